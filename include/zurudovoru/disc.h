@@ -1,0 +1,187 @@
+/*
+ * Discs, their files and the library's log.
+ *
+ * A disc is opened from an image file, a drive, a directory tree holding
+ * VIDEO_TS (or AUDIO_TS), or a caller-supplied stream of 2048-byte blocks.
+ * Its files are opened by kind (domain) and title-set number and read as
+ * whole blocks or as bytes.
+ *
+ * Ownership: every handle returned here belongs to the caller and is
+ * released with its matching call (DVDClose, DVDCloseFile). Files and IFO
+ * handles must be released before the disc they were opened on.
+ */
+#ifndef ZURUDOVORU_DISC_H
+#define ZURUDOVORU_DISC_H
+
+#include <stdarg.h>
+#include <stdint.h>
+
+#include "version.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The logical block: every block number and block count is in this unit. */
+#define DVD_BLOCK_LEN 2048
+
+/* ---- Logging --------------------------------------------------------- */
+
+typedef enum {
+  DVD_LOGGER_LEVEL_INFO = 0,  /* notes that change nothing for the caller */
+  DVD_LOGGER_LEVEL_ERROR = 1, /* the operation fails */
+  DVD_LOGGER_LEVEL_WARN = 2,  /* recoverable or data-quality problems */
+  DVD_LOGGER_LEVEL_DEBUG = 3  /* for callers' own use; the library never logs it */
+} dvd_log_level_t;
+
+/*
+ * A caller's logger. The library copies log_fn when a disc is opened, so the
+ * record itself may be a temporary. The function receives the caller's
+ * private pointer, the level, the raw printf-style format and the argument
+ * list still to be formatted: no prefix and no newline are added.
+ */
+typedef struct {
+  void (*log_fn)(void *priv, dvd_log_level_t level, const char *format,
+                 va_list args);
+} dvd_log_cb;
+
+/*
+ * Logs one message. With a logger whose log_fn is set, the message goes to
+ * it unformatted. Otherwise the default sink writes "zurudovoru: ", the
+ * formatted message and a newline: errors (level 1) to standard error, every
+ * other level to standard output.
+ */
+ZURU_API void QuillonLog(void *priv, const dvd_log_cb *logger,
+                         dvd_log_level_t level, const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 4, 5)))
+#endif
+    ;
+
+/* ---- Streams --------------------------------------------------------- */
+
+/*
+ * Caller callbacks for a disc read from a stream (DVDOpenStream and
+ * variants). Both callbacks receive the private pointer given to the open
+ * call, which must not be null. The library neither copies nor changes this
+ * record: it must stay valid until DVDClose.
+ *
+ *  seek: position the stream at byte offset pos (always a multiple of
+ *        2048). Return 0 on success, any other value on failure.
+ *  read: read up to size bytes at the current position into buf and advance
+ *        past them. Return the number of bytes read (0 at the end of the
+ *        stream; fewer than size is allowed and the library asks again for
+ *        the rest) or a negative value on error.
+ *
+ * A block is only counted as read when all its 2048 bytes arrived.
+ */
+typedef struct {
+  int (*seek)(void *priv, uint64_t pos);
+  int (*read)(void *priv, void *buf, int size);
+} dvd_stream_cb;
+
+/* ---- Discs ----------------------------------------------------------- */
+
+typedef struct dvd_disc_s dvd_disc_t;
+
+/* Opens a disc by path: an image file, a drive or a directory tree. */
+ZURU_API dvd_disc_t *DVDOpen(const char *path);
+/* Opens a disc read from stream callbacks; priv must not be null. */
+ZURU_API dvd_disc_t *DVDOpenStream(void *priv, dvd_stream_cb *stream);
+/* As DVDOpen, with messages routed to logger (may be null). */
+ZURU_API dvd_disc_t *DVDOpen2(void *priv, const dvd_log_cb *logger,
+                              const char *path);
+/* As DVDOpenStream, with messages routed to logger (may be null). */
+ZURU_API dvd_disc_t *DVDOpenStream2(void *priv, const dvd_log_cb *logger,
+                                    dvd_stream_cb *stream);
+/* Opens a DVD-Audio disc (AUDIO_TS) by path. */
+ZURU_API dvd_disc_t *DVDOpenAudio(void *priv, const dvd_log_cb *logger,
+                                  const char *path);
+/* Opens a DVD-Audio disc read from stream callbacks. */
+ZURU_API dvd_disc_t *DVDOpenStreamAudio(void *priv, const dvd_log_cb *logger,
+                                        dvd_stream_cb *stream);
+/* Releases a disc and everything it owns. A null disc is ignored. */
+ZURU_API void DVDClose(dvd_disc_t *disc);
+/*
+ * Switches the UDF cache: level > 0 turns it on and returns 1, level 0 turns
+ * it off and returns 0, a negative level returns the current setting.
+ */
+ZURU_API int DVDUDFCacheLevel(dvd_disc_t *disc, int level);
+
+/* ---- Files ----------------------------------------------------------- */
+
+typedef enum {
+  DVD_DOMAIN_INFO = 0,        /* IFO: the manager's for title 0 */
+  DVD_DOMAIN_INFO_BACKUP = 1, /* BUP: the backup of that IFO */
+  DVD_DOMAIN_MENU_VOBS = 2,   /* menu video objects */
+  DVD_DOMAIN_TITLE_VOBS = 3,  /* title video objects, all parts together */
+  DVD_DOMAIN_SAMG_INFO = 4    /* DVD-Audio only: AUDIO_PP.IFO */
+} dvd_domain_t;
+
+typedef struct dvd_file_s dvd_file_t;
+
+/* Sizes of a file's parts, filled by DVDFileStat. */
+typedef struct {
+  int64_t total_size;    /* bytes of all parts together */
+  int part_count;        /* parts found, 1 to 9 */
+  int64_t part_sizes[9]; /* bytes of each part; the first part_count are set */
+} dvd_file_stat_t;
+
+/* Opens a file by title-set number and domain; null when it is not there. */
+ZURU_API dvd_file_t *DVDOpenFile(dvd_disc_t *disc, int title,
+                                 dvd_domain_t domain);
+/* Closes a file. A null file is ignored. */
+ZURU_API void DVDCloseFile(dvd_file_t *file);
+/* Sizes of a file without opening it: 0, or -1 when it cannot be found. */
+ZURU_API int DVDFileStat(dvd_disc_t *disc, int title, dvd_domain_t domain,
+                         dvd_file_stat_t *stat);
+
+/*
+ * Reads block_count whole blocks starting block_offset blocks into the file.
+ * data must hold block_count * 2048 bytes. Returns the number of blocks
+ * read, 0 when nothing could be read, a negative value on error.
+ */
+ZURU_API int32_t QuillonBlocks(dvd_file_t *file, int32_t block_offset,
+                               int32_t block_count, unsigned char *data);
+/* Sets the byte position; returns it, or -1 when it lies past the end. */
+ZURU_API int32_t DVDFileSeek(dvd_file_t *file, int32_t offset);
+/*
+ * As DVDFileSeek, but on an image the file's size may be raised to reach the
+ * offset (to force_size blocks when force_size >= 0). Offset 0 is refused.
+ */
+ZURU_API int32_t DVDFileSeekForce(dvd_file_t *file, int32_t offset,
+                                  int32_t force_size);
+/*
+ * Reads count bytes at the byte position and advances it. Returns count on
+ * success, -1 for a null buffer or a negative count, 0 or a negative value
+ * when the read failed (the position is then unchanged).
+ */
+ZURU_API int64_t QuillonBytes(dvd_file_t *file, void *data, int64_t count);
+/* The file's size in blocks, or -1 for a null file. */
+ZURU_API int32_t DVDFileSize(dvd_file_t *file);
+
+/* ---- Disc identity and volume names ----------------------------------- */
+
+/*
+ * The disc's 16-byte identifier: the MD5 digest of the manager's IFO and of
+ * up to nine title-set IFOs. Returns 0 on success, -1 on failure.
+ */
+ZURU_API int DVDDiscID(dvd_disc_t *disc, unsigned char *discid);
+/*
+ * Volume identifier (zero-terminated, cut at the first blank) and volume set
+ * identifier (128 bytes, not terminated) of the ISO 9660 primary volume
+ * descriptor. Either buffer may be null. Image discs only.
+ */
+ZURU_API int DVDISOVolumeInfo(dvd_disc_t *disc, char *volid,
+                              unsigned int volid_size, unsigned char *volsetid,
+                              unsigned int volsetid_size);
+/* The same names from the UDF primary volume descriptor. Image discs only. */
+ZURU_API int DVDUDFVolumeInfo(dvd_disc_t *disc, char *volid,
+                              unsigned int volid_size, unsigned char *volsetid,
+                              unsigned int volsetid_size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,16 @@
+#ifndef ZURUDOVORU_IFO_TYPES_H
+#define ZURUDOVORU_IFO_TYPES_H
+
+#include <stdint.h>
+
+#include "version.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

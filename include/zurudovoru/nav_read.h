@@ -1,0 +1,16 @@
+#ifndef ZURUDOVORU_NAV_READ_H
+#define ZURUDOVORU_NAV_READ_H
+
+#include <stdint.h>
+
+#include "version.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

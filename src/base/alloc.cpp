@@ -1,0 +1,101 @@
+#include "base/alloc.hpp"
+
+#include <atomic>
+#include <cstdlib>
+
+namespace zuru {
+namespace {
+
+// The hooks are process-wide and only ever touched by tests; atomics keep
+// them well-defined if a test drives two discs from two threads.
+std::atomic<uint64_t> g_count{0};
+std::atomic<uint64_t> g_fail_at{0};
+std::atomic<int64_t> g_live{0};
+std::atomic<bool> g_poison{false};
+
+bool should_fail() {
+  uint64_t n = ++g_count;
+  uint64_t at = g_fail_at.load(std::memory_order_relaxed);
+  return at != 0 && n == at;
+}
+
+} // namespace
+
+void *mem_alloc(size_t size) {
+  if (should_fail())
+    return nullptr;
+  void *p = std::malloc(size == 0 ? 1 : size);
+  if (p != nullptr) {
+    ++g_live;
+    if (g_poison.load(std::memory_order_relaxed))
+      std::memset(p, 0xA5, size);
+  }
+  return p;
+}
+
+void *mem_calloc(size_t n, size_t size) {
+  if (size != 0 && n > SIZE_MAX / size)
+    return nullptr;
+  if (should_fail())
+    return nullptr;
+  void *p = std::calloc(n == 0 ? 1 : n, size == 0 ? 1 : size);
+  if (p != nullptr)
+    ++g_live;
+  return p;
+}
+
+void *mem_realloc(void *ptr, size_t size) {
+  if (ptr == nullptr)
+    return mem_alloc(size);
+  if (should_fail())
+    return nullptr;
+  return std::realloc(ptr, size == 0 ? 1 : size);
+}
+
+void mem_free(void *ptr) {
+  if (ptr == nullptr)
+    return;
+  --g_live;
+  std::free(ptr);
+}
+
+char *mem_strdup(const char *s) {
+  size_t n = std::strlen(s) + 1;
+  char *p = static_cast<char *>(mem_alloc(n));
+  if (p != nullptr)
+    std::memcpy(p, s, n);
+  return p;
+}
+
+bool AlignedBlocks::allocate(size_t blocks) {
+  mem_free(raw_);
+  raw_ = nullptr;
+  aligned_ = nullptr;
+  size_ = 0;
+  constexpr size_t kBlock = 2048;
+  if (blocks > SIZE_MAX / kBlock - 1)
+    return false;
+  raw_ = mem_alloc((blocks + 1) * kBlock);
+  if (raw_ == nullptr)
+    return false;
+  auto addr = reinterpret_cast<uintptr_t>(raw_);
+  aligned_ = reinterpret_cast<uint8_t *>((addr + kBlock - 1) & ~uintptr_t{kBlock - 1});
+  size_ = blocks * kBlock;
+  return true;
+}
+
+namespace testing {
+void fail_allocation_at(uint64_t k) {
+  g_count = 0;
+  g_fail_at = k;
+  g_poison = true;
+}
+uint64_t allocation_count() { return g_count.load(); }
+int64_t live_allocations() { return g_live.load(); }
+void reset_counts() {
+  g_count = 0;
+  g_fail_at = 0;
+}
+} // namespace testing
+
+} // namespace zuru

@@ -1,0 +1,135 @@
+#include "device/device.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/alloc.hpp"
+
+namespace zuru {
+
+struct Device {
+  int fd = -1;                       // path devices
+  void *priv = nullptr;              // stream devices
+  dvd_stream_cb *stream = nullptr;
+  int64_t pos = 0;                   // byte position, for streams
+};
+
+namespace {
+constexpr int64_t kBlock = DVD_BLOCK_LEN;
+}
+
+Device *device_open_path(const char *path) {
+  if (path == nullptr)
+    return nullptr;
+  int fd;
+  do {
+    // O_NONBLOCK so that opening a FIFO by mistake cannot hang; it is
+    // refused just below and cleared for everything else.
+    fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return nullptr;
+  // Only regular files and block devices hold blocks; a FIFO or a directory
+  // opened by mistake would block or fail on every read.
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved == 0 ? EINVAL : saved;
+    return nullptr;
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0)
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  Device *dev = alloc_zeroed<Device>();
+  if (dev == nullptr) {
+    ::close(fd);
+    errno = ENOMEM;
+    return nullptr;
+  }
+  dev->fd = fd;
+  return dev;
+}
+
+Device *device_open_stream(void *priv, dvd_stream_cb *stream) {
+  if (priv == nullptr || stream == nullptr || stream->seek == nullptr || stream->read == nullptr)
+    return nullptr;
+  Device *dev = alloc_zeroed<Device>();
+  if (dev == nullptr)
+    return nullptr;
+  dev->fd = -1;
+  dev->priv = priv;
+  dev->stream = stream;
+  return dev;
+}
+
+int device_seek(Device *dev, int block) {
+  if (dev == nullptr || block < 0)
+    return -1;
+  int64_t byte = static_cast<int64_t>(block) * kBlock;
+  if (dev->stream != nullptr) {
+    if (dev->stream->seek(dev->priv, static_cast<uint64_t>(byte)) != 0)
+      return -1;
+    dev->pos = byte;
+    return block;
+  }
+  if (::lseek(dev->fd, static_cast<off_t>(byte), SEEK_SET) != static_cast<off_t>(byte))
+    return -1;
+  return block;
+}
+
+int device_read(Device *dev, void *buffer, int blocks) {
+  if (dev == nullptr || buffer == nullptr || blocks < 0)
+    return -1;
+  if (blocks == 0)
+    return 0;
+  // Retry interrupted and short reads until every block is in or the target
+  // reports its end; a partial last block counts as not read.
+  auto *out = static_cast<uint8_t *>(buffer);
+  const size_t want = static_cast<size_t>(blocks) * kBlock;
+  size_t got = 0;
+  bool error = false;
+  while (got < want) {
+    size_t chunk = want - got;
+    if (chunk > static_cast<size_t>(INT_MAX) / kBlock * kBlock)
+      chunk = static_cast<size_t>(INT_MAX) / kBlock * kBlock;
+    long n;
+    if (dev->stream != nullptr) {
+      n = dev->stream->read(dev->priv, out + got, static_cast<int>(chunk));
+      if (n > static_cast<long>(chunk))
+        n = -1; // a callback claiming more than it was given is broken
+    } else {
+      n = ::read(dev->fd, out + got, chunk);
+      if (n < 0 && errno == EINTR)
+        continue;
+    }
+    if (n < 0) {
+      error = true;
+      break;
+    }
+    if (n == 0)
+      break;
+    got += static_cast<size_t>(n);
+  }
+  if (dev->stream != nullptr)
+    dev->pos += static_cast<int64_t>(got);
+  if (error && got < kBlock)
+    return -1;
+  return static_cast<int>(got / kBlock);
+}
+
+int device_close(Device *dev) {
+  if (dev == nullptr)
+    return -1;
+  int status = 0;
+  if (dev->fd >= 0 && ::close(dev->fd) != 0)
+    status = -1;
+  mem_free(dev);
+  return status;
+}
+
+} // namespace zuru

@@ -1,0 +1,29 @@
+// The device-access layer: the only code that touches the operating system's
+// file calls or the caller's stream callbacks. It opens a target (an image
+// file, a block device, a regular file of a directory tree, or a stream),
+// seeks to a 2048-byte block, reads whole blocks and closes.
+#pragma once
+
+#include <cstdint>
+
+#include "zurudovoru/disc.h"
+
+namespace zuru {
+
+struct Device;
+
+// Opens a file or block device read-only; null on failure (errno kept).
+Device *device_open_path(const char *path);
+// Wraps caller stream callbacks; null when priv, stream or a callback is
+// missing, or on allocation failure.
+Device *device_open_stream(void *priv, dvd_stream_cb *stream);
+// Positions the device at `block`. Returns block, or -1 on error.
+int device_seek(Device *dev, int block);
+// Reads up to `blocks` whole blocks from the current position. Returns the
+// number of whole blocks read (a partial last block is not counted), or -1
+// on error when nothing was read.
+int device_read(Device *dev, void *buffer, int blocks);
+// Closes and releases; returns 0, or -1 when the close failed.
+int device_close(Device *dev);
+
+} // namespace zuru

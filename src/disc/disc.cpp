@@ -1,0 +1,229 @@
+// Opening and closing a disc.
+//
+// A path is classified with stat: block and character devices and regular
+// files are images read block by block (image mode); a directory is a tree
+// read file by file (path mode); anything else is refused. Streams are
+// always image mode. Drive letters (E:, E:\) are string rules that matter on
+// hosts that have them; elsewhere they are ordinary names.
+#include "disc/disc_internal.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "base/alloc.hpp"
+#include "disc/log.hpp"
+#include "disc/path_rules.hpp"
+
+namespace zuru {
+
+bool backup_first(const dvd_disc_t *disc, int title) {
+  if (disc == nullptr || title < 0 || title > 127)
+    return false;
+  return (disc->ifo_backup_first[title >> 3] >> (title & 7)) & 1;
+}
+
+void set_backup_first(dvd_disc_t *disc, int title) {
+  if (disc == nullptr || title < 0 || title > 127)
+    return;
+  disc->ifo_backup_first[title >> 3] = static_cast<uint8_t>(disc->ifo_backup_first[title >> 3] | (1u << (title & 7)));
+}
+
+void strip_trailing_backslash(char *path) {
+  size_t n = std::strlen(path);
+  if (n > 1 && path[n - 1] == '\\' && path[n - 2] != ':')
+    path[n - 1] = '\0';
+}
+
+bool is_drive_root(const char *path) {
+  // A letter, ':', then nothing or exactly one separator.
+  if (!((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+    return false;
+  if (path[1] != ':')
+    return false;
+  if (path[2] == '\0')
+    return true;
+  return (path[2] == '\\' || path[2] == '/') && path[3] == '\0';
+}
+
+dvd_device_t *DVDOpenDevice(dvd_disc_t *disc, const char *path, dvd_stream_cb *stream) {
+  dvd_input_t *input = dvdinput_open(disc->log_private, &disc->logger, path, stream);
+  if (input == nullptr) {
+    log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "Can't open %s for reading", path_or(path, "(stream)"));
+    return nullptr;
+  }
+  auto *dev = alloc_zeroed<dvd_device_t>();
+  if (dev == nullptr) {
+    dvdinput_close(input);
+    return nullptr;
+  }
+  dev->is_image = 1;
+  dev->input = input;
+  dev->udf_cache_level = 1;
+  return dev;
+}
+
+int DVDDeviceReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buffer) {
+  if (disc == nullptr || disc->device == nullptr || disc->device->input == nullptr) {
+    log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "Fatal error in block read.");
+    return -1;
+  }
+  // Block numbers beyond INT_MAX (4 TiB) cannot be on any DVD image; the
+  // input layer positions by int, so refuse them rather than wrap.
+  int want = block > static_cast<uint32_t>(INT_MAX) ? -1 : static_cast<int>(block);
+  int got = want < 0 ? -1 : dvdinput_seek(disc->device->input, want);
+  if (want < 0 || got != want) {
+    log_disc(disc, DVD_LOGGER_LEVEL_WARN, "Can't seek to block %u", block);
+    return got == want ? -1 : got;
+  }
+  return dvdinput_read(disc->device->input, buffer, count);
+}
+
+namespace {
+
+void release_disc(dvd_disc_t *disc) {
+  if (disc == nullptr)
+    return;
+  dvd_device_t *dev = disc->device;
+  if (dev != nullptr) {
+    if (dev->input != nullptr)
+      dvdinput_close(dev->input);
+    mem_free(dev->root_path);
+    if (dev->udf_cache != nullptr)
+      UDFCacheFree(dev->udf_cache);
+    mem_free(dev);
+  }
+  mem_free(disc);
+}
+
+// Image mode through the input layer: the disc on success, null (disc
+// released) on failure.
+dvd_disc_t *open_as_image(dvd_disc_t *disc, const char *path, dvd_stream_cb *stream) {
+  disc->device = DVDOpenDevice(disc, path, stream);
+  if (disc->device == nullptr) {
+    release_disc(disc);
+    return nullptr;
+  }
+  return disc;
+}
+
+dvd_disc_t *DVDOpenDisc(void *priv, const dvd_log_cb *logger, const char *path,
+                        dvd_stream_cb *stream, int is_audio) {
+  auto *disc = alloc_zeroed<dvd_disc_t>();
+  if (disc == nullptr)
+    return nullptr;
+  disc->log_private = priv;
+  disc->is_audio = is_audio;
+  if (logger != nullptr)
+    disc->logger.log_fn = logger->log_fn;
+
+  if (priv != nullptr && stream != nullptr) {
+    dvdinput_setup();
+    return open_as_image(disc, nullptr, stream);
+  }
+
+  char *copy = path != nullptr ? mem_strdup(path) : nullptr;
+  if (copy == nullptr) {
+    log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "Could not open %s", path_or(path, "(stream)"));
+    release_disc(disc);
+    return nullptr;
+  }
+  Owned<char> owned_copy(copy);
+  dvdinput_setup();
+  strip_trailing_backslash(copy);
+
+  struct stat st;
+  if (::stat(copy, &st) < 0) {
+    if (std::strchr(copy, ':') != nullptr)
+      return open_as_image(disc, copy, nullptr);
+    int saved = errno;
+    log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "Can't stat %s", copy);
+    errno = saved;
+    std::perror("");
+    log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "Could not open %s", copy);
+    release_disc(disc);
+    return nullptr;
+  }
+  if (S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode) || S_ISREG(st.st_mode))
+    return open_as_image(disc, copy, nullptr);
+  if (!S_ISDIR(st.st_mode)) {
+    log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "Could not open %s", copy);
+    release_disc(disc);
+    return nullptr;
+  }
+
+  // Path mode. The directory must resolve to an absolute path; the resolved
+  // form itself is not kept.
+  char *resolved = ::realpath(copy, nullptr);
+  if (resolved == nullptr) {
+    log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "Could not open %s", copy);
+    release_disc(disc);
+    return nullptr;
+  }
+  std::free(resolved); // realpath allocates with the C library, not with us
+  if (is_drive_root(copy)) {
+    // A drive root is read as an image when its device opens, else as a tree.
+    disc->device = DVDOpenDevice(disc, copy, nullptr);
+    if (disc->device != nullptr)
+      return disc;
+  }
+  auto *dev = alloc_zeroed<dvd_device_t>();
+  if (dev == nullptr) {
+    release_disc(disc);
+    return nullptr;
+  }
+  dev->is_image = 0;
+  dev->root_path = owned_copy.release();
+  dev->udf_cache_level = 1;
+  disc->device = dev;
+  return disc;
+}
+
+} // namespace
+} // namespace zuru
+
+using namespace zuru;
+
+extern "C" {
+
+ZURU_API dvd_disc_t *DVDOpen(const char *path) {
+  return DVDOpenDisc(nullptr, nullptr, path, nullptr, 0);
+}
+
+ZURU_API dvd_disc_t *DVDOpenStream(void *priv, dvd_stream_cb *stream) {
+  return DVDOpenDisc(priv, nullptr, nullptr, stream, 0);
+}
+
+ZURU_API dvd_disc_t *DVDOpen2(void *priv, const dvd_log_cb *logger, const char *path) {
+  return DVDOpenDisc(priv, logger, path, nullptr, 0);
+}
+
+ZURU_API dvd_disc_t *DVDOpenStream2(void *priv, const dvd_log_cb *logger, dvd_stream_cb *stream) {
+  return DVDOpenDisc(priv, logger, nullptr, stream, 0);
+}
+
+ZURU_API dvd_disc_t *DVDOpenAudio(void *priv, const dvd_log_cb *logger, const char *path) {
+  return DVDOpenDisc(priv, logger, path, nullptr, 1);
+}
+
+ZURU_API dvd_disc_t *DVDOpenStreamAudio(void *priv, const dvd_log_cb *logger,
+                                        dvd_stream_cb *stream) {
+  return DVDOpenDisc(priv, logger, nullptr, stream, 1);
+}
+
+ZURU_API void DVDClose(dvd_disc_t *disc) { release_disc(disc); }
+
+ZURU_API int DVDUDFCacheLevel(dvd_disc_t *disc, int level) {
+  if (disc == nullptr || disc->device == nullptr)
+    return -1; // the contract says non-null; answer rather than crash
+  if (level > 0)
+    disc->device->udf_cache_level = 1;
+  else if (level == 0)
+    disc->device->udf_cache_level = 0;
+  return disc->device->udf_cache_level;
+}
+
+} // extern "C"

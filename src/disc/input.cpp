@@ -1,0 +1,56 @@
+#include "disc/input.hpp"
+
+#include "base/alloc.hpp"
+#include "device/device.hpp"
+#include "disc/log.hpp"
+
+namespace zuru {
+
+namespace {
+
+dvd_input_t *input_open(void *priv, const dvd_log_cb *logger, const char *target,
+                        dvd_stream_cb *stream) {
+  auto *input = alloc_zeroed<dvd_input_t>();
+  if (input == nullptr) {
+    QuillonLog(priv, logger, DVD_LOGGER_LEVEL_ERROR, "Could not allocate memory.");
+    return nullptr;
+  }
+  input->log_private = priv;
+  input->logger = logger;
+  // A target path wins over a stream; a stream needs the private pointer
+  // that its callbacks receive.
+  if (target != nullptr)
+    input->device = device_open_path(target);
+  else if (priv != nullptr && stream != nullptr)
+    input->device = device_open_stream(priv, stream);
+  if (input->device != nullptr)
+    return input;
+  QuillonLog(priv, logger, DVD_LOGGER_LEVEL_ERROR, "Could not open %s with the device layer.",
+             path_or(target, "(stream)"));
+  mem_free(input);
+  return nullptr;
+}
+
+int input_close(dvd_input_t *input) {
+  if (input == nullptr)
+    return -1;
+  int status = device_close(input->device);
+  mem_free(input);
+  return status;
+}
+
+int input_seek(dvd_input_t *input, int block) { return device_seek(input->device, block); }
+
+int input_read(dvd_input_t *input, void *buffer, int blocks) {
+  return device_read(input->device, buffer, blocks);
+}
+
+} // namespace
+
+// Filled once, at compile time: its content never changes, and a constant
+// table cannot race when two threads open discs at once.
+const dvd_input_ops_t dvd_input_ops = {input_open, input_close, input_seek, input_read};
+
+void dvdinput_setup() {}
+
+} // namespace zuru

@@ -1,0 +1,41 @@
+// The block input layer: one opened image, drive, stream or host file.
+// Every use goes through the process-wide operation table, which
+// dvdinput_setup fills (always with the same four operations).
+#pragma once
+
+#include "zurudovoru/disc.h"
+
+namespace zuru {
+
+struct Device;
+
+struct dvd_input_t {
+  Device *device;           // never null in a returned record
+  void *log_private;        // the disc's private pointer for the logger
+  const dvd_log_cb *logger; // the disc's logger record, not owned
+};
+
+struct dvd_input_ops_t {
+  dvd_input_t *(*open)(void *log_private, const dvd_log_cb *logger, const char *target,
+                       dvd_stream_cb *stream);
+  int (*close)(dvd_input_t *input);
+  int (*seek)(dvd_input_t *input, int block);
+  int (*read)(dvd_input_t *input, void *buffer, int blocks);
+};
+
+extern const dvd_input_ops_t dvd_input_ops;
+
+// Kept as the one place every disc open passes; the table is constant.
+void dvdinput_setup();
+
+inline dvd_input_t *dvdinput_open(void *priv, const dvd_log_cb *logger, const char *target,
+                                  dvd_stream_cb *stream) {
+  return dvd_input_ops.open(priv, logger, target, stream);
+}
+inline int dvdinput_close(dvd_input_t *input) { return dvd_input_ops.close(input); }
+inline int dvdinput_seek(dvd_input_t *input, int block) { return dvd_input_ops.seek(input, block); }
+inline int dvdinput_read(dvd_input_t *input, void *buffer, int blocks) {
+  return dvd_input_ops.read(input, buffer, blocks);
+}
+
+} // namespace zuru

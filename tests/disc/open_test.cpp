@@ -1,0 +1,271 @@
+// Opening and closing discs: path classification, streams, messages, block
+// reads of image mode and allocation failures.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "disc/disc_internal.hpp"
+#include "disc/path_rules.hpp"
+#include "support/alloc_sweep.hpp"
+#include "support/capture_log.hpp"
+#include "support/memory_stream.hpp"
+#include "support/temp_dir.hpp"
+
+using zuru_test::CaptureLog;
+using zuru_test::MemoryStream;
+using zuru_test::TempDir;
+
+namespace {
+
+std::vector<uint8_t> blocks(size_t n, size_t extra = 0) {
+  std::vector<uint8_t> v(n * 2048 + extra);
+  for (size_t i = 0; i < v.size(); ++i)
+    v[i] = static_cast<uint8_t>(i / 2048 + 1);
+  return v;
+}
+
+TEST(PathRules, TrailingBackslash) {
+  struct Case {
+    const char *in, *out;
+  } cases[] = {{"C:\\DVD\\", "C:\\DVD"}, {"D:\\", "D:\\"}, {"\\", "\\"},
+               {"/a/b\\", "/a/b"},       {"/a/b", "/a/b"}, {"", ""}};
+  for (const auto &c : cases) {
+    std::string s = c.in;
+    zuru::strip_trailing_backslash(s.data());
+    EXPECT_STREQ(s.c_str(), c.out) << c.in;
+  }
+}
+
+TEST(PathRules, DriveRoots) {
+  for (const char *yes : {"E:", "E:\\", "e:/"})
+    EXPECT_TRUE(zuru::is_drive_root(yes)) << yes;
+  for (const char *no : {"E:\\movie", "E", "1:", "E:\\\\", "/dev/sr0", "", "EE:"})
+    EXPECT_FALSE(zuru::is_drive_root(no)) << no;
+}
+
+TEST(Open, ImageFileOpensInImageModeAndReadsBlocks) {
+  TempDir dir;
+  std::string img = dir.write("disc.iso", blocks(4));
+  CaptureLog log;
+  dvd_disc_t *disc = DVDOpen2(log.priv(), log.cb(), img.c_str());
+  ASSERT_NE(disc, nullptr) << log.dump();
+  EXPECT_EQ(disc->device->is_image, 1);
+  EXPECT_EQ(disc->device->root_path, nullptr);
+  EXPECT_EQ(disc->is_audio, 0);
+  uint8_t buf[2 * 2048];
+  EXPECT_EQ(zuru::DVDDeviceReadBlocks(disc, 2, 2, buf), 2);
+  EXPECT_EQ(buf[0], 3);
+  EXPECT_EQ(buf[2048], 4);
+  // Beyond the end: the read delivers nothing.
+  EXPECT_EQ(zuru::DVDDeviceReadBlocks(disc, 3, 2, buf), 1);
+  EXPECT_EQ(zuru::DVDDeviceReadBlocks(disc, 10, 1, buf), 0);
+  EXPECT_TRUE(log.lines.empty()) << log.dump();
+  DVDClose(disc);
+}
+
+TEST(Open, PartialLastBlockCountsAsNotRead) {
+  TempDir dir;
+  std::string img = dir.write("disc.iso", blocks(2, 100));
+  dvd_disc_t *disc = DVDOpen(img.c_str());
+  ASSERT_NE(disc, nullptr);
+  uint8_t buf[3 * 2048];
+  EXPECT_EQ(zuru::DVDDeviceReadBlocks(disc, 0, 3, buf), 2);
+  DVDClose(disc);
+}
+
+TEST(Open, DirectoryOpensInPathModeWithTrailingBackslashRemoved) {
+  TempDir dir;
+  dir.mkdir("VIDEO_TS");
+  CaptureLog log;
+  dvd_disc_t *disc = DVDOpen2(log.priv(), log.cb(), dir.path().c_str());
+  ASSERT_NE(disc, nullptr);
+  EXPECT_EQ(disc->device->is_image, 0);
+  EXPECT_EQ(disc->device->input, nullptr);
+  EXPECT_STREQ(disc->device->root_path, dir.path().c_str());
+  EXPECT_EQ(disc->device->udf_cache_level, 1);
+  // Path mode has no image to read blocks from.
+  uint8_t buf[2048];
+  EXPECT_EQ(zuru::DVDDeviceReadBlocks(disc, 0, 1, buf), -1);
+  EXPECT_TRUE(log.has("Fatal error in block read.", DVD_LOGGER_LEVEL_ERROR)) << log.dump();
+  DVDClose(disc);
+
+  // A directory named with a trailing '\' (a legal character here) is
+  // still the same directory once the rule drops it.
+  std::string with = dir.path() + "\\";
+  disc = DVDOpen(with.c_str());
+  ASSERT_NE(disc, nullptr);
+  EXPECT_STREQ(disc->device->root_path, dir.path().c_str());
+  DVDClose(disc);
+}
+
+TEST(Open, VideoTsFolderItselfIsAcceptedAsRoot) {
+  TempDir dir;
+  std::string vts = dir.mkdir("VIDEO_TS");
+  dvd_disc_t *disc = DVDOpen(vts.c_str());
+  ASSERT_NE(disc, nullptr);
+  EXPECT_STREQ(disc->device->root_path, vts.c_str());
+  DVDClose(disc);
+}
+
+TEST(Open, AudioOpenersSetTheAudioFlag) {
+  TempDir dir;
+  std::string img = dir.write("a.iso", blocks(1));
+  dvd_disc_t *disc = DVDOpenAudio(nullptr, nullptr, img.c_str());
+  ASSERT_NE(disc, nullptr);
+  EXPECT_EQ(disc->is_audio, 1);
+  DVDClose(disc);
+  MemoryStream s(blocks(1));
+  disc = DVDOpenStreamAudio(s.priv(), nullptr, s.cb());
+  ASSERT_NE(disc, nullptr);
+  EXPECT_EQ(disc->is_audio, 1);
+  EXPECT_EQ(disc->device->is_image, 1);
+  DVDClose(disc);
+}
+
+TEST(Open, StreamReadsBlocksThroughCallbacksEvenInSmallChunks) {
+  MemoryStream s(blocks(3));
+  s.max_chunk = 700;
+  dvd_disc_t *disc = DVDOpenStream2(s.priv(), s.log_cb(), s.cb());
+  ASSERT_NE(disc, nullptr);
+  EXPECT_EQ(disc->log_private, s.priv());
+  uint8_t buf[2 * 2048];
+  EXPECT_EQ(zuru::DVDDeviceReadBlocks(disc, 1, 2, buf), 2);
+  EXPECT_EQ(buf[0], 2);
+  EXPECT_EQ(buf[4095], 3);
+  s.bad_blocks.insert(0);
+  EXPECT_EQ(zuru::DVDDeviceReadBlocks(disc, 0, 1, buf), -1);
+  DVDClose(disc);
+}
+
+TEST(Open, StreamWithoutPrivatePointerFails) {
+  MemoryStream s(blocks(1));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(DVDOpenStream(nullptr, s.cb()), nullptr);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "zurudovoru: Could not open (stream)\n");
+}
+
+TEST(Open, StreamDeviceFailureIsReported) {
+  dvd_stream_cb broken{nullptr, nullptr};
+  CaptureLog log;
+  // The stream's private pointer is also the logger's.
+  EXPECT_EQ(DVDOpenStream2(log.priv(), log.cb(), &broken), nullptr);
+  EXPECT_TRUE(log.has("Could not open (stream) with the device layer.", DVD_LOGGER_LEVEL_ERROR))
+      << log.dump();
+  EXPECT_TRUE(log.has("Can't open (stream) for reading", DVD_LOGGER_LEVEL_ERROR)) << log.dump();
+}
+
+TEST(Open, MissingPathIsReportedThroughTheLogger) {
+  CaptureLog log;
+  testing::internal::CaptureStderr(); // perror's line
+  EXPECT_EQ(DVDOpen2(log.priv(), log.cb(), "/nonexistent/zuru/disc"), nullptr);
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(log.lines.size(), 2u) << log.dump();
+  EXPECT_EQ(log.lines[0].text, "Can't stat /nonexistent/zuru/disc");
+  EXPECT_EQ(log.lines[1].text, "Could not open /nonexistent/zuru/disc");
+  EXPECT_EQ(log.lines[1].level, DVD_LOGGER_LEVEL_ERROR);
+  EXPECT_NE(err.find("No such file or directory"), std::string::npos) << err;
+}
+
+TEST(Open, NullPathIsReported) {
+  CaptureLog log;
+  EXPECT_EQ(DVDOpen2(log.priv(), log.cb(), nullptr), nullptr);
+  EXPECT_TRUE(log.has("Could not open (stream)", DVD_LOGGER_LEVEL_ERROR)) << log.dump();
+}
+
+TEST(Open, PathWithColonThatCannotBeOpenedFailsInTheInputLayer) {
+  CaptureLog log;
+  EXPECT_EQ(DVDOpen2(log.priv(), log.cb(), "Q:"), nullptr);
+  EXPECT_TRUE(log.has("Could not open Q: with the device layer.")) << log.dump();
+  EXPECT_TRUE(log.has("Can't open Q: for reading", DVD_LOGGER_LEVEL_ERROR)) << log.dump();
+}
+
+TEST(Open, FifoIsRefused) {
+  TempDir dir;
+  std::string fifo = dir.at("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  CaptureLog log;
+  EXPECT_EQ(DVDOpen2(log.priv(), log.cb(), fifo.c_str()), nullptr);
+  ASSERT_EQ(log.lines.size(), 1u) << log.dump();
+  EXPECT_EQ(log.lines[0].text, "Could not open " + fifo);
+}
+
+TEST(Open, UnreadableImageIsRefused) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root reads files whatever their mode";
+  TempDir dir;
+  std::string img = dir.write("locked.iso", blocks(1));
+  ::chmod(img.c_str(), 0);
+  CaptureLog log;
+  EXPECT_EQ(DVDOpen2(log.priv(), log.cb(), img.c_str()), nullptr);
+  EXPECT_TRUE(log.has("Can't open " + img + " for reading")) << log.dump();
+}
+
+TEST(Open, LoggerRecordMayDieAfterTheOpen) {
+  CaptureLog log;
+  auto cb = std::make_unique<dvd_log_cb>(*log.cb());
+  TempDir dir;
+  dir.mkdir("VIDEO_TS");
+  dvd_disc_t *disc = DVDOpen2(log.priv(), cb.get(), dir.path().c_str());
+  ASSERT_NE(disc, nullptr);
+  std::memset(cb.get(), 0, sizeof *cb);
+  cb.reset();
+  uint8_t buf[2048];
+  zuru::DVDDeviceReadBlocks(disc, 0, 1, buf);
+  EXPECT_TRUE(log.has("Fatal error in block read."));
+  DVDClose(disc);
+}
+
+TEST(Open, UdfCacheLevelSwitch) {
+  TempDir dir;
+  dvd_disc_t *disc = DVDOpen(dir.path().c_str());
+  ASSERT_NE(disc, nullptr);
+  EXPECT_EQ(DVDUDFCacheLevel(disc, -1), 1);
+  EXPECT_EQ(DVDUDFCacheLevel(disc, 5), 1);
+  EXPECT_EQ(DVDUDFCacheLevel(disc, 0), 0);
+  EXPECT_EQ(DVDUDFCacheLevel(disc, -1), 0);
+  EXPECT_EQ(DVDUDFCacheLevel(disc, 1), 1);
+  DVDClose(disc);
+  DVDClose(nullptr);
+}
+
+TEST(Open, BackupFirstFlagsIgnoreTitlesOutsideTheirRange) {
+  TempDir dir;
+  dvd_disc_t *disc = DVDOpen(dir.path().c_str());
+  ASSERT_NE(disc, nullptr);
+  for (int t : {-1, 128, 1000, 65535})
+    zuru::set_backup_first(disc, t);
+  for (int t = 0; t < 128; ++t)
+    EXPECT_FALSE(zuru::backup_first(disc, t));
+  zuru::set_backup_first(disc, 127);
+  zuru::set_backup_first(disc, 0);
+  EXPECT_TRUE(zuru::backup_first(disc, 127));
+  EXPECT_TRUE(zuru::backup_first(disc, 0));
+  EXPECT_FALSE(zuru::backup_first(disc, 1));
+  EXPECT_FALSE(zuru::backup_first(disc, 128));
+  DVDClose(disc);
+}
+
+TEST(Open, EveryAllocationFailureLeavesNothingBehind) {
+  TempDir dir;
+  std::string img = dir.write("disc.iso", blocks(1));
+  dir.mkdir("tree/VIDEO_TS");
+  std::string tree = dir.at("tree");
+  MemoryStream s(blocks(1));
+  for (const std::string &target : {img, tree, std::string("(stream)")}) {
+    uint64_t made = zuru_test::sweep_allocation_failures([&](uint64_t) {
+      CaptureLog log;
+      dvd_disc_t *disc = target == "(stream)" ? DVDOpenStream2(s.priv(), s.log_cb(), s.cb())
+                                              : DVDOpen2(log.priv(), log.cb(), target.c_str());
+      DVDClose(disc);
+    });
+    EXPECT_GE(made, 2u) << target;
+  }
+}
+
+} // namespace
