@@ -1,0 +1,1 @@
+list(APPEND ZURU_SOURCES ${CMAKE_CURRENT_LIST_DIR}/log.cpp ${CMAKE_CURRENT_LIST_DIR}/input.cpp ${CMAKE_CURRENT_LIST_DIR}/disc.cpp ${CMAKE_CURRENT_LIST_DIR}/file_placeholder.cpp)

@@ -1,0 +1,1 @@
+zuru_test(base_test ${CMAKE_CURRENT_LIST_DIR}/alloc_test.cpp ${CMAKE_CURRENT_LIST_DIR}/cursor_test.cpp)
