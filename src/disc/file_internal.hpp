@@ -1,0 +1,39 @@
+// Internals of opening and reading a disc's files, shared by file.cpp and
+// read.cpp and reachable from the tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "disc/disc_internal.hpp"
+
+namespace zuru {
+
+// Longest full path (root, directory and file name together) that a
+// directory-tree disc may use, in characters. Longer paths are treated as
+// not found: cutting one short could name another file.
+constexpr size_t kMaxFullPath = 260;
+// Room for such a path and its terminating zero.
+constexpr size_t kFullPathBuffer = kMaxFullPath + 1;
+
+// Information and backup files shorter than this are copied whole at open
+// in image mode, so that the IFO readers' many small reads cost no disc
+// access.
+constexpr uint32_t kWholeFileCopyLimit = 128 * 1024;
+
+// Looks for `name` (ignoring case) in `dir`. Returns 0 and the full path in
+// `full` (kFullPathBuffer bytes) when found, -1 when the directory holds no
+// such entry (or the full path would be too long), -2 when the directory
+// cannot be listed.
+int findInDirectory(const char *dir, const char *name, char *full);
+
+// Finds a file of a directory-tree disc: in the root, then in
+// <root>/VIDEO_TS/, then in <root>/video_ts/ ("AUDIO" on a DVD-Audio disc).
+// A leading "/VIDEO_TS/" of the name is dropped. 1 when found, else 0.
+int findDVDFile(const dvd_disc_t *disc, const char *name, char *full);
+
+// The path-mode block read over a file's parts; a read may cross from one
+// part into the next. Same results as QuillonBlocks.
+int32_t DVDPartsReadBlocks(dvd_file_t *file, int32_t offset, int32_t count, uint8_t *buffer);
+
+} // namespace zuru
