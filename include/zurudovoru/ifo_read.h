@@ -17,15 +17,83 @@ extern "C" {
 #endif
 
 /* @section open */
+
+/*
+ * Opens the information file of title set `title` (0: the manager,
+ * VIDEO_TS or AUDIO_TS) and reads every table it holds. When the IFO is
+ * missing or damaged the backup (BUP) is read instead, and later opens of
+ * that title on the same disc go to the backup first. Returns null when
+ * neither copy can be read. Release with ifoClose.
+ */
+ZURU_API ifo_info_t *ifoOpen(dvd_disc_t *disc, int title);
+/* Opens the manager's information file and reads only its management
+ * table (VMGI_MAT, or AMGI_MAT on a DVD-Audio disc). */
+ZURU_API ifo_info_t *ifoOpenVMGI(dvd_disc_t *disc);
+/* Opens title set `title` (1 to 99) and reads only its management table
+ * (VTSI_MAT, or ATSI_MAT on a DVD-Audio disc). */
+ZURU_API ifo_info_t *ifoOpenVTSI(dvd_disc_t *disc, int title);
+/* Releases a handle, every table it holds and its file. Null is ignored. */
+ZURU_API void ifoClose(ifo_info_t *ifo);
+
 /* @end open */
 
 /* @section chains */
 /* @end chains */
 
 /* @section manager_tables */
+
+/*
+ * Time map table of a title set IFO (needs vtsi_mat). A title set without
+ * one (vts_tmapt sector 0) leaves vts_tmapt null and succeeds.
+ */
+ZURU_API int ifoRead_VTS_TMAPT(ifo_info_t *ifo);
+ZURU_API void ifoFree_VTS_TMAPT(ifo_info_t *ifo);
+
+/*
+ * Parental management table of the manager IFO (needs vmgi_mat). Without
+ * one (ptl_mait sector 0) the call succeeds and changes nothing.
+ */
+ZURU_API int ifoRead_PTL_MAIT(ifo_info_t *ifo);
+ZURU_API void ifoFree_PTL_MAIT(ifo_info_t *ifo);
+
+/*
+ * Title set attribute table of the manager IFO (needs vmgi_mat). Every
+ * manager must have one: sector 0 fails.
+ */
+ZURU_API int ifoRead_VTS_ATRT(ifo_info_t *ifo);
+ZURU_API void ifoFree_VTS_ATRT(ifo_info_t *ifo);
+
+/*
+ * Text data manager header of the manager IFO (needs vmgi_mat). Without one
+ * (txtdt_mgi sector 0) the call succeeds and changes nothing.
+ */
+ZURU_API int ifoRead_TXTDT_MGI(ifo_info_t *ifo);
+ZURU_API void ifoFree_TXTDT_MGI(ifo_info_t *ifo);
+
 /* @end manager_tables */
 
 /* @section audio */
+
+/*
+ * DVD-Audio tables. These calls read a DVD-Audio handle (ifo_format
+ * IFO_FORMAT_AUDIO, from ifoOpen, ifoOpenVMGI or ifoOpenVTSI on a disc
+ * opened with DVDOpenAudio or DVDOpenStreamAudio); on a DVD-Video handle
+ * they return 0 and change nothing.
+ */
+
+/*
+ * Reads the tracks information table of sector 1 or 2 of the audio manager
+ * into tracks_info_table_1 or tracks_info_table_2. In sector 2 an entry
+ * whose type_and_rank is 0 ends the list. Returns 1, or 0 for another
+ * sector number or when the table cannot be read.
+ */
+ZURU_API int ifoRead_TIF(ifo_info_t *ifo, int sector);
+/* Reads the audio title table of an audio title set into atsi_tt, with
+ * every title's track timestamp and pointer rows. Returns 1 or 0. */
+ZURU_API int ifoRead_TT(ifo_info_t *ifo);
+/* Releases atsi_tt and sets it to null. Null arguments are ignored. */
+ZURU_API void ifoFree_TT(ifo_info_t *ifo);
+
 /* @end audio */
 
 #ifdef __cplusplus

@@ -1,0 +1,296 @@
+// Opening and closing parsed information files (IFO handles).
+//
+// An information file is identified by its management table, not by its
+// title number: the identifying readers are tried in a fixed order and the
+// first that recognises its identifier decides the format and the tables
+// that follow. Each following table is either fatal (its failure makes the
+// file invalid) or tolerated (its member simply stays null).
+//
+// Every IFO has an identical backup (BUP). ifoOpen falls back to it when
+// the IFO is missing or invalid and remembers, per disc and title, that the
+// backup is the one to try first (dvd_disc_s::ifo_backup_first). The
+// management-only opens ifoOpenVMGI / ifoOpenVTSI fall back too but never
+// change those flags.
+#include <cstdio>
+
+#include "base/alloc.hpp"
+#include "disc/disc_internal.hpp"
+#include "disc/log.hpp"
+#include "ifo_read/ifo_readers.hpp"
+#include "zurudovoru/ifo_read.h"
+
+namespace zuru {
+
+namespace {
+
+using Reader = int (*)(ifo_info_t *);
+enum class Need { fatal, tolerated };
+
+// One table read after identification. A list ends with a null reader.
+struct Step {
+  Reader read;
+  Need need;
+};
+
+// DVD-Audio manager: after both tracks information tables, the simple
+// audio manager is read from its own file (AUDIO_PP.IFO), which replaces
+// the manager file in the handle. Its domain ignores the title number.
+int switch_to_samg_file(ifo_info_t *ifo) {
+  DVDCloseFile(ifo->file);
+  ifo->file = DVDOpenFile(ifo->disc, 2, DVD_DOMAIN_SAMG_INFO);
+  return ifo->file != nullptr ? 1 : 0;
+}
+
+// The tables of each format, in reading order.
+const Step kVideoManagerSteps[] = {
+    // @wire ifoRead_FP_PGC fatal
+    // @wire ifoRead_TT_SRPT fatal
+    // @wire ifoRead_PGCI_UT tolerated
+    // @wire ifoRead_PTL_MAIT tolerated
+    // @wire ifoRead_VTS_ATRT fatal
+    // @wire ifoRead_TXTDT_MGI tolerated
+    // @wire ifoRead_C_ADT tolerated
+    // @wire ifoRead_VOBU_ADMAP tolerated
+    {nullptr, Need::fatal},
+};
+
+const Step kVideoTitleSetSteps[] = {
+    // @wire ifoRead_VTS_PTT_SRPT fatal
+    // @wire ifoRead_PGCIT fatal
+    // @wire ifoRead_PGCI_UT tolerated
+    // @wire ifoRead_VTS_TMAPT tolerated
+    // @wire ifoRead_C_ADT tolerated
+    // @wire ifoRead_VOBU_ADMAP tolerated
+    // @wire ifoRead_TITLE_C_ADT fatal
+    // @wire ifoRead_TITLE_VOBU_ADMAP fatal
+    {nullptr, Need::fatal},
+};
+
+// ifoRead_TIF takes the manager sector (1 or 2): wire it as
+// {[](ifo_info_t *i) { return ifoRead_TIF(i, 1); }, Need::fatal}.
+[[maybe_unused]] const Step kAudioManagerSteps[] = {
+    // @wire ifoRead_TIF(1) fatal
+    // @wire ifoRead_TIF(2) fatal
+    {switch_to_samg_file, Need::fatal},
+    // @wire ifoRead_SAMG fatal
+    {nullptr, Need::fatal},
+};
+
+[[maybe_unused]] const Step kAudioTitleSetSteps[] = {
+    // @wire ifoRead_TT fatal
+    {nullptr, Need::fatal},
+};
+
+// The identifying readers, tried in this order whatever the title number
+// and whatever the disc's DVD-Audio flag. Each returns 0 without a message
+// when the identifier at the start of the file is not its own.
+struct Format {
+  Reader identify;
+  int ifo_format;
+  const Step *steps;
+};
+
+const Format kFormats[] = {
+    {ifoRead_VMGI, IFO_FORMAT_VIDEO, kVideoManagerSteps},
+    {ifoRead_VTSI, IFO_FORMAT_VIDEO, kVideoTitleSetSteps},
+    // @wire ifoRead_AMGI identify: {ifoRead_AMGI, IFO_FORMAT_AUDIO, kAudioManagerSteps},
+    // @wire ifoRead_ATSI identify: {ifoRead_ATSI, IFO_FORMAT_AUDIO, kAudioTitleSetSteps},
+};
+
+// The management table of the manager and of a title set, by the disc's
+// DVD-Audio flag (the management-only opens).
+int read_manager_table(ifo_info_t *ifo) {
+  if (ifo->disc->is_audio)
+    return 0; // @wire ifoRead_AMGI: return ifoRead_AMGI(ifo);
+  return ifoRead_VMGI(ifo);
+}
+
+int read_title_set_table(ifo_info_t *ifo) {
+  if (ifo->disc->is_audio)
+    return 0; // @wire ifoRead_ATSI: return ifoRead_ATSI(ifo) && ifo->atsi_mat != nullptr;
+  return ifoRead_VTSI(ifo) && ifo->vtsi_mat != nullptr;
+}
+
+dvd_domain_t info_domain(bool backup) {
+  return backup ? DVD_DOMAIN_INFO_BACKUP : DVD_DOMAIN_INFO;
+}
+
+const char *extension(bool backup) { return backup ? "BUP" : "IFO"; }
+
+// The file's name for messages, cut to 12 characters (three-digit title
+// numbers do not fit).
+constexpr size_t kNameSize = 13;
+void form_name(char (&name)[kNameSize], const dvd_disc_t *disc, int title, bool backup) {
+  int n;
+  if (title == 0)
+    n = std::snprintf(name, sizeof name, "%s_TS.%s", disc->is_audio ? "AUDIO" : "VIDEO",
+                      extension(backup));
+  else
+    n = std::snprintf(name, sizeof name, "%cTS_%02d_0.%s", disc->is_audio ? 'A' : 'V', title,
+                      extension(backup));
+  if (n < 0)
+    name[0] = '\0';
+}
+
+ifo_info_t *new_handle(dvd_disc_t *disc, bool backup, int title) {
+  auto *ifo = alloc_zeroed<ifo_info_t>();
+  if (ifo == nullptr)
+    return nullptr;
+  ifo->disc = disc;
+  ifo->file = DVDOpenFile(disc, title, info_domain(backup));
+  if (ifo->file == nullptr) {
+    mem_free(ifo);
+    return nullptr;
+  }
+  return ifo;
+}
+
+// Identifies the file and reads its tables; false when no identifier
+// matches or a fatal table fails.
+bool read_all(ifo_info_t *ifo) {
+  for (const Format &format : kFormats) {
+    if (format.identify(ifo) == 0)
+      continue;
+    ifo->ifo_format = format.ifo_format;
+    for (const Step *step = format.steps; step->read != nullptr; ++step)
+      if (step->read(ifo) == 0 && step->need == Need::fatal)
+        return false;
+    return true;
+  }
+  return false;
+}
+
+// One attempt of ifoOpen: the IFO or its backup.
+ifo_info_t *attempt(dvd_disc_t *disc, int title, bool backup) {
+  ifo_info_t *ifo = new_handle(disc, backup, title);
+  if (ifo == nullptr)
+    return nullptr; // a missing file is no message: the other copy may do
+  char name[kNameSize];
+  form_name(name, disc, title, backup);
+  if (read_all(ifo))
+    return ifo;
+  log_disc(disc, DVD_LOGGER_LEVEL_WARN, "Invalid IFO for title %d (%s).", title, name);
+  ifoClose(ifo);
+  return nullptr;
+}
+
+} // namespace
+
+} // namespace zuru
+
+extern "C" {
+
+ZURU_API ifo_info_t *ifoOpen(dvd_disc_t *disc, int title) {
+  if (disc == nullptr)
+    return nullptr;
+  // Titles outside 0..127 have no flag: they read as clear and are never set.
+  const bool backup_first = zuru::backup_first(disc, title);
+  if (ifo_info_t *ifo = zuru::attempt(disc, title, backup_first))
+    return ifo;
+  // The backup is tried after every failed first attempt, also when that
+  // attempt was the backup already.
+  ifo_info_t *ifo = zuru::attempt(disc, title, true);
+  if (ifo != nullptr && !backup_first)
+    zuru::set_backup_first(disc, title);
+  return ifo;
+}
+
+ZURU_API ifo_info_t *ifoOpenVMGI(dvd_disc_t *disc) {
+  if (disc == nullptr)
+    return nullptr;
+  const char *kind = disc->is_audio ? "AUDIO" : "VIDEO";
+  for (bool backup = zuru::backup_first(disc, 0);; backup = true) {
+    auto *ifo = zuru::alloc_zeroed<ifo_info_t>();
+    if (ifo == nullptr)
+      return nullptr;
+    ifo->disc = disc;
+    ifo->file = DVDOpenFile(disc, 0, zuru::info_domain(backup));
+    if (ifo->file == nullptr) {
+      zuru::log_disc(disc, DVD_LOGGER_LEVEL_WARN, "Can't open file %s_TS.%s.", kind,
+                     zuru::extension(backup));
+      zuru::mem_free(ifo);
+      return nullptr;
+    }
+    if (zuru::read_manager_table(ifo) != 0) {
+      ifo->ifo_format = disc->is_audio ? IFO_FORMAT_AUDIO : IFO_FORMAT_VIDEO;
+      return ifo;
+    }
+    zuru::log_disc(disc, DVD_LOGGER_LEVEL_WARN, "ifoOpenVMGI(): Invalid main menu IFO (%s_TS.%s).",
+                   kind, zuru::extension(backup));
+    ifoClose(ifo);
+    if (backup)
+      return nullptr;
+  }
+}
+
+ZURU_API ifo_info_t *ifoOpenVTSI(dvd_disc_t *disc, int title) {
+  if (title < 1 || title > 99) {
+    zuru::log_disc(disc, DVD_LOGGER_LEVEL_WARN, "ifoOpenVTSI invalid title (%d).", title);
+    return nullptr;
+  }
+  if (disc == nullptr)
+    return nullptr;
+  const char letter = disc->is_audio ? 'A' : 'V';
+  for (bool backup = zuru::backup_first(disc, title);; backup = true) {
+    auto *ifo = zuru::alloc_zeroed<ifo_info_t>();
+    if (ifo == nullptr)
+      return nullptr;
+    ifo->disc = disc;
+    ifo->file = DVDOpenFile(disc, title, zuru::info_domain(backup));
+    if (ifo->file == nullptr) {
+      zuru::log_disc(disc, DVD_LOGGER_LEVEL_WARN, "Can't open file %cTS_%02d_0.%s.", letter,
+                     title, zuru::extension(backup));
+      zuru::mem_free(ifo);
+      if (backup)
+        return nullptr;
+      continue;
+    }
+    if (zuru::read_title_set_table(ifo) != 0) {
+      ifo->ifo_format = disc->is_audio ? IFO_FORMAT_AUDIO : IFO_FORMAT_VIDEO;
+      return ifo;
+    }
+    zuru::log_disc(disc, DVD_LOGGER_LEVEL_WARN, "Invalid IFO for title %d (%cTS_%02d_0.%s).",
+                   title, letter, title, zuru::extension(backup));
+    ifoClose(ifo);
+    if (backup)
+      return nullptr;
+  }
+}
+
+ZURU_API void ifoClose(ifo_info_t *ifo) {
+  if (ifo == nullptr)
+    return;
+  // The video and audio tables live in separate members, so each member is
+  // released by its own table's release whatever ifo_format says; a member
+  // of the other format is simply null. Order: the DVD-Video tables, then
+  // the DVD-Audio ones. Every release sets its member to null.
+  // @wire free menu_vobu_admap
+  // @wire free vts_vobu_admap
+  // @wire free menu_c_adt
+  // @wire free vts_c_adt
+  // @wire free txtdt_mgi
+  // @wire free vts_atrt
+  // @wire free ptl_mait
+  // @wire free pgci_ut
+  // @wire free tt_srpt
+  // @wire free first_play_pgc
+  // @wire free vts_pgcit
+  // @wire free vts_ptt_srpt
+  // @wire free vts_tmapt
+  zuru::free_vmgi_mat(ifo);
+  zuru::free_vtsi_mat(ifo);
+
+  // @wire free amgi_mat
+  // @wire free atsi_mat
+  // @wire free samg
+  // @wire free tracks_info_table_1
+  // @wire free tracks_info_table_2
+  // @wire free atsi_tt
+
+  if (ifo->file != nullptr)
+    DVDCloseFile(ifo->file);
+  ifo->file = nullptr;
+  zuru::mem_free(ifo);
+}
+
+} // extern "C"
