@@ -1,0 +1,2 @@
+zuru_test(dump_test
+  ${CMAKE_CURRENT_LIST_DIR}/time_attr_print_test.cpp)
