@@ -46,9 +46,9 @@ const Step kVideoManagerSteps[] = {
     // @wire ifoRead_FP_PGC fatal
     // @wire ifoRead_TT_SRPT fatal
     // @wire ifoRead_PGCI_UT tolerated
-    // @wire ifoRead_PTL_MAIT tolerated
-    // @wire ifoRead_VTS_ATRT fatal
-    // @wire ifoRead_TXTDT_MGI tolerated
+    {ifoRead_PTL_MAIT, Need::tolerated},
+    {ifoRead_VTS_ATRT, Need::fatal},
+    {ifoRead_TXTDT_MGI, Need::tolerated},
     // @wire ifoRead_C_ADT tolerated
     // @wire ifoRead_VOBU_ADMAP tolerated
     {nullptr, Need::fatal},
@@ -58,7 +58,7 @@ const Step kVideoTitleSetSteps[] = {
     // @wire ifoRead_VTS_PTT_SRPT fatal
     // @wire ifoRead_PGCIT fatal
     // @wire ifoRead_PGCI_UT tolerated
-    // @wire ifoRead_VTS_TMAPT tolerated
+    {ifoRead_VTS_TMAPT, Need::tolerated},
     // @wire ifoRead_C_ADT tolerated
     // @wire ifoRead_VOBU_ADMAP tolerated
     // @wire ifoRead_TITLE_C_ADT fatal
@@ -268,15 +268,15 @@ ZURU_API void ifoClose(ifo_info_t *ifo) {
   // @wire free vts_vobu_admap
   // @wire free menu_c_adt
   // @wire free vts_c_adt
-  // @wire free txtdt_mgi
-  // @wire free vts_atrt
-  // @wire free ptl_mait
+  ifoFree_TXTDT_MGI(ifo);
+  ifoFree_VTS_ATRT(ifo);
+  ifoFree_PTL_MAIT(ifo);
   // @wire free pgci_ut
   // @wire free tt_srpt
   // @wire free first_play_pgc
   // @wire free vts_pgcit
   // @wire free vts_ptt_srpt
-  // @wire free vts_tmapt
+  ifoFree_VTS_TMAPT(ifo);
   zuru::free_vmgi_mat(ifo);
   zuru::free_vtsi_mat(ifo);
 
