@@ -357,6 +357,51 @@ void info_name(const dvd_disc_t *disc, int title, bool backup, char *name) {
 
 constexpr const char *kSamgName = "/AUDIO_TS/AUDIO_PP.IFO";
 
+// The domain as the caller passed it. C callers may pass any int; reading
+// the parameter's bytes rather than its enum value keeps an out-of-range
+// value well-defined until it is refused.
+int domain_value(const dvd_domain_t &domain) {
+  int value;
+  static_assert(sizeof value == sizeof domain, "dvd_domain_t is passed as an int");
+  std::memcpy(&value, &domain, sizeof value);
+  return value;
+}
+
+// DVDFileStat once its arguments are known to be valid.
+int file_stat(dvd_disc_t *disc, int title, int d, dvd_file_stat_t *stat) {
+  const bool image = image_mode(disc);
+  if (d == DVD_DOMAIN_MENU_VOBS || d == DVD_DOMAIN_TITLE_VOBS) {
+    const bool menu = d == DVD_DOMAIN_MENU_VOBS;
+    if (!menu && title == 0)
+      return -1;
+    return image ? DVDStatVideoObjectsUDF(disc, title, menu, stat)
+                 : DVDStatVideoObjectsPath(disc, title, menu, stat);
+  }
+
+  char name[kNameBuffer];
+  if (d == DVD_DOMAIN_SAMG_INFO) {
+    if (!disc->is_audio) {
+      log_disc(disc, DVD_LOGGER_LEVEL_WARN, "SAMG IFO is exclusive to DVD-Audio");
+      return -1;
+    }
+    std::snprintf(name, kNameBuffer, "%s", kSamgName);
+  } else {
+    info_name(disc, title, d == DVD_DOMAIN_INFO_BACKUP, name);
+  }
+  int64_t size = 0;
+  if (image) {
+    uint32_t length = 0;
+    if (UDFFindFile(disc, name, &length) == 0)
+      return -1;
+    size = length;
+  } else if (!stat_path(disc, name, &size)) {
+    return -1;
+  }
+  stat->total_size = stat->part_sizes[0] = size;
+  stat->part_count = 1;
+  return 0;
+}
+
 } // namespace
 
 // ---- Directory search ------------------------------------------------------
@@ -411,10 +456,11 @@ ZURU_API dvd_file_t *DVDOpenFile(dvd_disc_t *disc, int title, dvd_domain_t domai
   if (disc == nullptr || disc->device == nullptr || title < 0)
     return nullptr;
   char name[kNameBuffer];
-  switch (static_cast<int>(domain)) {
+  const int d = domain_value(domain);
+  switch (d) {
   case DVD_DOMAIN_INFO:
   case DVD_DOMAIN_INFO_BACKUP:
-    info_name(disc, title, domain == DVD_DOMAIN_INFO_BACKUP, name);
+    info_name(disc, title, d == DVD_DOMAIN_INFO_BACKUP, name);
     return image_mode(disc) ? DVDOpenFileUDF(disc, name, true) : DVDOpenFilePath(disc, name);
   case DVD_DOMAIN_SAMG_INFO:
     if (!disc->is_audio) {
@@ -452,43 +498,18 @@ ZURU_API int DVDFileStat(dvd_disc_t *disc, int title, dvd_domain_t domain, dvd_f
     errno = EINVAL;
     return -1;
   }
-  int d = static_cast<int>(domain);
+  const int d = domain_value(domain);
   if (d < DVD_DOMAIN_INFO || d > DVD_DOMAIN_SAMG_INFO) {
     log_disc(disc, DVD_LOGGER_LEVEL_WARN, "Invalid domain for file stat.");
     errno = EINVAL;
     return -1;
   }
-  const bool image = image_mode(disc);
-  if (d == DVD_DOMAIN_MENU_VOBS || d == DVD_DOMAIN_TITLE_VOBS) {
-    const bool menu = d == DVD_DOMAIN_MENU_VOBS;
-    if (!menu && title == 0)
-      return -1;
-    return image ? DVDStatVideoObjectsUDF(disc, title, menu, stat)
-                 : DVDStatVideoObjectsPath(disc, title, menu, stat);
-  }
-
-  char name[kNameBuffer];
-  if (d == DVD_DOMAIN_SAMG_INFO) {
-    if (!disc->is_audio) {
-      log_disc(disc, DVD_LOGGER_LEVEL_WARN, "SAMG IFO is exclusive to DVD-Audio");
-      return -1;
-    }
-    std::snprintf(name, kNameBuffer, "%s", kSamgName);
-  } else {
-    info_name(disc, title, d == DVD_DOMAIN_INFO_BACKUP, name);
-  }
-  int64_t size = 0;
-  if (image) {
-    uint32_t length = 0;
-    if (UDFFindFile(disc, name, &length) == 0)
-      return -1;
-    size = length;
-  } else if (!stat_path(disc, name, &size)) {
-    return -1;
-  }
-  stat->total_size = stat->part_sizes[0] = size;
-  stat->part_count = 1;
-  return 0;
+  // Only invalid arguments set the error number: the directory search may
+  // meet folders that do not exist on its way, which is no error here.
+  int saved = errno;
+  int result = file_stat(disc, title, d, stat);
+  errno = saved;
+  return result;
 }
 
 } // extern "C"

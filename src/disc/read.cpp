@@ -148,10 +148,11 @@ ZURU_API int64_t QuillonBytes(dvd_file_t *file, void *data, int64_t count) {
     return -1;
   if (count == 0)
     return 0;
-  // The position after the read must still be a 32-bit position.
-  const int64_t end = static_cast<int64_t>(file->position) + count;
-  if (end > INT32_MAX)
+  // The position after the read must still be a 32-bit position (compared
+  // without forming a sum that could itself overflow).
+  if (count > static_cast<int64_t>(INT32_MAX) - file->position)
     return 0;
+  const int64_t end = static_cast<int64_t>(file->position) + count;
 
   const int32_t first_block = file->position / DVD_BLOCK_LEN;
   const int64_t skip = file->position % DVD_BLOCK_LEN;
