@@ -38,6 +38,50 @@ ZURU_API void ifoClose(ifo_info_t *ifo);
 /* @end open */
 
 /* @section chains */
+
+/*
+ * Program chains. ifoRead_FP_PGC reads the manager's first-play chain into
+ * first_play_pgc (needs vmgi_mat; a manager without one succeeds and leaves
+ * the member null). ifoRead_PGCIT reads a title set's title chains into
+ * vts_pgcit (needs vtsi_mat; every title set has one). ifoRead_PGCI_UT reads
+ * the menu chains of every language into pgci_ut, from the manager
+ * (vmgi_mat) or else the title set (vtsi_mat); a file without menus
+ * succeeds and changes nothing. Search pointers that name the same chain,
+ * and language units that name the same table, share one record; the
+ * releases drop each share once.
+ */
+ZURU_API int ifoRead_FP_PGC(ifo_info_t *ifo);
+ZURU_API void ifoFree_FP_PGC(ifo_info_t *ifo);
+ZURU_API int ifoRead_PGCIT(ifo_info_t *ifo);
+ZURU_API void ifoFree_PGCIT(ifo_info_t *ifo);
+ZURU_API int ifoRead_PGCI_UT(ifo_info_t *ifo);
+ZURU_API void ifoFree_PGCI_UT(ifo_info_t *ifo);
+
+/*
+ * Title search pointers of the manager (tt_srpt, needs vmgi_mat) and
+ * part-of-title search pointers of a title set (vts_ptt_srpt, needs
+ * vtsi_mat). Counts are cut to the records the table actually holds.
+ */
+ZURU_API int ifoRead_TT_SRPT(ifo_info_t *ifo);
+ZURU_API void ifoFree_TT_SRPT(ifo_info_t *ifo);
+ZURU_API int ifoRead_VTS_PTT_SRPT(ifo_info_t *ifo);
+ZURU_API void ifoFree_VTS_PTT_SRPT(ifo_info_t *ifo);
+
+/*
+ * Cell address tables and VOBU address maps. The menu tables (menu_c_adt,
+ * menu_vobu_admap) come from the manager (vmgi_mat) or else the title set
+ * (vtsi_mat); a file without them succeeds and changes nothing. The title
+ * tables (vts_c_adt, vts_vobu_admap) need vtsi_mat and must be present.
+ */
+ZURU_API int ifoRead_C_ADT(ifo_info_t *ifo);
+ZURU_API void ifoFree_C_ADT(ifo_info_t *ifo);
+ZURU_API int ifoRead_TITLE_C_ADT(ifo_info_t *ifo);
+ZURU_API void ifoFree_TITLE_C_ADT(ifo_info_t *ifo);
+ZURU_API int ifoRead_VOBU_ADMAP(ifo_info_t *ifo);
+ZURU_API void ifoFree_VOBU_ADMAP(ifo_info_t *ifo);
+ZURU_API int ifoRead_TITLE_VOBU_ADMAP(ifo_info_t *ifo);
+ZURU_API void ifoFree_TITLE_VOBU_ADMAP(ifo_info_t *ifo);
+
 /* @end chains */
 
 /* @section manager_tables */

@@ -295,6 +295,224 @@ struct vtsi_mat_s {
 
 /* Program chains, chain tables, search pointers, cell addresses, VOBU maps. */
 /* @section chains */
+
+/*
+ * Program chain (PGC): an ordered list of cells grouped into programs, with
+ * its playing time, prohibited user operations, stream control words,
+ * palette, neighbouring chains and navigation commands.
+ */
+#define PGC_SIZE 236             /* the chain header on disc */
+#define PGC_COMMAND_TBL_SIZE 8   /* the command table header on disc */
+
+/* The chain's navigation commands: pre, post and cell commands. */
+typedef struct {
+  uint16_t nr_of_pre;
+  uint16_t nr_of_post;
+  uint16_t nr_of_cell;
+  uint16_t last_byte;   /* offset of the table's last byte from its start */
+  cmd_t *pre_cmds;      /* nr_of_pre commands, null for none */
+  cmd_t *post_cmds;     /* nr_of_post commands, null for none */
+  cmd_t *cell_cmds;     /* nr_of_cell commands, null for none */
+} cmd_tbl_t;
+
+/* One cell of the chain: its category, still time, command and sectors. */
+typedef struct {
+  unsigned int block_mode : 2;        /* 0 none, 1 first, 2 inside, 3 last cell of a block */
+  unsigned int block_type : 2;        /* 0 none, 1 angle block */
+  unsigned int seamless_play : 1;
+  unsigned int interleaved : 1;
+  unsigned int stc_discontinuity : 1;
+  unsigned int seamless_angle : 1;
+  unsigned int zero_1 : 1;            /* reserved, not checked */
+  unsigned int still_vobus : 1;       /* every VOBU of the cell is a still */
+  unsigned int restricted : 1;
+  unsigned int cell_type : 5;
+  uint8_t still_time;                 /* seconds; 0 none, 255 infinite */
+  uint8_t cell_cmd_nr;                /* 0 none */
+  dtime_t playback_time;
+  uint32_t first_sector;
+  uint32_t first_ilvu_end_sector;     /* last sector of the first interleaved unit */
+  uint32_t last_vobu_start_sector;
+  uint32_t last_sector;
+} cell_playback_t;
+
+/* The VOB and cell identifiers of one cell of the chain. */
+typedef struct {
+  uint16_t vob_id;
+  uint8_t zero_1;
+  uint8_t cell_id;
+} cell_position_t;
+
+struct pgc_s {
+  uint16_t zero_1;
+  uint8_t nr_of_programs;
+  uint8_t nr_of_cells;
+  dtime_t playback_time;
+  uop_flags_t prohibited_user_ops;
+  uint16_t audio_control[8];   /* bit 15: audio stream i available */
+  uint32_t subp_control[32];   /* bit 31: sub-picture stream i available;
+                                  bits 28-24 4:3, 20-16 wide, 12-8 letterbox,
+                                  4-0 pan-scan stream entry */
+  uint16_t next_pgc_nr;
+  uint16_t prev_pgc_nr;
+  uint16_t goup_pgc_nr;
+  uint8_t pg_playback_mode;
+  uint8_t still_time;          /* seconds; 255 infinite */
+  uint32_t palette[16];        /* colour entries, as read */
+  /* Sub-table offsets from the chain's start; 0 = none. */
+  uint16_t cmd_tbl_offset;
+  uint16_t program_map_offset;
+  uint16_t cell_playback_offset;
+  uint16_t cell_position_offset;
+  cmd_tbl_t *cmd_tbl;              /* null when absent */
+  uint8_t *program_map;            /* nr_of_programs entry cell numbers, or null */
+  cell_playback_t *cell_playback;  /* nr_of_cells records, or null */
+  cell_position_t *cell_position;  /* nr_of_cells records, or null */
+  int ref_count;                   /* holders of the chain (search pointers share) */
+};
+
+/*
+ * Program chain information table (PGCIT): the title chains of a title set,
+ * or the menu chains of one language. Search pointers with the same start
+ * byte share one chain.
+ */
+#define PGCIT_SIZE 8     /* header on disc */
+#define PGCI_SRP_SIZE 8  /* one search pointer on disc */
+
+typedef struct {
+  uint8_t entry_id;               /* bit 7 entry flag; bits 3-0 menu type or title number */
+  unsigned int block_mode : 2;
+  unsigned int block_type : 2;
+  unsigned int zero_1 : 4;
+  uint16_t ptl_id_mask;           /* parental ID mask */
+  uint32_t pgc_start_byte;        /* offset of the chain from the PGCIT start */
+  pgc_t *pgc;                     /* counted reference; null when unreadable */
+} pgci_srp_t;
+
+struct pgcit_s {
+  uint16_t nr_of_pgci_srp;
+  uint16_t zero_1;
+  uint32_t last_byte;      /* offset of the table's last byte from its start */
+  pgci_srp_t *pgci_srp;    /* nr_of_pgci_srp pointers, null for none */
+  int ref_count;           /* holders of the table (language units share) */
+};
+
+/*
+ * Menu PGCI unit table (PGCI_UT): one PGCIT per menu language. Units with
+ * the same start byte share one PGCIT.
+ */
+#define PGCI_UT_SIZE 8   /* header on disc */
+#define PGCI_LU_SIZE 8   /* one language unit on disc */
+
+typedef struct {
+  uint16_t lang_code;        /* two letters, the first in the high byte */
+  uint8_t lang_extension;
+  uint8_t exists;            /* menus present: bit 7 root, 6 sub-picture, 5 audio,
+                                4 angle, 3 PTT */
+  uint32_t lang_start_byte;  /* offset of the unit's PGCIT from the PGCI_UT start */
+  pgcit_t *pgcit;            /* counted reference */
+} pgci_lu_t;
+
+struct pgci_ut_s {
+  uint16_t nr_of_lus;
+  uint16_t zero_1;
+  uint32_t last_byte;
+  pgci_lu_t *lu;             /* nr_of_lus units */
+};
+
+/*
+ * Title search pointer table (TT_SRPT) of the video manager: every title of
+ * the disc with its title set and its number within it.
+ */
+#define TT_SRPT_SIZE 8      /* header on disc */
+#define TITLE_INFO_SIZE 12  /* one title record on disc */
+
+/* Playback type of a title, byte 0 of its record from bit 7 down. */
+typedef struct {
+  unsigned int zero_1 : 1;
+  unsigned int random_or_shuffle : 1;
+  unsigned int jlc_in_cell_cmd : 1;
+  unsigned int jlc_in_prepost_cmd : 1;
+  unsigned int jlc_in_button_cmd : 1;
+  unsigned int jlc_in_tt_dom_cmd : 1;
+  unsigned int chapter_search_or_play : 1;
+  unsigned int title_or_time_play : 1;
+} playback_type_t;
+
+typedef struct {
+  playback_type_t pb_ty;
+  uint8_t nr_of_angles;
+  uint16_t nr_of_ptts;        /* parts (chapters) */
+  uint16_t parental_id;
+  uint8_t title_set_nr;
+  uint8_t vts_ttn;            /* title number within the title set */
+  uint32_t title_set_sector;  /* start sector of the title set on the disc */
+} title_info_t;
+
+struct tt_srpt_s {
+  uint16_t nr_of_srpts;
+  uint16_t zero_1;
+  uint32_t last_byte;
+  title_info_t *title;        /* nr_of_srpts records */
+};
+
+/*
+ * Part-of-title search pointer table (VTS_PTT_SRPT) of a title set: where
+ * each part of each title begins (a chain and a program within it).
+ */
+#define VTS_PTT_SRPT_SIZE 8 /* header on disc */
+
+typedef struct {
+  uint16_t pgcn;              /* program chain number */
+  uint16_t pgn;               /* program number within the chain */
+} ptt_info_t;
+
+typedef struct {
+  uint16_t nr_of_ptts;
+  ptt_info_t *ptt;            /* nr_of_ptts entries */
+} ptt_title_t;
+
+struct vts_ptt_srpt_s {
+  uint16_t nr_of_srpts;
+  uint16_t zero_1;
+  uint32_t last_byte;
+  ptt_title_t *title;         /* nr_of_srpts titles */
+  uint32_t *title_offset;     /* nr_of_srpts offsets of each title's first entry */
+};
+
+/*
+ * Cell address table (C_ADT): each cell's VOB and cell identifiers and its
+ * sectors. It holds (last_byte + 1 - 8) / 12 entries.
+ */
+#define C_ADT_SIZE 8        /* header on disc */
+#define CELL_ADR_SIZE 12    /* one cell entry on disc */
+
+typedef struct {
+  uint16_t vob_id;
+  uint8_t cell_id;
+  uint8_t zero_1;
+  uint32_t start_sector;
+  uint32_t last_sector;
+} cell_adr_t;
+
+struct c_adt_s {
+  uint16_t nr_of_vobs;        /* never more than the entries held */
+  uint16_t zero_1;
+  uint32_t last_byte;
+  cell_adr_t *cell_adr_table; /* (last_byte + 1 - 8) / 12 entries */
+};
+
+/*
+ * VOBU address map (VOBU_ADMAP): the first sector of every VOBU, in order.
+ * It holds (last_byte + 1 - 4) / 4 entries.
+ */
+#define VOBU_ADMAP_SIZE 4   /* header on disc */
+
+struct vobu_admap_s {
+  uint32_t last_byte;
+  uint32_t *vobu_first_sectors; /* (last_byte + 1 - 4) / 4 sectors */
+};
+
 /* @end chains */
 
 /* Time maps, parental management, title set attributes, text data. */
