@@ -37,6 +37,7 @@ struct Step {
 // the manager file in the handle. Its domain ignores the title number.
 int switch_to_samg_file(ifo_info_t *ifo) {
   DVDCloseFile(ifo->file);
+  ifo->file = nullptr; // closed: a failed open below must not leave it to be closed again
   ifo->file = DVDOpenFile(ifo->disc, 2, DVD_DOMAIN_SAMG_INFO);
   return ifo->file != nullptr ? 1 : 0;
 }
@@ -69,15 +70,15 @@ const Step kVideoTitleSetSteps[] = {
 // ifoRead_TIF takes the manager sector (1 or 2): wire it as
 // {[](ifo_info_t *i) { return ifoRead_TIF(i, 1); }, Need::fatal}.
 [[maybe_unused]] const Step kAudioManagerSteps[] = {
-    // @wire ifoRead_TIF(1) fatal
-    // @wire ifoRead_TIF(2) fatal
+    {[](ifo_info_t *i) { return ifoRead_TIF(i, 1); }, Need::fatal},
+    {[](ifo_info_t *i) { return ifoRead_TIF(i, 2); }, Need::fatal},
     {switch_to_samg_file, Need::fatal},
-    // @wire ifoRead_SAMG fatal
+    {ifoRead_SAMG, Need::fatal},
     {nullptr, Need::fatal},
 };
 
 [[maybe_unused]] const Step kAudioTitleSetSteps[] = {
-    // @wire ifoRead_TT fatal
+    {ifoRead_TT, Need::fatal},
     {nullptr, Need::fatal},
 };
 
@@ -93,21 +94,21 @@ struct Format {
 const Format kFormats[] = {
     {ifoRead_VMGI, IFO_FORMAT_VIDEO, kVideoManagerSteps},
     {ifoRead_VTSI, IFO_FORMAT_VIDEO, kVideoTitleSetSteps},
-    // @wire ifoRead_AMGI identify: {ifoRead_AMGI, IFO_FORMAT_AUDIO, kAudioManagerSteps},
-    // @wire ifoRead_ATSI identify: {ifoRead_ATSI, IFO_FORMAT_AUDIO, kAudioTitleSetSteps},
+    {ifoRead_AMGI, IFO_FORMAT_AUDIO, kAudioManagerSteps},
+    {ifoRead_ATSI, IFO_FORMAT_AUDIO, kAudioTitleSetSteps},
 };
 
 // The management table of the manager and of a title set, by the disc's
 // DVD-Audio flag (the management-only opens).
 int read_manager_table(ifo_info_t *ifo) {
   if (ifo->disc->is_audio)
-    return 0; // @wire ifoRead_AMGI: return ifoRead_AMGI(ifo);
+    return ifoRead_AMGI(ifo);
   return ifoRead_VMGI(ifo);
 }
 
 int read_title_set_table(ifo_info_t *ifo) {
   if (ifo->disc->is_audio)
-    return 0; // @wire ifoRead_ATSI: return ifoRead_ATSI(ifo) && ifo->atsi_mat != nullptr;
+    return ifoRead_ATSI(ifo) && ifo->atsi_mat != nullptr;
   return ifoRead_VTSI(ifo) && ifo->vtsi_mat != nullptr;
 }
 
@@ -280,12 +281,12 @@ ZURU_API void ifoClose(ifo_info_t *ifo) {
   zuru::free_vmgi_mat(ifo);
   zuru::free_vtsi_mat(ifo);
 
-  // @wire free amgi_mat
-  // @wire free atsi_mat
-  // @wire free samg
-  // @wire free tracks_info_table_1
-  // @wire free tracks_info_table_2
-  // @wire free atsi_tt
+  zuru::free_amgi_mat(ifo);
+  zuru::free_atsi_mat(ifo);
+  zuru::free_samg(ifo);
+  zuru::free_tracks_info_table_1(ifo);
+  zuru::free_tracks_info_table_2(ifo);
+  ifoFree_TT(ifo);
 
   if (ifo->file != nullptr)
     DVDCloseFile(ifo->file);
