@@ -1,2 +1,4 @@
 zuru_test(dump_test
-  ${CMAKE_CURRENT_LIST_DIR}/time_attr_print_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/time_attr_print_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pgc_print_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/audio_print_test.cpp)
