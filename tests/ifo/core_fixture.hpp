@@ -1,0 +1,85 @@
+// Shared fixtures of the IFO handle and management table tests: discs
+// built from IFO files in a directory tree, the bundled sample, handles that
+// close themselves, and the check messages a run logged.
+#pragma once
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/capture_log.hpp"
+#include "support/ifo_builder.hpp"
+#include "support/temp_dir.hpp"
+#include "zurudovoru/disc.h"
+#include "zurudovoru/ifo_read.h"
+
+namespace zuru_core_test {
+
+struct DiscCloser {
+  void operator()(dvd_disc_t *d) const { DVDClose(d); }
+};
+struct IfoCloser {
+  void operator()(ifo_info_t *i) const { ifoClose(i); }
+};
+using DiscPtr = std::unique_ptr<dvd_disc_t, DiscCloser>;
+using IfoPtr = std::unique_ptr<ifo_info_t, IfoCloser>;
+
+// A DVD-Video directory tree in a temporary directory, opened as a disc
+// that logs into `log`.
+struct TreeDisc {
+  zuru_test::TempDir dir;
+  zuru_test::CaptureLog log;
+  DiscPtr disc;
+
+  void put(int title, const zuru_test::InfoPair &pair) { zuru_test::write_info(dir, title, pair); }
+  // Copies an information file pair of the sample disc.
+  void put_sample(int title) {
+    std::string base = "sample/VIDEO_TS/" + zuru_test::info_file_name(title, false);
+    std::string bup = "sample/VIDEO_TS/" + zuru_test::info_file_name(title, true);
+    put(title, zuru_test::InfoPair(zuru_test::read_file(zuru_test::sample_path(base)),
+                                   zuru_test::read_file(zuru_test::sample_path(bup))));
+  }
+  dvd_disc_t *open() {
+    dir.mkdir("VIDEO_TS");
+    disc.reset(DVDOpen2(log.priv(), log.cb(), dir.path().c_str()));
+    EXPECT_NE(disc, nullptr);
+    return disc.get();
+  }
+};
+
+// The messages of a log without those of the file layer (a missing file
+// is reported there, not by the IFO readers).
+inline std::vector<std::string> ifo_messages(const zuru_test::CaptureLog &log) {
+  std::vector<std::string> out;
+  for (const auto &l : log.lines)
+    if (l.text.rfind("DVDOpenFile", 0) != 0)
+      out.push_back(l.text);
+  return out;
+}
+
+// Check messages of one kind, reduced to their texts: for
+// "CHECK_VALUE failed in <file>:<line> for <text>" the text; for
+// "Zero check failed in <file>:<line> for <text> : 0x<hex>" the text and
+// the hex ("text : 0xhex"); for the bit form "text = 0xvalue".
+inline std::vector<std::string> check_texts(const zuru_test::CaptureLog &log,
+                                            const std::string &file) {
+  const std::regex value("CHECK_VALUE failed in " + file + ":[0-9]+ for (.*)");
+  const std::regex bytes("Zero check failed in " + file + ":[0-9]+ for (.*)");
+  const std::regex bits("Zero check failed in " + file + ":[0-9]+\n    for (.*)");
+  std::vector<std::string> out;
+  for (const auto &l : log.lines) {
+    std::smatch m;
+    if ((std::regex_match(l.text, m, value) && l.level == DVD_LOGGER_LEVEL_WARN) ||
+        (std::regex_match(l.text, m, bits) && l.level == DVD_LOGGER_LEVEL_WARN) ||
+        (std::regex_match(l.text, m, bytes) && l.level == DVD_LOGGER_LEVEL_ERROR))
+      out.push_back(m[1]);
+    else
+      out.push_back("unexpected: [" + std::to_string(l.level) + "] " + l.text);
+  }
+  return out;
+}
+
+} // namespace zuru_core_test
