@@ -1,13 +1,37 @@
+/*
+ * Decoding the PCI and DSI packets of a navigation pack.
+ *
+ * The caller finds the packets inside the pack and passes a pointer to the
+ * first data byte of each (the byte after the sub-stream number); the
+ * library parses no pack or packet header. Nothing is allocated and no disc
+ * is involved: failed plausibility checks are logged as warnings through
+ * QuillonLog with no logger (the default sink) and never reject a packet.
+ */
 #ifndef ZURUDOVORU_NAV_READ_H
 #define ZURUDOVORU_NAV_READ_H
 
 #include <stdint.h>
 
 #include "version.h"
+#include "nav_types.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/*
+ * Fills every field of *pci from the PCI data at buffer, which must hold at
+ * least PCI_READ_SIZE (790) bytes; nothing after the button table is read.
+ * A null buffer ends the process.
+ */
+ZURU_API void navRead_PCI(pci_t *pci, const uint8_t *buffer);
+
+/*
+ * Fills every field of *dsi from the DSI data at buffer, which must hold at
+ * least DSI_READ_SIZE (546) bytes; nothing after them is read. A null
+ * buffer ends the process.
+ */
+ZURU_API void navRead_DSI(dsi_t *dsi, const uint8_t *buffer);
 
 #ifdef __cplusplus
 }

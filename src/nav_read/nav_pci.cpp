@@ -1,0 +1,245 @@
+// PCI, the presentation control information of a navigation pack.
+//
+// The caller passes the first data byte of the PCI packet (the byte after
+// the sub-stream number 0x00 of private stream 2). We read its first 790
+// bytes: general information, non-seamless angle information and the
+// highlight information up to the end of the button table. Big-endian;
+// bit 7 is the most significant bit of a byte.
+//
+//   offset  size  field
+//   PCI_GI (general information)
+//        0     4  nv_pck_lbn      block number of this navigation pack
+//        4     2  vobu_cat        VOBU category
+//        6     2  zero1           reserved
+//        8     4  vobu_uop_flags  7 reserved bits, then 25 prohibited
+//                                 user operations (bit 24 down to bit 0)
+//       12     4  vobu_s_ptm      VOBU start presentation time
+//       16     4  vobu_e_ptm      VOBU end presentation time
+//       20     4  vobu_se_e_ptm   end time of the sequence end
+//       24     4  e_eltm          elapsed time (BCD h, m, s, frame byte)
+//       28    32  vobu_isrc       recording code
+//   NSML_AGLI (non-seamless angle information)
+//       60    36  nsml_agl_dsta   9 x 4: destination for angle 1 to 9
+//   HLI_GI (highlight general information)
+//       96     2  hli_ss          highlight status (2 low bits)
+//       98     4  hli_s_ptm       highlight start time
+//      102     4  hli_e_ptm       highlight end time
+//      106     4  btn_se_e_ptm    end of button selection
+//      110     1  bits 7-6 zero1, 5-4 btngr_ns, 3 zero2, 2-0 btngr1_dsp_ty
+//      111     1  bit 7 zero3, 6-4 btngr2_dsp_ty, 3 zero4, 2-0 btngr3_dsp_ty
+//      112     1  btn_ofn         button offset number
+//      113     1  btn_ns          buttons per group
+//      114     1  nsl_btn_ns      numerically selectable buttons
+//      115     1  zero5           reserved
+//      116     1  fosl_btnn       forcedly selected button
+//      117     1  foac_btnn       forcedly activated button
+//   BTN_COLIT (button colour information)
+//      118    24  3 x (selection colour word, action colour word)
+//   BTNIT (button information), 36 buttons of 18 bytes from 142
+//        0     3  bits 23-22 btn_coln, 21-12 x_start, 11-10 zero1,
+//                 9-0 x_end
+//        3     3  bits 23-22 auto_action_mode, 21-12 y_start,
+//                 11-10 zero2, 9-0 y_end
+//        6     4  per byte: bits 7-6 reserved (zero3 to zero6),
+//                 5-0 up, down, left, right
+//       10     8  cmd             the button's navigation command
+//
+// The buttons are stored group after group: with g button groups, group i
+// holds buttons (36 / g) * i to (36 / g) * (i + 1) - 1, of which the first
+// btn_ns are in use and the rest must be blank.
+//
+// Not checked: the reserved bits of the user-operations word, the times,
+// the angle addresses, the colour words, the display types and the button
+// numbers of hl_gi (btn_ofn, nsl_btn_ns, fosl_btnn, foac_btnn). The button
+// checks run only over the buttons the groups cover; btngr_ns is a 2-bit
+// field, so at most 3 groups of 12 buttons, never past the table.
+//
+// The 790 bytes are copied once through a Cursor and every field is taken
+// from its offset, bit fields split out of their bytes: the same values as
+// fetching field after field with the bit reader, without a call per field
+// (about 700 of them for the button table alone).
+#include <cstdlib>
+
+#include "nav_read/nav_bytes.hpp"
+#include "nav_read/nav_check.hpp"
+#include "zurudovoru/nav_read.h"
+
+namespace zuru::nav {
+namespace {
+
+constexpr size_t kButtonTable = 142; // BTNIT
+constexpr size_t kButtonBytes = 18;
+
+using Pci = PacketBytes<PCI_READ_SIZE>;
+
+// 7 reserved bits, then the flags from bit 24 down to bit 0.
+void read_uop_flags(uint32_t w, uop_flags_t &u) {
+  u.zero = (w >> 25) & 0x7F;
+  u.video_pres_mode_change = (w >> 24) & 1;
+  u.karaoke_audio_pres_mode_change = (w >> 23) & 1;
+  u.angle_change = (w >> 22) & 1;
+  u.subpic_stream_change = (w >> 21) & 1;
+  u.audio_stream_change = (w >> 20) & 1;
+  u.pause_on = (w >> 19) & 1;
+  u.still_off = (w >> 18) & 1;
+  u.button_select_or_activate = (w >> 17) & 1;
+  u.resume = (w >> 16) & 1;
+  u.chapter_menu_call = (w >> 15) & 1;
+  u.angle_menu_call = (w >> 14) & 1;
+  u.audio_menu_call = (w >> 13) & 1;
+  u.subpic_menu_call = (w >> 12) & 1;
+  u.root_menu_call = (w >> 11) & 1;
+  u.title_menu_call = (w >> 10) & 1;
+  u.backward_scan = (w >> 9) & 1;
+  u.forward_scan = (w >> 8) & 1;
+  u.next_pg_search = (w >> 7) & 1;
+  u.prev_or_top_pg_search = (w >> 6) & 1;
+  u.time_or_chapter_search = (w >> 5) & 1;
+  u.go_up = (w >> 4) & 1;
+  u.stop = (w >> 3) & 1;
+  u.title_play = (w >> 2) & 1;
+  u.chapter_search_or_play = (w >> 1) & 1;
+  u.title_or_time_play = w & 1;
+}
+
+void read_button(const Pci &r, size_t at, btni_t &b) {
+  const uint8_t b0 = r.u8(at), b1 = r.u8(at + 1), b2 = r.u8(at + 2);
+  b.btn_coln = static_cast<uint8_t>(b0 >> 6);
+  b.x_start = static_cast<uint16_t>((b0 & 0x3F) << 4 | b1 >> 4);
+  b.zero1 = static_cast<uint8_t>((b1 >> 2) & 3);
+  b.x_end = static_cast<uint16_t>((b1 & 3) << 8 | b2);
+  const uint8_t b3 = r.u8(at + 3), b4 = r.u8(at + 4), b5 = r.u8(at + 5);
+  b.auto_action_mode = static_cast<uint8_t>(b3 >> 6);
+  b.y_start = static_cast<uint16_t>((b3 & 0x3F) << 4 | b4 >> 4);
+  b.zero2 = static_cast<uint8_t>((b4 >> 2) & 3);
+  b.y_end = static_cast<uint16_t>((b4 & 3) << 8 | b5);
+  b.zero3 = static_cast<uint8_t>(r.u8(at + 6) >> 6);
+  b.up = static_cast<uint8_t>(r.u8(at + 6) & 0x3F);
+  b.zero4 = static_cast<uint8_t>(r.u8(at + 7) >> 6);
+  b.down = static_cast<uint8_t>(r.u8(at + 7) & 0x3F);
+  b.zero5 = static_cast<uint8_t>(r.u8(at + 8) >> 6);
+  b.left = static_cast<uint8_t>(r.u8(at + 8) & 0x3F);
+  b.zero6 = static_cast<uint8_t>(r.u8(at + 9) >> 6);
+  b.right = static_cast<uint8_t>(r.u8(at + 9) & 0x3F);
+  r.copy(at + 10, b.cmd.bytes, COMMAND_DATA_SIZE);
+}
+
+void decode(pci_t *pci, const Pci &r) {
+  pci_gi_t &gi = pci->pci_gi;
+  gi.nv_pck_lbn = r.be32(0);
+  gi.vobu_cat = r.be16(4);
+  gi.zero1 = r.be16(6);
+  read_uop_flags(r.be32(8), gi.vobu_uop_flags);
+  gi.vobu_s_ptm = r.be32(12);
+  gi.vobu_e_ptm = r.be32(16);
+  gi.vobu_se_e_ptm = r.be32(20);
+  gi.e_eltm.hour = r.u8(24);
+  gi.e_eltm.minute = r.u8(25);
+  gi.e_eltm.second = r.u8(26);
+  gi.e_eltm.frame_u = r.u8(27);
+  r.copy(28, gi.vobu_isrc, sizeof gi.vobu_isrc);
+
+  for (size_t a = 0; a < PCI_ANGLE_COUNT; ++a)
+    pci->nsml_agli.nsml_agl_dsta[a] = r.be32(60 + 4 * a);
+
+  hl_gi_t &hl = pci->hli.hl_gi;
+  hl.hli_ss = r.be16(96);
+  hl.hli_s_ptm = r.be32(98);
+  hl.hli_e_ptm = r.be32(102);
+  hl.btn_se_e_ptm = r.be32(106);
+  const uint8_t groups = r.u8(110);
+  hl.zero1 = static_cast<uint8_t>(groups >> 6);
+  hl.btngr_ns = static_cast<uint8_t>((groups >> 4) & 3);
+  hl.zero2 = static_cast<uint8_t>((groups >> 3) & 1);
+  hl.btngr1_dsp_ty = static_cast<uint8_t>(groups & 7);
+  const uint8_t types = r.u8(111);
+  hl.zero3 = static_cast<uint8_t>(types >> 7);
+  hl.btngr2_dsp_ty = static_cast<uint8_t>((types >> 4) & 7);
+  hl.zero4 = static_cast<uint8_t>((types >> 3) & 1);
+  hl.btngr3_dsp_ty = static_cast<uint8_t>(types & 7);
+  hl.btn_ofn = r.u8(112);
+  hl.btn_ns = r.u8(113);
+  hl.nsl_btn_ns = r.u8(114);
+  hl.zero5 = r.u8(115);
+  hl.fosl_btnn = r.u8(116);
+  hl.foac_btnn = r.u8(117);
+
+  for (size_t c = 0; c < 3; ++c) {
+    pci->hli.btn_colit.btn_coli[c][0] = r.be32(118 + 8 * c); // selection colour
+    pci->hli.btn_colit.btn_coli[c][1] = r.be32(122 + 8 * c); // action colour
+  }
+  for (size_t n = 0; n < PCI_BUTTON_COUNT; ++n)
+    read_button(r, kButtonTable + kButtonBytes * n, pci->hli.btnit[n]);
+}
+
+void check(const pci_t *pci) {
+  NAV_CHECK(pci->pci_gi.zero1 == 0);
+
+  NAV_CHECK(pci->hli.hl_gi.zero1 == 0);
+  NAV_CHECK(pci->hli.hl_gi.zero2 == 0);
+  NAV_CHECK(pci->hli.hl_gi.zero3 == 0);
+  NAV_CHECK(pci->hli.hl_gi.zero4 == 0);
+  NAV_CHECK(pci->hli.hl_gi.zero5 == 0);
+
+  // With a highlight there must be buttons and groups; without one, both
+  // counts are zero or both are set.
+  if ((pci->hli.hl_gi.hli_ss & 0x03) != 0) {
+    NAV_CHECK(pci->hli.hl_gi.btn_ns != 0);
+    NAV_CHECK(pci->hli.hl_gi.btngr_ns != 0);
+  } else {
+    NAV_CHECK((pci->hli.hl_gi.btn_ns != 0 && pci->hli.hl_gi.btngr_ns != 0) ||
+              (pci->hli.hl_gi.btn_ns == 0 && pci->hli.hl_gi.btngr_ns == 0));
+  }
+
+  // Group after group: the first btn_ns buttons of a group are in use and
+  // must be plausible, the rest must be blank. btngr_ns is at most 3, so
+  // per_group * groups <= 36 and n stays inside the table.
+  const unsigned groups = pci->hli.hl_gi.btngr_ns;
+  if (groups == 0)
+    return;
+  const unsigned per_group = PCI_BUTTON_COUNT / groups;
+  for (unsigned i = 0; i < groups; ++i) {
+    for (unsigned j = 0; j < per_group; ++j) {
+      const unsigned n = per_group * i + j;
+      NAV_CHECK(pci->hli.btnit[n].zero1 == 0);
+      NAV_CHECK(pci->hli.btnit[n].zero2 == 0);
+      NAV_CHECK(pci->hli.btnit[n].zero3 == 0);
+      NAV_CHECK(pci->hli.btnit[n].zero4 == 0);
+      NAV_CHECK(pci->hli.btnit[n].zero5 == 0);
+      NAV_CHECK(pci->hli.btnit[n].zero6 == 0);
+      if (j < pci->hli.hl_gi.btn_ns) {
+        NAV_CHECK(pci->hli.btnit[n].x_start <= pci->hli.btnit[n].x_end);
+        NAV_CHECK(pci->hli.btnit[n].y_start <= pci->hli.btnit[n].y_end);
+        NAV_CHECK(pci->hli.btnit[n].up <= pci->hli.hl_gi.btn_ns);
+        NAV_CHECK(pci->hli.btnit[n].down <= pci->hli.hl_gi.btn_ns);
+        NAV_CHECK(pci->hli.btnit[n].left <= pci->hli.hl_gi.btn_ns);
+        NAV_CHECK(pci->hli.btnit[n].right <= pci->hli.hl_gi.btn_ns);
+      } else {
+        NAV_CHECK(pci->hli.btnit[n].btn_coln == 0);
+        NAV_CHECK(pci->hli.btnit[n].auto_action_mode == 0);
+        NAV_CHECK(pci->hli.btnit[n].x_start == 0);
+        NAV_CHECK(pci->hli.btnit[n].y_start == 0);
+        NAV_CHECK(pci->hli.btnit[n].x_end == 0);
+        NAV_CHECK(pci->hli.btnit[n].y_end == 0);
+        NAV_CHECK(pci->hli.btnit[n].up == 0);
+        NAV_CHECK(pci->hli.btnit[n].down == 0);
+        NAV_CHECK(pci->hli.btnit[n].left == 0);
+        NAV_CHECK(pci->hli.btnit[n].right == 0);
+        for (unsigned k = 0; k < COMMAND_DATA_SIZE; ++k)
+          NAV_CHECK(pci->hli.btnit[n].cmd.bytes[k] == 0);
+      }
+    }
+  }
+}
+
+} // namespace
+} // namespace zuru::nav
+
+extern "C" ZURU_API void navRead_PCI(pci_t *pci, const uint8_t *buffer) {
+  // A null buffer is a broken contract: end at once, without a message.
+  if (buffer == nullptr)
+    std::abort();
+  const zuru::nav::Pci bytes(buffer);
+  zuru::nav::decode(pci, bytes);
+  zuru::nav::check(pci);
+}
