@@ -57,7 +57,7 @@
 // The 790 bytes are copied once through a Cursor and every field is taken
 // from its offset, bit fields split out of their bytes: the same values as
 // fetching field after field with the bit reader, without a call per field
-// (about 700 of them for the button table alone).
+// (864 of them for the button table alone).
 #include <cstdlib>
 
 #include "nav_read/nav_bytes.hpp"
