@@ -48,32 +48,32 @@ inline bool all_zero(const void *bytes, size_t n) {
 // CHECK_VALUE(ifo, cond): the condition's text is its source text, so write
 // the condition exactly as the message must read. CHECK_VALUE_TEXT gives the
 // text explicitly.
-#define CHECK_VALUE(ifo, cond) CHECK_VALUE_TEXT(ifo, cond, #cond)
-#define CHECK_VALUE_TEXT(ifo, cond, text)                                                         \
-  do {                                                                                            \
-    if (!(cond))                                                                                  \
-      ::zuru::ifo::report_value((ifo), __FILE__, __LINE__, (text));                               \
+#define CHECK_VALUE(handle, cond) CHECK_VALUE_TEXT(handle, cond, #cond)
+#define CHECK_VALUE_TEXT(handle, cond, text)                                                       \
+  do {                                                                                             \
+    if (!(cond))                                                                                   \
+      ::zuru::ifo::report_value((handle), __FILE__, __LINE__, (text));                             \
   } while (0)
 
 // CHECK_ZERO(ifo, field): a reserved byte field (array or integer) that must
 // be all zero; its bytes are printed in memory order, which for byte arrays
 // is file order.
-#define CHECK_ZERO(ifo, field) CHECK_ZERO_TEXT(ifo, field, #field)
-#define CHECK_ZERO_TEXT(ifo, field, text)                                                         \
-  do {                                                                                            \
-    if (!::zuru::ifo::all_zero(&(field), sizeof(field)))                                          \
-      ::zuru::ifo::report_zero_bytes((ifo), __FILE__, __LINE__, (text), &(field), sizeof(field)); \
+#define CHECK_ZERO(handle, field) CHECK_ZERO_TEXT(handle, field, #field)
+#define CHECK_ZERO_TEXT(handle, field, text)                                                       \
+  do {                                                                                             \
+    if (!::zuru::ifo::all_zero(&(field), sizeof(field)))                                           \
+      ::zuru::ifo::report_zero_bytes((handle), __FILE__, __LINE__, (text), &(field), sizeof(field)); \
   } while (0)
 // CHECK_ZERO_BYTES(ifo, ptr, n, text): n bytes at ptr, in file order.
-#define CHECK_ZERO_BYTES(ifo, ptr, n, text)                                                       \
-  do {                                                                                            \
-    if (!::zuru::ifo::all_zero((ptr), (n)))                                                       \
-      ::zuru::ifo::report_zero_bytes((ifo), __FILE__, __LINE__, (text), (ptr), (n));              \
+#define CHECK_ZERO_BYTES(handle, ptr, n, text)                                                     \
+  do {                                                                                             \
+    if (!::zuru::ifo::all_zero((ptr), (n)))                                                        \
+      ::zuru::ifo::report_zero_bytes((handle), __FILE__, __LINE__, (text), (ptr), (n));            \
   } while (0)
 // CHECK_ZERO_BITS(ifo, value, text): a reserved bit field.
-#define CHECK_ZERO_BITS(ifo, value, text)                                                         \
-  do {                                                                                            \
-    uint32_t zuru_v_ = static_cast<uint32_t>(value);                                              \
-    if (zuru_v_ != 0)                                                                             \
-      ::zuru::ifo::report_zero_bits((ifo), __FILE__, __LINE__, (text), zuru_v_);                  \
+#define CHECK_ZERO_BITS(handle, value, text)                                                       \
+  do {                                                                                             \
+    uint32_t zuru_v_ = static_cast<uint32_t>(value);                                               \
+    if (zuru_v_ != 0)                                                                              \
+      ::zuru::ifo::report_zero_bits((handle), __FILE__, __LINE__, (text), zuru_v_);                \
   } while (0)

@@ -3,5 +3,6 @@
 target_sources(zuru_test_support PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/ifo_builder.cpp)
 zuru_test(ifo_core_test
   ${CMAKE_CURRENT_LIST_DIR}/core_attributes_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core_check_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core_mat_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core_open_test.cpp)
