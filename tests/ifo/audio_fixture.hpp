@@ -1,0 +1,87 @@
+// Shared fixtures of the DVD-Audio table tests: an audio disc in a
+// directory tree (or an image), opened as DVD-Audio and logging into a
+// capture; handles that close themselves; the check messages of a run.
+#pragma once
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/alloc.hpp"
+#include "disc/disc_internal.hpp"
+#include "ifo_read/ifo_readers.hpp"
+#include "support/audio_disc.hpp"
+#include "support/capture_log.hpp"
+#include "support/disc_tree.hpp"
+#include "support/memory_stream.hpp"
+#include "zurudovoru/disc.h"
+#include "zurudovoru/ifo_read.h"
+
+namespace zuru_audio_test {
+
+struct DiscCloser {
+  void operator()(dvd_disc_t *d) const { DVDClose(d); }
+};
+struct IfoCloser {
+  void operator()(ifo_info_t *i) const { ifoClose(i); }
+};
+struct FileCloser {
+  void operator()(dvd_file_t *f) const { DVDCloseFile(f); }
+};
+using DiscPtr = std::unique_ptr<dvd_disc_t, DiscCloser>;
+using IfoPtr = std::unique_ptr<ifo_info_t, IfoCloser>;
+using FilePtr = std::unique_ptr<dvd_file_t, FileCloser>;
+
+// An AudioDisc written as a directory tree and opened with DVDOpenAudio.
+struct TreeAudio {
+  zuru_test::DiscTree tree{zuru_test::TreeLayout::upper, true};
+  zuru_test::CaptureLog log;
+  DiscPtr disc;
+
+  explicit TreeAudio(const zuru_test::AudioDisc &d = zuru_test::AudioDisc::small()) {
+    d.write_tree(tree);
+  }
+  dvd_disc_t *open() {
+    disc.reset(DVDOpenAudio(log.priv(), log.cb(), tree.root().c_str()));
+    EXPECT_NE(disc, nullptr);
+    return disc.get();
+  }
+};
+
+// A handle on one file of the disc, not yet identified (ifo_format 0), as
+// ifoOpen has it before its identifying readers run: for calling a reader
+// directly.
+inline IfoPtr raw_handle(dvd_disc_t *disc, int title, dvd_domain_t domain) {
+  // ifoClose releases the record through the library's allocator.
+  auto *ifo = zuru::alloc_zeroed<ifo_info_t>();
+  ifo->disc = disc;
+  ifo->file = DVDOpenFile(disc, title, domain);
+  EXPECT_NE(ifo->file, nullptr);
+  return IfoPtr(ifo);
+}
+
+// Check messages reduced to their texts (see the core tests): "text" for a
+// value check (warning), "text : 0xhex" for a zero check (error); anything
+// else is marked unexpected.
+inline std::vector<std::string> check_texts(const zuru_test::CaptureLog &log,
+                                            const std::string &file) {
+  const std::regex value("CHECK_VALUE failed in " + file + ":[0-9]+ for (.*)");
+  const std::regex bytes("Zero check failed in " + file + ":[0-9]+ for (.*)");
+  std::vector<std::string> out;
+  for (const auto &l : log.lines) {
+    std::smatch m;
+    if ((std::regex_match(l.text, m, value) && l.level == DVD_LOGGER_LEVEL_WARN) ||
+        (std::regex_match(l.text, m, bytes) && l.level == DVD_LOGGER_LEVEL_ERROR))
+      out.push_back(m[1]);
+    else
+      out.push_back("unexpected: [" + std::to_string(l.level) + "] " + l.text);
+  }
+  return out;
+}
+
+using Texts = std::vector<std::string>;
+
+} // namespace zuru_audio_test
