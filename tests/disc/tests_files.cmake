@@ -3,4 +3,5 @@ target_sources(zuru_test_support PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/dis
 zuru_test(disc_files_test
   ${CMAKE_CURRENT_LIST_DIR}/file_open_path_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/read_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_sample_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_domain_c.c)
