@@ -15,6 +15,7 @@
 #include "version.h"
 #include "disc.h"
 #include "ifo_types.h"
+#include "nav_types.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -43,6 +44,15 @@ ZURU_API void ifoPrint_AMGI_MAT(const amgi_mat_t *amgi_mat);
 ZURU_API void ifoPrint_ATSI_MAT(const atsi_mat_t *atsi_mat);
 ZURU_API void ifoPrint_TIF(const tracks_info_table_t *tracks_info_table);
 ZURU_API void ifoPrint_TT(const atsi_tt_t *atsi_tt);
+
+/*
+ * Navigation packets decoded by navRead_PCI / navRead_DSI, one labelled
+ * value per line. The PCI dump shows buttons only when the packet carries a
+ * highlight; the DSI dump ends without a newline. Arguments must not be
+ * null.
+ */
+ZURU_API void navPrint_PCI(const pci_t *pci);
+ZURU_API void navPrint_DSI(const dsi_t *dsi);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,1 @@
+list(APPEND ZURU_SOURCES ${CMAKE_CURRENT_LIST_DIR}/nav_print.cpp)
