@@ -1,0 +1,1 @@
+zuru_bench(md5_bench ${CMAKE_CURRENT_LIST_DIR}/md5_bench.cpp)
