@@ -59,6 +59,7 @@
 // fetching field after field with the bit reader, without a call per field
 // (864 of them for the button table alone).
 #include <cstdlib>
+#include <cstring>
 
 #include "nav_read/nav_bytes.hpp"
 #include "nav_read/nav_check.hpp"
@@ -172,6 +173,16 @@ void decode(pci_t *pci, const Pci &r) {
     read_button(r, kButtonTable + kButtonBytes * n, pci->hli.btnit[n]);
 }
 
+// True when every field of a button that a blank button must have zero is
+// zero (the reserved bits are checked apart).
+bool blank(const btni_t &b) {
+  uint64_t cmd;
+  std::memcpy(&cmd, b.cmd.bytes, sizeof cmd);
+  return (b.btn_coln | b.auto_action_mode | b.x_start | b.y_start | b.x_end | b.y_end | b.up |
+          b.down | b.left | b.right) == 0 &&
+         cmd == 0;
+}
+
 void check(const pci_t *pci) {
   NAV_CHECK(pci->pci_gi.zero1 == 0);
 
@@ -201,12 +212,17 @@ void check(const pci_t *pci) {
   for (unsigned i = 0; i < groups; ++i) {
     for (unsigned j = 0; j < per_group; ++j) {
       const unsigned n = per_group * i + j;
-      NAV_CHECK(pci->hli.btnit[n].zero1 == 0);
-      NAV_CHECK(pci->hli.btnit[n].zero2 == 0);
-      NAV_CHECK(pci->hli.btnit[n].zero3 == 0);
-      NAV_CHECK(pci->hli.btnit[n].zero4 == 0);
-      NAV_CHECK(pci->hli.btnit[n].zero5 == 0);
-      NAV_CHECK(pci->hli.btnit[n].zero6 == 0);
+      // The individual checks run only when a quick look finds something
+      // to report: the same messages, and a clean button costs two tests.
+      const btni_t &b = pci->hli.btnit[n];
+      if ((b.zero1 | b.zero2 | b.zero3 | b.zero4 | b.zero5 | b.zero6) != 0) {
+        NAV_CHECK(pci->hli.btnit[n].zero1 == 0);
+        NAV_CHECK(pci->hli.btnit[n].zero2 == 0);
+        NAV_CHECK(pci->hli.btnit[n].zero3 == 0);
+        NAV_CHECK(pci->hli.btnit[n].zero4 == 0);
+        NAV_CHECK(pci->hli.btnit[n].zero5 == 0);
+        NAV_CHECK(pci->hli.btnit[n].zero6 == 0);
+      }
       if (j < pci->hli.hl_gi.btn_ns) {
         NAV_CHECK(pci->hli.btnit[n].x_start <= pci->hli.btnit[n].x_end);
         NAV_CHECK(pci->hli.btnit[n].y_start <= pci->hli.btnit[n].y_end);
@@ -214,7 +230,7 @@ void check(const pci_t *pci) {
         NAV_CHECK(pci->hli.btnit[n].down <= pci->hli.hl_gi.btn_ns);
         NAV_CHECK(pci->hli.btnit[n].left <= pci->hli.hl_gi.btn_ns);
         NAV_CHECK(pci->hli.btnit[n].right <= pci->hli.hl_gi.btn_ns);
-      } else {
+      } else if (!blank(b)) {
         NAV_CHECK(pci->hli.btnit[n].btn_coln == 0);
         NAV_CHECK(pci->hli.btnit[n].auto_action_mode == 0);
         NAV_CHECK(pci->hli.btnit[n].x_start == 0);
