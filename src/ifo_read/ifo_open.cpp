@@ -44,32 +44,31 @@ int switch_to_samg_file(ifo_info_t *ifo) {
 
 // The tables of each format, in reading order.
 const Step kVideoManagerSteps[] = {
-    // @wire ifoRead_FP_PGC fatal
-    // @wire ifoRead_TT_SRPT fatal
-    // @wire ifoRead_PGCI_UT tolerated
+    {ifoRead_FP_PGC, Need::fatal},
+    {ifoRead_TT_SRPT, Need::fatal},
+    {ifoRead_PGCI_UT, Need::tolerated},
     {ifoRead_PTL_MAIT, Need::tolerated},
     {ifoRead_VTS_ATRT, Need::fatal},
     {ifoRead_TXTDT_MGI, Need::tolerated},
-    // @wire ifoRead_C_ADT tolerated
-    // @wire ifoRead_VOBU_ADMAP tolerated
+    {ifoRead_C_ADT, Need::tolerated},
+    {ifoRead_VOBU_ADMAP, Need::tolerated},
     {nullptr, Need::fatal},
 };
 
 const Step kVideoTitleSetSteps[] = {
-    // @wire ifoRead_VTS_PTT_SRPT fatal
-    // @wire ifoRead_PGCIT fatal
-    // @wire ifoRead_PGCI_UT tolerated
+    {ifoRead_VTS_PTT_SRPT, Need::fatal},
+    {ifoRead_PGCIT, Need::fatal},
+    {ifoRead_PGCI_UT, Need::tolerated},
     {ifoRead_VTS_TMAPT, Need::tolerated},
-    // @wire ifoRead_C_ADT tolerated
-    // @wire ifoRead_VOBU_ADMAP tolerated
-    // @wire ifoRead_TITLE_C_ADT fatal
-    // @wire ifoRead_TITLE_VOBU_ADMAP fatal
+    {ifoRead_C_ADT, Need::tolerated},
+    {ifoRead_VOBU_ADMAP, Need::tolerated},
+    {ifoRead_TITLE_C_ADT, Need::fatal},
+    {ifoRead_TITLE_VOBU_ADMAP, Need::fatal},
     {nullptr, Need::fatal},
 };
 
-// ifoRead_TIF takes the manager sector (1 or 2): wire it as
-// {[](ifo_info_t *i) { return ifoRead_TIF(i, 1); }, Need::fatal}.
-[[maybe_unused]] const Step kAudioManagerSteps[] = {
+// The tracks information table stands twice, in manager sectors 1 and 2.
+const Step kAudioManagerSteps[] = {
     {[](ifo_info_t *i) { return ifoRead_TIF(i, 1); }, Need::fatal},
     {[](ifo_info_t *i) { return ifoRead_TIF(i, 2); }, Need::fatal},
     {switch_to_samg_file, Need::fatal},
@@ -77,7 +76,7 @@ const Step kVideoTitleSetSteps[] = {
     {nullptr, Need::fatal},
 };
 
-[[maybe_unused]] const Step kAudioTitleSetSteps[] = {
+const Step kAudioTitleSetSteps[] = {
     {ifoRead_TT, Need::fatal},
     {nullptr, Need::fatal},
 };
@@ -265,18 +264,18 @@ ZURU_API void ifoClose(ifo_info_t *ifo) {
   // released by its own table's release whatever ifo_format says; a member
   // of the other format is simply null. Order: the DVD-Video tables, then
   // the DVD-Audio ones. Every release sets its member to null.
-  // @wire free menu_vobu_admap
-  // @wire free vts_vobu_admap
-  // @wire free menu_c_adt
-  // @wire free vts_c_adt
+  ifoFree_VOBU_ADMAP(ifo);
+  ifoFree_TITLE_VOBU_ADMAP(ifo);
+  ifoFree_C_ADT(ifo);
+  ifoFree_TITLE_C_ADT(ifo);
   ifoFree_TXTDT_MGI(ifo);
   ifoFree_VTS_ATRT(ifo);
   ifoFree_PTL_MAIT(ifo);
-  // @wire free pgci_ut
-  // @wire free tt_srpt
-  // @wire free first_play_pgc
-  // @wire free vts_pgcit
-  // @wire free vts_ptt_srpt
+  ifoFree_PGCI_UT(ifo);
+  ifoFree_TT_SRPT(ifo);
+  ifoFree_FP_PGC(ifo);
+  ifoFree_PGCIT(ifo);
+  ifoFree_VTS_PTT_SRPT(ifo);
   ifoFree_VTS_TMAPT(ifo);
   zuru::free_vmgi_mat(ifo);
   zuru::free_vtsi_mat(ifo);

@@ -29,6 +29,24 @@ void free_vtsi_mat(ifo_info_t *ifo);
 // ---- Chains: program chains, chain tables, search pointers, cell
 // ---- addresses, VOBU address maps ---------------------------------------
 
+// Reads the program chain at byte `offset` of the file into `pgc`, a zeroed
+// record whose ref_count the caller has set. Sub-table offsets count from
+// the chain's own start. On failure the sub-tables read so far stay
+// attached, so the caller releases the chain whole with free_pgc.
+int read_pgc(ifo_info_t *ifo, pgc_t *pgc, uint64_t offset);
+// Drops the reference in *slot (null accepted); the chain is released with
+// its last holder. *slot is always null afterwards.
+void free_pgc(pgc_t **slot);
+// Reads the PGCIT at byte `offset` into a zeroed `pgcit`. On failure its
+// arrays are released (the record itself is the caller's).
+int read_pgcit(ifo_info_t *ifo, pgcit_t *pgcit, uint64_t offset);
+// free_pgc's counterpart for PGCITs shared by language units.
+void free_pgcit(pgcit_t **slot);
+// Read a zeroed record from the table at `sector` (2048-byte blocks from the
+// file's start); on failure the arrays they allocated are released.
+int read_c_adt(ifo_info_t *ifo, c_adt_t *c_adt, uint32_t sector);
+int read_vobu_admap(ifo_info_t *ifo, vobu_admap_t *map, uint32_t sector);
+
 // ---- Manager tables: time maps, parental management, title set
 // ---- attributes, text data ----------------------------------------------
 

@@ -1,0 +1,331 @@
+// Program chain tables: the title PGCIT of a title set (sector
+// vtsi_mat->vts_pgcit), the menu PGCI unit table of the manager or a title
+// set (sector vmgi_mat->vmgm_pgci_ut, vtsi_mat->vtsm_pgci_ut) holding one
+// PGCIT per menu language, and the manager's first-play chain (byte offset
+// vmgi_mat->first_play_pgc). Integers are big-endian; offsets are bytes.
+//
+//   PGCIT, at its start offset
+//   offset size  field
+//   0       2    nr_of_pgci_srp
+//   2       2    zero_1
+//   4       4    last_byte          offset of the table's last byte
+//   8       8*n  search pointers:
+//                0  1  entry_id     bit 7 entry flag; bits 3-0 menu type
+//                                   (menus) or title number (titles)
+//                1  1  bits 7-6 block_mode, 5-4 block_type, 3-0 zero_1
+//                2  2  ptl_id_mask
+//                4  4  pgc_start_byte   chain offset from the PGCIT start
+//
+//   PGCI_UT, at its start sector
+//   0       2    nr_of_lus
+//   2       2    zero_1
+//   4       4    last_byte
+//   8       8*n  language units:
+//                0  2  lang_code    two letters
+//                2  1  lang_extension
+//                3  1  exists       bit 7 root, 6 sub-picture, 5 audio,
+//                                   4 angle, 3 PTT menu; 2-0 zero
+//                4  4  lang_start_byte  PGCIT offset from the PGCI_UT start
+//
+// Search pointers with the same start byte name one chain: it is read once
+// and shared by reference count (free_pgc); language units with the same
+// start byte share one PGCIT likewise (free_pgcit). Sharing stays inside
+// one table: the first-play chain is never shared.
+//
+// Checks only report. Not checked: entry_id, the block fields and the
+// parental masks, whether the chains lie inside last_byte beyond the one
+// check on each start byte, whether the language codes are letters, and
+// whether the menus named in `exists` are present. A chain that cannot be
+// read leaves its pointer's chain null and the table is still returned;
+// a PGCIT that cannot be read fails the whole unit table.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/alloc.hpp"
+#include "base/cursor.hpp"
+#include "disc/log.hpp"
+#include "ifo_read/ifo_internal.hpp"
+#include "ifo_read/ifo_readers.hpp"
+#include "zurudovoru/bitreader.h"
+
+namespace zuru {
+
+namespace {
+
+// For keys[0..n), first[i] = the smallest j with keys[j] == keys[i]. A
+// table can hold 65535 pointers, so the search goes through a sort rather
+// than comparing every pair; without memory for the sort it falls back to
+// the pairwise search. Same result either way.
+template <typename KeyOf> void first_holders(size_t n, KeyOf key, uint32_t *first) {
+  auto *order = static_cast<uint32_t *>(mem_calloc(n == 0 ? 1 : n, sizeof(uint32_t)));
+  if (order == nullptr) {
+    for (size_t i = 0; i < n; ++i) {
+      first[i] = static_cast<uint32_t>(i);
+      for (size_t j = 0; j < i; ++j)
+        if (key(j) == key(i)) {
+          first[i] = static_cast<uint32_t>(j);
+          break;
+        }
+    }
+    return;
+  }
+  for (size_t i = 0; i < n; ++i)
+    order[i] = static_cast<uint32_t>(i);
+  std::sort(order, order + n, [&](uint32_t a, uint32_t b) {
+    return key(a) < key(b) || (key(a) == key(b) && a < b);
+  });
+  for (size_t k = 0; k < n; ++k)
+    first[order[k]] = (k > 0 && key(order[k]) == key(order[k - 1])) ? first[order[k - 1]] : order[k];
+  mem_free(order);
+}
+
+void decode_srp(const uint8_t *raw, pgci_srp_t *srp) {
+  uint8_t copy[PGCI_SRP_SIZE];
+  std::memcpy(copy, raw, sizeof copy);
+  bit_reader_t b{};
+  if (quillon_getbits_init(&b, copy) == 0)
+    std::abort(); // cannot happen: both pointers are ours
+  srp->entry_id = static_cast<uint8_t>(quillon_getbits(&b, 8));
+  srp->block_mode = quillon_getbits(&b, 2);
+  srp->block_type = quillon_getbits(&b, 2);
+  srp->zero_1 = quillon_getbits(&b, 4);
+  srp->ptl_id_mask = static_cast<uint16_t>(quillon_getbits(&b, 16));
+  srp->pgc_start_byte = quillon_getbits(&b, 32);
+}
+
+// Releases the chains of pointers 0 to n - 1 and the pointer array.
+void drop_pointers(pgcit_t *pgcit, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    free_pgc(&pgcit->pgci_srp[i].pgc);
+  mem_free(pgcit->pgci_srp);
+  pgcit->pgci_srp = nullptr;
+}
+
+void drop_units(pgci_ut_t *pgci_ut, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    free_pgcit(&pgci_ut->lu[i].pgcit);
+}
+
+} // namespace
+
+int read_pgcit(ifo_info_t *ifo, pgcit_t *pgcit, uint64_t offset) {
+  uint8_t header[PGCIT_SIZE];
+  if (!ifo::seek_to(ifo, offset) || !ifo::read_bytes(ifo, header, sizeof header))
+    return 0;
+  Cursor h(header, sizeof header);
+  pgcit->nr_of_pgci_srp = h.be16();
+  pgcit->zero_1 = h.be16();
+  pgcit->last_byte = h.be32();
+
+  CHECK_ZERO_BYTES(ifo, header + 2, 2, "pgcit->zero_1");
+  CHECK_VALUE(ifo, pgcit->nr_of_pgci_srp < 10000);
+  const size_t n = pgcit->nr_of_pgci_srp;
+  if (n == 0)
+    return 1;
+
+  // At most 65535 pointers of 8 bytes, read whole before any is used.
+  Owned<uint8_t> raw(static_cast<uint8_t *>(mem_alloc(n * PGCI_SRP_SIZE)));
+  if (!raw || !ifo::read_bytes(ifo, raw.get(), n * PGCI_SRP_SIZE))
+    return 0;
+  pgcit->pgci_srp = alloc_array<pgci_srp_t>(n);
+  if (pgcit->pgci_srp == nullptr)
+    return 0;
+  Cursor c(raw.get(), n * PGCI_SRP_SIZE);
+  for (size_t i = 0; i < n; ++i) {
+    decode_srp(c.span(PGCI_SRP_SIZE), &pgcit->pgci_srp[i]);
+    CHECK_VALUE(ifo, pgcit->pgci_srp[i].zero_1 == 0);
+  }
+  // In 64 bits: a start byte near 2^32 must not wrap into a passing sum,
+  // nor a last_byte of 0xFFFFFFFF into a failing one.
+  for (size_t i = 0; i < n; ++i)
+    CHECK_VALUE_TEXT(ifo,
+                     uint64_t{pgcit->pgci_srp[i].pgc_start_byte} + PGC_SIZE <=
+                         uint64_t{pgcit->last_byte} + 1,
+                     "pgcit->pgci_srp[i].pgc_start_byte + PGC_SIZE <= pgcit->last_byte+1");
+
+  // Which earlier pointer (if any) names the same chain. Reuses the raw
+  // buffer's room when it cannot be had anew: one uint32_t per pointer
+  // fits in its 8 bytes.
+  auto *first = reinterpret_cast<uint32_t *>(raw.get());
+  first_holders(n, [&](size_t k) { return pgcit->pgci_srp[k].pgc_start_byte; }, first);
+
+  for (size_t i = 0; i < n; ++i) {
+    pgci_srp_t &srp = pgcit->pgci_srp[i];
+    if (first[i] != i) {
+      srp.pgc = pgcit->pgci_srp[first[i]].pgc;
+      if (srp.pgc != nullptr)
+        srp.pgc->ref_count++;
+      continue; // an unreadable chain stays unread for its sharers too
+    }
+    srp.pgc = alloc_zeroed<pgc_t>();
+    if (srp.pgc == nullptr) {
+      drop_pointers(pgcit, i);
+      return 0;
+    }
+    srp.pgc->ref_count = 1;
+    if (read_pgc(ifo, srp.pgc, offset + srp.pgc_start_byte) == 0) {
+      log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR, "Unable to read invalid PCG");
+      free_pgc(&srp.pgc);
+    }
+  }
+  return 1;
+}
+
+void free_pgcit(pgcit_t **slot) {
+  if (slot == nullptr || *slot == nullptr)
+    return;
+  pgcit_t *pgcit = *slot;
+  *slot = nullptr;
+  if (--pgcit->ref_count > 0)
+    return; // other language units keep the table
+  if (pgcit->pgci_srp != nullptr)
+    drop_pointers(pgcit, pgcit->nr_of_pgci_srp);
+  mem_free(pgcit);
+}
+
+} // namespace zuru
+
+extern "C" {
+
+ZURU_API int ifoRead_PGCIT(ifo_info_t *ifo) {
+  if (ifo == nullptr || ifo->vtsi_mat == nullptr || ifo->vtsi_mat->vts_pgcit == 0)
+    return 0;
+  ifoFree_PGCIT(ifo);
+  pgcit_t *pgcit = zuru::alloc_zeroed<pgcit_t>();
+  if (pgcit == nullptr)
+    return 0;
+  pgcit->ref_count = 1;
+  ifo->vts_pgcit = pgcit;
+  const uint64_t offset = uint64_t{ifo->vtsi_mat->vts_pgcit} * DVD_BLOCK_LEN;
+  if (zuru::read_pgcit(ifo, pgcit, offset) == 0) {
+    zuru::mem_free(pgcit); // its arrays are already gone
+    ifo->vts_pgcit = nullptr;
+    return 0;
+  }
+  return 1;
+}
+
+ZURU_API void ifoFree_PGCIT(ifo_info_t *ifo) {
+  if (ifo != nullptr)
+    zuru::free_pgcit(&ifo->vts_pgcit);
+}
+
+ZURU_API int ifoRead_PGCI_UT(ifo_info_t *ifo) {
+  if (ifo == nullptr)
+    return 0;
+  uint32_t sector;
+  if (ifo->vmgi_mat != nullptr)
+    sector = ifo->vmgi_mat->vmgm_pgci_ut;
+  else if (ifo->vtsi_mat != nullptr)
+    sector = ifo->vtsi_mat->vtsm_pgci_ut;
+  else
+    return 0;
+  if (sector == 0)
+    return 1; // no menus
+  ifoFree_PGCI_UT(ifo);
+
+  pgci_ut_t *pgci_ut = zuru::alloc_zeroed<pgci_ut_t>();
+  if (pgci_ut == nullptr)
+    return 0;
+  ifo->pgci_ut = pgci_ut;
+  auto fail = [&]() {
+    zuru::mem_free(pgci_ut->lu);
+    zuru::mem_free(pgci_ut);
+    ifo->pgci_ut = nullptr;
+    return 0;
+  };
+
+  const uint64_t base = uint64_t{sector} * DVD_BLOCK_LEN;
+  uint8_t header[PGCI_UT_SIZE];
+  if (!zuru::ifo::seek_to(ifo, base) || !zuru::ifo::read_bytes(ifo, header, sizeof header))
+    return fail();
+  zuru::Cursor h(header, sizeof header);
+  pgci_ut->nr_of_lus = h.be16();
+  pgci_ut->zero_1 = h.be16();
+  pgci_ut->last_byte = h.be32();
+
+  CHECK_ZERO_BYTES(ifo, header + 2, 2, "pgci_ut->zero_1");
+  CHECK_VALUE(ifo, pgci_ut->nr_of_lus != 0);
+  CHECK_VALUE(ifo, pgci_ut->nr_of_lus < 100);
+  CHECK_VALUE(ifo, (uint32_t)pgci_ut->nr_of_lus * PGCI_LU_SIZE < pgci_ut->last_byte);
+
+  // A table without units fails here: its read of 0 bytes fails.
+  const size_t n = pgci_ut->nr_of_lus;
+  zuru::Owned<uint8_t> raw(static_cast<uint8_t *>(zuru::mem_alloc(n == 0 ? 1 : n * PGCI_LU_SIZE)));
+  if (!raw || !zuru::ifo::read_bytes(ifo, raw.get(), n * PGCI_LU_SIZE))
+    return fail();
+  pgci_ut->lu = zuru::alloc_array<pgci_lu_t>(n);
+  if (pgci_ut->lu == nullptr)
+    return fail();
+  zuru::Cursor c(raw.get(), n * PGCI_LU_SIZE);
+  for (size_t i = 0; i < n; ++i) {
+    pgci_lu_t &lu = pgci_ut->lu[i];
+    lu.lang_code = c.be16();
+    lu.lang_extension = c.u8();
+    lu.exists = c.u8();
+    lu.lang_start_byte = c.be32();
+  }
+  for (size_t i = 0; i < n; ++i)
+    CHECK_VALUE(ifo, (pgci_ut->lu[i].exists & 0x07) == 0);
+
+  auto *first = reinterpret_cast<uint32_t *>(raw.get());
+  zuru::first_holders(n, [&](size_t k) { return pgci_ut->lu[k].lang_start_byte; }, first);
+  for (size_t i = 0; i < n; ++i) {
+    pgci_lu_t &lu = pgci_ut->lu[i];
+    if (first[i] != i) {
+      lu.pgcit = pgci_ut->lu[first[i]].pgcit;
+      lu.pgcit->ref_count++; // every earlier table was read, or we failed
+      continue;
+    }
+    lu.pgcit = zuru::alloc_zeroed<pgcit_t>();
+    if (lu.pgcit == nullptr) {
+      zuru::drop_units(pgci_ut, i);
+      return fail();
+    }
+    lu.pgcit->ref_count = 1;
+    if (zuru::read_pgcit(ifo, lu.pgcit, base + lu.lang_start_byte) == 0) {
+      zuru::drop_units(pgci_ut, i + 1);
+      return fail();
+    }
+  }
+  return 1;
+}
+
+ZURU_API void ifoFree_PGCI_UT(ifo_info_t *ifo) {
+  if (ifo == nullptr || ifo->pgci_ut == nullptr)
+    return;
+  pgci_ut_t *pgci_ut = ifo->pgci_ut;
+  if (pgci_ut->lu != nullptr)
+    zuru::drop_units(pgci_ut, pgci_ut->nr_of_lus);
+  zuru::mem_free(pgci_ut->lu);
+  zuru::mem_free(pgci_ut);
+  ifo->pgci_ut = nullptr;
+}
+
+ZURU_API int ifoRead_FP_PGC(ifo_info_t *ifo) {
+  if (ifo == nullptr || ifo->vmgi_mat == nullptr)
+    return 0;
+  // A chain read before is released, not dropped on the floor.
+  ifoFree_FP_PGC(ifo);
+  if (ifo->vmgi_mat->first_play_pgc == 0)
+    return 1; // no first-play chain
+  pgc_t *pgc = zuru::alloc_zeroed<pgc_t>();
+  if (pgc == nullptr)
+    return 0;
+  pgc->ref_count = 1;
+  ifo->first_play_pgc = pgc;
+  // A byte offset in the file, not a sector.
+  if (zuru::read_pgc(ifo, pgc, ifo->vmgi_mat->first_play_pgc) == 0) {
+    zuru::free_pgc(&ifo->first_play_pgc);
+    return 0;
+  }
+  return 1;
+}
+
+ZURU_API void ifoFree_FP_PGC(ifo_info_t *ifo) {
+  if (ifo != nullptr)
+    zuru::free_pgc(&ifo->first_play_pgc);
+}
+
+} // extern "C"
