@@ -245,6 +245,37 @@ TEST(AudioDisc, AllocationFailuresInIfoOpenLeaveNothingBehind) {
   }
 }
 
+// The DVD-Video readers called on DVD-Audio handles find no video table to
+// work from: they fail and leave every member as it was.
+TEST(AudioDisc, VideoReadersRefuseAudioHandles) {
+  TreeAudio t;
+  dvd_disc_t *disc = t.open();
+  using Reader = int (*)(ifo_info_t *);
+  const Reader readers[] = {ifoRead_FP_PGC,      ifoRead_PGCIT,           ifoRead_PGCI_UT,
+                            ifoRead_TT_SRPT,     ifoRead_VTS_PTT_SRPT,    ifoRead_C_ADT,
+                            ifoRead_TITLE_C_ADT, ifoRead_VOBU_ADMAP,      ifoRead_TITLE_VOBU_ADMAP,
+                            ifoRead_VTS_TMAPT,   ifoRead_PTL_MAIT,        ifoRead_VTS_ATRT,
+                            ifoRead_TXTDT_MGI};
+  for (int title : {0, 1}) {
+    SCOPED_TRACE(title);
+    // Full handles and management-only ones (whose file is the IFO itself).
+    IfoPtr full(ifoOpen(disc, title));
+    IfoPtr bare(title == 0 ? ifoOpenVMGI(disc) : ifoOpenVTSI(disc, title));
+    for (ifo_info_t *ifo : {full.get(), bare.get()}) {
+      ASSERT_NE(ifo, nullptr);
+      const ifo_info_t before = *ifo;
+      for (size_t i = 0; i < sizeof readers / sizeof readers[0]; ++i)
+        EXPECT_EQ(readers[i](ifo), 0) << "reader " << i;
+      EXPECT_EQ(0, std::memcmp(&before, ifo, sizeof before));
+      EXPECT_EQ(zuru::ifoRead_VMGI(ifo), 0);
+      EXPECT_EQ(zuru::ifoRead_VTSI(ifo), 0);
+      EXPECT_EQ(ifo->vmgi_mat, nullptr);
+      EXPECT_EQ(ifo->vtsi_mat, nullptr);
+    }
+  }
+  EXPECT_TRUE(t.log.lines.empty()) << t.log.dump();
+}
+
 // ---- The audio rules of the layers below ---------------------------------
 
 TEST(AudioDisc, FilesCarryAudioNames) {
