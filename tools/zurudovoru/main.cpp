@@ -1,38 +1,98 @@
 // zurudovoru: a disc inspector built on the library's C API.
-#include <sys/stat.h>
+//
+//   zurudovoru [info] [DISC] [--json]       what is on the disc
+//   zurudovoru dump DISC [--title N]        the information-file dumps
+//   zurudovoru nav DISC --title N           the navigation packs of a title
+//   zurudovoru copy DISC --title N -o FILE  the title's cells to a file
+//   zurudovoru id DISC                      the disc identifier
+//
+// Exit status: 0 success, 1 a disc or file problem, 2 a usage error.
+#include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
+#include <string>
 
-#include "zurudovoru/zurudovoru.h"
+#include <CLI/CLI.hpp>
 
-namespace {
-
-int info(const char *path) {
-  dvd_disc_t *disc = DVDOpen(path);
-  if (disc == nullptr) {
-    std::fprintf(stderr, "zurudovoru: %s: not a disc that can be opened\n", path);
-    return 1;
-  }
-  struct stat st;
-  std::printf("disc: %s\n", path);
-  if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode))
-    std::printf("opened as: directory tree\n");
-  else
-    std::printf("opened as: image, %lld blocks of %d bytes\n",
-                static_cast<long long>(st.st_size / DVD_BLOCK_LEN), DVD_BLOCK_LEN);
-  DVDClose(disc);
-  return 0;
-}
-
-} // namespace
+#include "commands.hpp"
+#include "inspect.hpp"
 
 int main(int argc, char **argv) {
-  const char *path = ZURU_SAMPLE_DISC;
-  int i = 1;
-  if (i < argc && std::strcmp(argv[i], "info") == 0)
-    ++i;
-  if (i < argc)
-    path = argv[i];
-  return info(path);
+  CLI::App app{"zurudovoru: inspect DVD-Video and DVD-Audio discs (image files, drives or "
+               "directory trees holding VIDEO_TS/AUDIO_TS)"};
+  app.set_version_flag("--version", std::string(zurudovoru_version()));
+  bool verbose = false;
+  app.add_flag("-v,--verbose", verbose, "Show the library's own log lines on standard error");
+  app.require_subcommand(0, 1);
+
+  std::string disc = ZURU_SAMPLE_DISC;
+  bool json = false;
+  auto *info = app.add_subcommand("info", "Volume names, disc identifier and every title "
+                                          "(the default; without DISC, the bundled sample)");
+  info->add_option("disc", disc, "Disc image, drive or directory");
+  info->add_flag("--json", json, "One JSON document (schema zurudovoru-info/1)");
+
+  int title = -1;
+  auto *dump = app.add_subcommand("dump", "Dump the manager's and each title set's "
+                                          "information file");
+  dump->add_option("disc", disc, "Disc image, drive or directory")->required();
+  dump->add_option("--title", title, "Only this title set (0: the manager)")
+      ->check(CLI::Range(0, 99));
+
+  long limit = -1;
+  bool summary = false;
+  auto *nav = app.add_subcommand("nav", "Walk a title's VOBUs through its cells and print "
+                                        "each navigation pack");
+  nav->add_option("disc", disc, "Disc image, drive or directory")->required();
+  nav->add_option("--title", title, "Title number (1-based)")->required()->check(
+      CLI::PositiveNumber);
+  nav->add_option("--limit", limit, "Stop after K VOBUs")->check(CLI::NonNegativeNumber);
+  nav->add_flag("--summary", summary, "One line per VOBU instead of the packet dumps");
+
+  std::string out;
+  std::string progress = "auto";
+  auto *copy = app.add_subcommand("copy", "Copy a title's cells, block by block, to a file");
+  copy->add_option("disc", disc, "Disc image, drive or directory")->required();
+  copy->add_option("--title", title, "Title number (1-based)")->required()->check(
+      CLI::PositiveNumber);
+  copy->add_option("-o,--output", out, "Output file")->required();
+  copy->add_option("--progress", progress, "Progress display: auto, bar, lines or none")
+      ->check(CLI::IsMember({"auto", "bar", "lines", "none"}));
+
+  auto *id = app.add_subcommand("id", "Print the disc identifier in hexadecimal");
+  id->add_option("disc", disc, "Disc image, drive or directory")->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError &e) {
+    int rc = app.exit(e);
+    return rc == 0 ? 0 : 2;
+  }
+  inspector::set_verbose(verbose);
+
+  try {
+    if (*dump)
+      return inspector::cmd_dump(disc, title);
+    if (*nav)
+      return inspector::cmd_nav(disc, title, limit, summary);
+    if (*copy) {
+      inspector::ProgressStyle style = inspector::ProgressStyle::Lines;
+      if (progress == "bar" || (progress == "auto" && ::isatty(STDERR_FILENO)))
+        style = inspector::ProgressStyle::Bar;
+      else if (progress == "none")
+        style = inspector::ProgressStyle::None;
+      return inspector::cmd_copy(disc, title, out, style);
+    }
+    if (*id)
+      return inspector::cmd_id(disc);
+    return inspector::cmd_info(disc, json);
+  } catch (const inspector::Failure &f) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "zurudovoru: %s\n", f.what.c_str());
+    return 1;
+  } catch (const std::exception &e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "zurudovoru: %s\n", e.what());
+    return 1;
+  }
 }

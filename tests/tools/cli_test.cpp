@@ -1,0 +1,226 @@
+// End-to-end tests of the zurudovoru inspector on the bundled sample.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/memory_stream.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs the inspector with `args`, capturing both streams.
+Result run(std::vector<std::string> args) {
+  args.insert(args.begin(), ZURU_CLI_PATH);
+  int out[2], err[2];
+  if (::pipe(out) != 0 || ::pipe(err) != 0)
+    return {};
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    ::close(out[0]);
+    ::close(err[0]);
+    std::vector<char *> argv;
+    for (auto &a : args)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  Result r;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  int open_fds = 2;
+  char buf[4096];
+  while (open_fds > 0 && ::poll(fds, 2, 30000) > 0) {
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
+        continue;
+      ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+      if (n <= 0) {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_fds;
+      } else {
+        (i == 0 ? r.out : r.err).append(buf, static_cast<size_t>(n));
+      }
+    }
+  }
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+const std::string kIso = zuru_test::sample_path("sample.iso");
+const std::string kTree = zuru_test::sample_path("sample");
+
+TEST(Cli, BareCommandShowsTheBundledSample) {
+  Result r = run({});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("opened as: image, DVD-Video"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("disc id: 3747869b4ab56124b14044430e6af1b6"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("title 1: title set 1, 3 chapters, 1 angle, length 00:00:05.00 at 25 fps"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("audio: AC-3 1ch en"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(Cli, InfoJsonCarriesTheFactsInBothModes) {
+  for (const std::string &disc : {kIso, kTree}) {
+    Result r = run({"info", disc, "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["schema"], "zurudovoru-info/1");
+    EXPECT_EQ(j["mode"], disc == kIso ? "image" : "tree");
+    EXPECT_EQ(j["kind"], "dvd-video");
+    EXPECT_EQ(j["disc_id"], "3747869b4ab56124b14044430e6af1b6");
+    ASSERT_EQ(j["titles"].size(), 1u);
+    const auto &t = j["titles"][0];
+    EXPECT_EQ(t["chapters"], 3);
+    EXPECT_EQ(t["title_set"], 1);
+    EXPECT_DOUBLE_EQ(t["length_seconds"].get<double>(), 5.0);
+    EXPECT_DOUBLE_EQ(t["frame_rate"].get<double>(), 25.0);
+    ASSERT_EQ(t["audio"].size(), 1u);
+    EXPECT_EQ(t["audio"][0]["format"], "AC-3");
+    EXPECT_EQ(t["audio"][0]["language"], "en");
+    EXPECT_EQ(t["subpictures"][0]["language"], "en");
+    if (disc == kIso) {
+      EXPECT_EQ(j["iso9660"]["volume_id"], "ZURU_SAMPLE");
+      EXPECT_EQ(j["iso9660"]["volume_set_id"], "ZURU SET sample");
+      EXPECT_EQ(j["udf"]["volume_id"], "ZURU_SAMPLE");
+    } else {
+      EXPECT_TRUE(j["iso9660"].is_null());
+      EXPECT_TRUE(j["udf"].is_null());
+    }
+  }
+}
+
+TEST(Cli, IdAndDump) {
+  Result id = run({"id", kTree});
+  EXPECT_EQ(id.status, 0);
+  EXPECT_EQ(id.out, "3747869b4ab56124b14044430e6af1b6\n");
+  Result dump = run({"dump", kIso, "--title", "1"});
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  EXPECT_NE(dump.out.find("Local ifo_print"), std::string::npos);
+  Result all = run({"dump", kIso});
+  EXPECT_EQ(all.status, 0) << all.err;
+  EXPECT_GT(all.out.size(), dump.out.size());
+}
+
+TEST(Cli, NavWalksTheTitlesVobus) {
+  Result sum = run({"nav", kIso, "--title", "1", "--summary"});
+  ASSERT_EQ(sum.status, 0) << sum.err;
+  EXPECT_EQ(sum.out.rfind("vobu 1: block 0,", 0), 0u) << sum.out;
+  Result lim = run({"nav", kTree, "--title", "1", "--limit", "1"});
+  ASSERT_EQ(lim.status, 0) << lim.err;
+  EXPECT_NE(lim.out.find("vobu 1 at block 0"), std::string::npos);
+  EXPECT_EQ(lim.out.find("vobu 2 at block"), std::string::npos);
+  EXPECT_NE(lim.out.find("nv_pck_lbn"), std::string::npos);
+}
+
+TEST(Cli, CopyWritesTheTitleWithProgressInBothModes) {
+  zuru_test::TempDir dir;
+  std::vector<uint8_t> vob = zuru_test::read_file(kTree + "/VIDEO_TS/VTS_01_1.VOB");
+  for (const char *style : {"lines", "bar"}) {
+    std::string out = dir.at(std::string("title-") + style + ".vob");
+    Result r = run({"copy", kIso, "--title", "1", "-o", out, "--progress", style});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<uint8_t> copied = zuru_test::read_file(out);
+    ASSERT_FALSE(copied.empty());
+    // The sample's single title plays the whole title VOB set.
+    EXPECT_EQ(copied, vob);
+    if (std::string(style) == "lines") {
+      EXPECT_NE(r.err.find("copied 0 of"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("(100%)"), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find('\r'), std::string::npos);
+    } else {
+      EXPECT_NE(r.err.find('\r'), std::string::npos);
+      EXPECT_NE(r.err.find("100.0%"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("MB/s"), std::string::npos);
+      EXPECT_NE(r.err.find("left"), std::string::npos);
+    }
+  }
+}
+
+TEST(Cli, CopyReadErrorLeavesNoFileThatLooksComplete) {
+  zuru_test::TempDir dir;
+  // A tree whose title VOB is cut short: the title's last cells cannot be read.
+  for (const char *f : {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP"})
+    dir.write(std::string("VIDEO_TS/") + f, zuru_test::read_file(kTree + "/VIDEO_TS/" + f));
+  std::vector<uint8_t> vob = zuru_test::read_file(kTree + "/VIDEO_TS/VTS_01_1.VOB");
+  vob.resize(vob.size() / 2 / 2048 * 2048);
+  dir.write("VIDEO_TS/VTS_01_1.VOB", vob);
+  std::string out = dir.at("out.vob");
+  Result r = run({"copy", dir.path(), "--title", "1", "-o", out, "--progress", "none"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("VTS_01_1.VOB: read error at block "), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_FALSE(std::filesystem::exists(out + ".part"));
+}
+
+TEST(Cli, ErrorsAreOneLineWithStatus) {
+  zuru_test::TempDir dir;
+  std::string junk = dir.write("junk.bin", std::vector<uint8_t>(4096, 0));
+  dir.write("tree/VIDEO_TS/VIDEO_TS.IFO", std::vector<uint8_t>(2048, 0x55));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string fragment;
+  } cases[] = {
+      {{"info", "/nonexistent/disc"}, 1, "/nonexistent/disc: No such file or directory"},
+      {{"info", junk}, 1, junk + ": no VIDEO_TS or AUDIO_TS manager"},
+      {{"info", dir.at("tree")}, 1, "VIDEO_TS.IFO and VIDEO_TS.BUP are both damaged"},
+      {{"nav", kIso, "--title", "7"}, 1, "title 7 is out of range (the disc has 1 titles)"},
+      {{"copy", kIso, "--title", "2", "-o", dir.at("x")}, 1, "title 2 is out of range"},
+      {{"nav", kIso}, 2, "--title is required"},
+      {{"frobnicate"}, 2, ""},
+  };
+  for (const Case &c : cases) {
+    Result r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args[0] << " " << r.err;
+    EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
+    if (c.status == 1) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_EQ(r.err.rfind("zurudovoru: ", 0), 0u) << r.err;
+    }
+  }
+}
+
+TEST(Cli, VerboseShowsLibraryLogLinesOnStandardError) {
+  zuru_test::TempDir dir;
+  dir.write("tree/VIDEO_TS/VIDEO_TS.IFO", std::vector<uint8_t>(2048, 0x55));
+  Result quiet = run({"info", dir.at("tree")});
+  Result loud = run({"-v", "info", dir.at("tree")});
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(loud.status, 1);
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_NE(loud.err.find("zurudovoru: library: "), std::string::npos) << loud.err;
+  EXPECT_EQ(quiet.err.find("library:"), std::string::npos);
+}
+
+TEST(Cli, EverySubcommandHasHelp) {
+  for (const char *sub : {"info", "dump", "nav", "copy", "id"}) {
+    Result r = run({sub, "--help"});
+    EXPECT_EQ(r.status, 0) << sub;
+    EXPECT_NE(r.out.find("Usage"), std::string::npos) << sub << r.out;
+  }
+}
+
+} // namespace

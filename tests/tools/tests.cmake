@@ -1,0 +1,7 @@
+if(TARGET zurudovoru-cli)
+  find_package(nlohmann_json 3 REQUIRED)
+  zuru_test(cli_test ${CMAKE_CURRENT_LIST_DIR}/cli_test.cpp)
+  target_link_libraries(cli_test PRIVATE nlohmann_json::nlohmann_json)
+  target_compile_definitions(cli_test PRIVATE ZURU_CLI_PATH="$<TARGET_FILE:zurudovoru-cli>")
+  add_dependencies(cli_test zurudovoru-cli)
+endif()

@@ -1,0 +1,17 @@
+// The inspector's subcommands. Each returns the exit status or throws
+// inspector::Failure with a one-line reason.
+#pragma once
+
+#include <string>
+
+#include "progress.hpp"
+
+namespace inspector {
+
+int cmd_info(const std::string &path, bool json);
+int cmd_id(const std::string &path);
+int cmd_dump(const std::string &path, int title_set); // -1: the manager and every title set
+int cmd_nav(const std::string &path, int title, long limit, bool summary);
+int cmd_copy(const std::string &path, int title, const std::string &out, ProgressStyle style);
+
+} // namespace inspector
