@@ -84,7 +84,7 @@ bool read_table(ifo_info_t *ifo, int sector, uint64_t start,
   for (size_t i = 0; i < n; ++i) {
     track_info_t *t = &tracks_info_table->tracks_info[i];
     Cursor entry = c.sub(i * TRACK_INFO_SIZE, TRACK_INFO_SIZE);
-    if (sector == 2 && entry.has(1) && entry.data()[0] == 0) {
+    if (sector == 2 && entry.at(0).u8() == 0) {
       // The end of the list. With no entry before it the array goes
       // entirely (never a reallocation to zero bytes, which may free the
       // block and hand back null); otherwise it shrinks, and a failed
