@@ -13,6 +13,7 @@
 #include "support/capture_log.hpp"
 #include "support/ifo_builder.hpp"
 #include "support/temp_dir.hpp"
+#include "support/udf_image.hpp"
 #include "zurudovoru/disc.h"
 #include "zurudovoru/ifo_read.h"
 
@@ -27,28 +28,52 @@ struct IfoCloser {
 using DiscPtr = std::unique_ptr<dvd_disc_t, DiscCloser>;
 using IfoPtr = std::unique_ptr<ifo_info_t, IfoCloser>;
 
-// A DVD-Video directory tree in a temporary directory, opened as a disc
-// that logs into `log`.
-struct TreeDisc {
+// How a built disc is handed to the library.
+enum class Mode { tree, image };
+
+// A DVD-Video disc built from information files, as a directory tree or as
+// a UDF image file in a temporary directory, opened as a disc that logs
+// into `log`.
+struct BuiltDisc {
+  explicit BuiltDisc(Mode m = Mode::tree) : mode(m) {}
+  Mode mode;
   zuru_test::TempDir dir;
+  zuru_test::UdfImage udf;
   zuru_test::CaptureLog log;
   DiscPtr disc;
 
-  void put(int title, const zuru_test::InfoPair &pair) { zuru_test::write_info(dir, title, pair); }
-  // Copies an information file pair of the sample disc.
-  void put_sample(int title) {
-    std::string base = "sample/VIDEO_TS/" + zuru_test::info_file_name(title, false);
-    std::string bup = "sample/VIDEO_TS/" + zuru_test::info_file_name(title, true);
-    put(title, zuru_test::InfoPair(zuru_test::read_file(zuru_test::sample_path(base)),
-                                   zuru_test::read_file(zuru_test::sample_path(bup))));
+  void put(int title, const zuru_test::InfoPair &pair) {
+    if (mode == Mode::tree)
+      zuru_test::write_info(dir, title, pair);
+    else
+      zuru_test::add_info(udf, title, pair);
   }
+  // Copies an information file pair of the sample disc.
+  void put_sample(int title) { put(title, sample_pair(title)); }
   dvd_disc_t *open() {
-    dir.mkdir("VIDEO_TS");
-    disc.reset(DVDOpen2(log.priv(), log.cb(), dir.path().c_str()));
+    std::string path = dir.path();
+    if (mode == Mode::tree) {
+      dir.mkdir("VIDEO_TS");
+    } else {
+      udf.add_dir("/VIDEO_TS");
+      path = dir.write("disc.iso", udf.build());
+    }
+    disc.reset(DVDOpen2(log.priv(), log.cb(), path.c_str()));
     EXPECT_NE(disc, nullptr);
     return disc.get();
   }
+
+  static zuru_test::InfoPair sample_pair(int title) {
+    auto read = [&](bool backup) {
+      return zuru_test::read_file(
+          zuru_test::sample_path("sample/VIDEO_TS/" + zuru_test::info_file_name(title, backup)));
+    };
+    return zuru_test::InfoPair(read(false), read(true));
+  }
 };
+using TreeDisc = BuiltDisc;
+
+inline const char *mode_name(Mode m) { return m == Mode::tree ? "tree" : "image"; }
 
 // The messages of a log without those of the file layer (a missing file
 // is reported there, not by the IFO readers).

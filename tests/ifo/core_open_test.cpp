@@ -18,7 +18,9 @@
 
 namespace {
 
+using zuru_core_test::BuiltDisc;
 using zuru_core_test::DiscPtr;
+using zuru_core_test::Mode;
 using zuru_core_test::IfoPtr;
 using zuru_core_test::ifo_messages;
 using zuru_core_test::TreeDisc;
@@ -27,12 +29,7 @@ using zuru_test::InfoPair;
 
 constexpr int kWarn = DVD_LOGGER_LEVEL_WARN;
 
-InfoPair sample_pair(int title) {
-  auto read = [&](bool backup) {
-    return zuru_test::read_file(zuru_test::sample_path("sample/VIDEO_TS/" + zuru_test::info_file_name(title, backup)));
-  };
-  return InfoPair(read(false), read(true));
-}
+InfoPair sample_pair(int title) { return zuru_core_test::BuiltDisc::sample_pair(title); }
 
 InfoPair damaged(InfoPair p, bool ifo, bool bup) {
   if (ifo)
@@ -116,9 +113,14 @@ INSTANTIATE_TEST_SUITE_P(Modes, SampleDisc, testing::Values("sample"),
 
 // ---- ifoOpen: the backup and the per-disc flags -------------------------
 
-TEST(IfoOpen, DamagedIfoFallsBackAndIsRemembered) {
+// The fall-back paths, on a directory tree and on a UDF image.
+class OpenModes : public testing::TestWithParam<Mode> {};
+INSTANTIATE_TEST_SUITE_P(Modes, OpenModes, testing::Values(Mode::tree),
+                         [](const auto &param) { return zuru_core_test::mode_name(param.param); });
+
+TEST_P(OpenModes, OpenDamagedIfoFallsBackAndIsRemembered) {
   for (int title : {0, 1}) {
-    TreeDisc t;
+    BuiltDisc t(GetParam());
     t.put(title, damaged(sample_pair(title), true, false));
     dvd_disc_t *disc = t.open();
     const std::string name = zuru_test::info_file_name(title, false);
@@ -138,8 +140,8 @@ TEST(IfoOpen, DamagedIfoFallsBackAndIsRemembered) {
   }
 }
 
-TEST(IfoOpen, MissingIfoFallsBackSilently) {
-  TreeDisc t;
+TEST_P(OpenModes, OpenMissingIfoFallsBackSilently) {
+  BuiltDisc t(GetParam());
   InfoPair p = sample_pair(1);
   p.ifo.clear();
   t.put(1, p);
@@ -151,8 +153,8 @@ TEST(IfoOpen, MissingIfoFallsBackSilently) {
   EXPECT_FALSE(zuru::backup_first(disc, 0));
 }
 
-TEST(IfoOpen, BothCopiesBad) {
-  TreeDisc t;
+TEST_P(OpenModes, OpenBothCopiesBad) {
+  BuiltDisc t(GetParam());
   t.put(1, damaged(sample_pair(1), true, true));
   dvd_disc_t *disc = t.open();
   EXPECT_EQ(ifoOpen(disc, 1), nullptr);
@@ -230,7 +232,7 @@ TEST(IfoOpenVMGI, FallsBackOnADamagedIfoWithoutSettingTheFlag) {
   EXPECT_FALSE(zuru::backup_first(disc, 0));
 }
 
-TEST(IfoOpenVMGI, Failures) {
+TEST_P(OpenModes, OpenVMGIFailures) {
   struct Case {
     const char *label;
     bool ifo, bup, damage_ifo, damage_bup, flag;
@@ -251,7 +253,7 @@ TEST(IfoOpenVMGI, Failures) {
       {"flag, backup missing", true, false, false, false, true, {"Can't open file VIDEO_TS.BUP."}, false},
   };
   for (const auto &k : cases) {
-    TreeDisc t;
+    BuiltDisc t(GetParam());
     InfoPair p(zuru_test::vmgi_file());
     if (k.damage_ifo)
       zuru_test::damage(p.ifo);
@@ -288,7 +290,7 @@ TEST(IfoOpenVTSI, TitleOutOfRangeTouchesNothing) {
   EXPECT_EQ(s.reads + s.seeks, 0u);
 }
 
-TEST(IfoOpenVTSI, FallsBackToTheBackupWithoutSettingTheFlag) {
+TEST_P(OpenModes, OpenVTSIFallsBackToTheBackupWithoutSettingTheFlag) {
   struct Case {
     const char *label;
     bool ifo, bup, damage_ifo, damage_bup, flag;
@@ -307,7 +309,7 @@ TEST(IfoOpenVTSI, FallsBackToTheBackupWithoutSettingTheFlag) {
        {"Invalid IFO for title 1 (VTS_01_0.BUP)."}, false},
   };
   for (const auto &k : cases) {
-    TreeDisc t;
+    BuiltDisc t(GetParam());
     InfoPair p(zuru_test::vtsi_file());
     if (k.damage_ifo)
       zuru_test::damage(p.ifo);

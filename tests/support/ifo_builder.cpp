@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "support/udf_image.hpp"
+
 namespace zuru_test {
 
 // ---- Canvas -------------------------------------------------------------
@@ -265,6 +267,14 @@ void write_info(const TempDir &dir, int title, const InfoPair &pair, bool audio)
     dir.write(folder + info_file_name(title, false, audio), pair.ifo);
   if (!pair.bup.empty())
     dir.write(folder + info_file_name(title, true, audio), pair.bup);
+}
+
+void add_info(UdfImage &image, int title, const InfoPair &pair, bool audio) {
+  const std::string folder = audio ? "/AUDIO_TS/" : "/VIDEO_TS/";
+  if (!pair.ifo.empty())
+    image.add_file(folder + info_file_name(title, false, audio), pair.ifo);
+  if (!pair.bup.empty())
+    image.add_file(folder + info_file_name(title, true, audio), pair.bup);
 }
 
 } // namespace zuru_test

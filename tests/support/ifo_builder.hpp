@@ -9,7 +9,8 @@
 // own writers on top of IfoCanvas::put_table.
 //
 // An InfoPair holds the IFO and its backup (identical until one is
-// damaged); write_info drops them into a directory tree.
+// damaged); write_info drops them into a directory tree, add_info into a
+// UDF image (support/udf_image.hpp).
 #pragma once
 
 #include <array>
@@ -239,5 +240,9 @@ std::string info_file_name(int title, bool backup, bool audio = false);
 
 // Writes the pair as <dir>/VIDEO_TS/<names> (AUDIO_TS on DVD-Audio).
 void write_info(const TempDir &dir, int title, const InfoPair &pair, bool audio = false);
+
+class UdfImage;
+// Adds the pair to a UDF image as /VIDEO_TS/<names> (/AUDIO_TS on DVD-Audio).
+void add_info(UdfImage &image, int title, const InfoPair &pair, bool audio = false);
 
 } // namespace zuru_test
