@@ -17,49 +17,6 @@ namespace {
 using namespace zuru_audio_test;
 using zuru_test::AudioDisc;
 
-// What ifoOpen must deliver for each file of AudioDisc::small().
-void expect_manager(const ifo_info_t *ifo, bool read_file = true) {
-  ASSERT_NE(ifo, nullptr);
-  EXPECT_EQ(ifo->ifo_format, IFO_FORMAT_AUDIO);
-  ASSERT_NE(ifo->amgi_mat, nullptr);
-  EXPECT_EQ(ifo->amgi_mat->amg_nr_of_title_sets, 2);
-  ASSERT_NE(ifo->tracks_info_table_1, nullptr);
-  EXPECT_EQ(ifo->tracks_info_table_1->nr_of_titles, 6);
-  ASSERT_NE(ifo->tracks_info_table_2, nullptr);
-  EXPECT_EQ(ifo->tracks_info_table_2->nr_of_titles, 2);
-  ASSERT_NE(ifo->samg, nullptr);
-  EXPECT_EQ(ifo->samg->nr_of_entries, 3);
-  EXPECT_EQ(ifo->samg->entries[2].value_5, 0x502u);
-  EXPECT_EQ(ifo->atsi_mat, nullptr);
-  EXPECT_EQ(ifo->atsi_tt, nullptr);
-  EXPECT_EQ(ifo->vmgi_mat, nullptr);
-  EXPECT_EQ(ifo->vtsi_mat, nullptr);
-  if (!read_file)
-    return;
-  // The handle's file is now the simple audio manager's.
-  char id[12];
-  ASSERT_EQ(DVDFileSeek(ifo->file, 0), 0);
-  ASSERT_EQ(QuillonBytes(ifo->file, id, sizeof id), 12);
-  EXPECT_EQ(std::string(id, 12), "DVDAUDIOSAPP");
-}
-
-void expect_title_set(const ifo_info_t *ifo, int set) {
-  ASSERT_NE(ifo, nullptr);
-  EXPECT_EQ(ifo->ifo_format, IFO_FORMAT_AUDIO);
-  ASSERT_NE(ifo->atsi_mat, nullptr);
-  EXPECT_EQ(std::string(ifo->atsi_mat->ats_identifier, 12), "DVDAUDIO-ATS");
-  ASSERT_NE(ifo->atsi_tt, nullptr);
-  const atsi_tt_t *tt = ifo->atsi_tt;
-  ASSERT_EQ(tt->nr_of_titles, set == 1 ? 2 : 1);
-  EXPECT_EQ(tt->title_row_tables[0].nr_tracks, set == 1 ? 2 : 3);
-  EXPECT_EQ(tt->title_row_tables[tt->nr_of_titles - 1].atsi_track_pointer_rows[0].start_sector,
-            set == 1 ? 4u : 0u);
-  EXPECT_EQ(ifo->amgi_mat, nullptr);
-  EXPECT_EQ(ifo->samg, nullptr);
-  EXPECT_EQ(ifo->tracks_info_table_1, nullptr);
-  EXPECT_EQ(ifo->vtsi_mat, nullptr);
-}
-
 // ---- The whole road -------------------------------------------------------
 
 TEST(AudioDisc, OpensEveryInformationFileOfATree) {

@@ -327,4 +327,15 @@ void AudioDisc::write_tree(const DiscTree &tree) const {
     tree.add(f.name, f.bytes);
 }
 
+void AudioDisc::add_to(UdfImage &image) const {
+  for (const DiscFile &f : files())
+    image.add_file("/AUDIO_TS/" + f.name, f.bytes);
+}
+
+std::vector<uint8_t> AudioDisc::image() const {
+  UdfImage image;
+  add_to(image);
+  return image.build();
+}
+
 } // namespace zuru_test

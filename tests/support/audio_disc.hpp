@@ -11,7 +11,8 @@
 // AudioDisc::small() is the standard fixture: AUDIO_TS.IFO/BUP (the audio
 // manager with both tracks information tables), AUDIO_PP.IFO (the simple
 // audio manager), the menu AUDIO_TS.VOB, and two audio title sets with
-// titles, tracks and AOB parts, laid out as a directory tree (write_tree).
+// titles, tracks and AOB parts, laid out as a directory tree (write_tree)
+// or as a UDF image (image).
 #pragma once
 
 #include <array>
@@ -23,6 +24,7 @@
 
 #include "support/disc_tree.hpp"
 #include "support/ifo_builder.hpp"
+#include "support/udf_image.hpp"
 
 namespace zuru_test {
 
@@ -264,6 +266,10 @@ struct AudioDisc {
   std::vector<DiscFile> files() const;
   // Writes the files into a directory tree (its folder and letter case).
   void write_tree(const DiscTree &tree) const;
+  // Adds every file to /AUDIO_TS of a UDF image, in layout order (the AOB
+  // parts of a title set end up contiguous); image() builds a plain one.
+  void add_to(UdfImage &image) const;
+  std::vector<uint8_t> image() const;
 };
 
 } // namespace zuru_test
