@@ -12,9 +12,8 @@
 #include "nav/nav_checks.hpp"
 #include "support/nav_packet.hpp"
 #include "support/temp_dir.hpp"
-#include "zurudovoru/disc.h"
-#include "zurudovoru/ifo_read.h"
 #include "zurudovoru/nav_read.h"
+#include "zurudovoru/zurudovoru.hpp"
 
 namespace {
 
@@ -114,23 +113,17 @@ TEST(NavSample, TheTitleSetsVobuMapAddressesExactlyTheNavigationPacks) {
   for (const NavPack &n : packs)
     found.push_back(n.block);
 
-  dvd_disc_t *disc = DVDOpen(zuru_test::sample_path("sample").c_str());
-  ASSERT_NE(disc, nullptr);
-  ifo_info_t *ifo = ifoOpen(disc, 1);
-  ASSERT_NE(ifo, nullptr);
-  if (ifo->vts_vobu_admap == nullptr) {
-    ifoClose(ifo);
-    DVDClose(disc);
-    GTEST_SKIP() << "ifoOpen does not read the title VOBU address map yet";
-  }
+  const auto disc = zurudovoru::Disc::open(zuru_test::sample_path("sample").c_str());
+  ASSERT_TRUE(disc);
+  const auto ifo = zurudovoru::Ifo::open(disc, 1);
+  ASSERT_TRUE(ifo);
   // The map: last_byte, then one 4-byte first sector per VOBU.
   const vobu_admap_t *map = ifo->vts_vobu_admap;
+  ASSERT_NE(map, nullptr);
   ASSERT_GE(map->last_byte + 1u, 4u);
   const size_t entries = (map->last_byte + 1u - 4u) / 4u;
   std::vector<uint32_t> mapped(map->vobu_first_sectors, map->vobu_first_sectors + entries);
   EXPECT_EQ(mapped, found);
-  ifoClose(ifo);
-  DVDClose(disc);
 }
 
 } // namespace
