@@ -1,0 +1,69 @@
+// The input as one information file of a directory disc: the first byte
+// chooses which (VIDEO_TS.IFO, VTS_01_0.IFO, AUDIO_TS.IFO with an
+// AUDIO_PP.IFO beside it, or ATS_01_0.IFO), the rest is its content.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "fuzz_common.hpp"
+
+namespace {
+
+const std::string &work_dir() {
+  static std::string dir = [] {
+    char tmpl[] = "/tmp/zuru-fuzz-ifo-XXXXXX";
+    const char *d = ::mkdtemp(tmpl);
+    if (d == nullptr)
+      std::abort();
+    std::string s = d;
+    std::string v = s + "/VIDEO_TS", a = s + "/AUDIO_TS";
+    ::mkdir(v.c_str(), 0700);
+    ::mkdir(a.c_str(), 0700);
+    return s;
+  }();
+  return dir;
+}
+
+void write_file(const std::string &path, const uint8_t *data, size_t size) {
+  FILE *f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr)
+    std::abort();
+  if (size > 0 && std::fwrite(data, 1, size, f) != size)
+    std::abort();
+  std::fclose(f);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  zuru_fuzz::silence_output();
+  if (size < 1)
+    return 0;
+  const int kind = data[0] % 4;
+  const uint8_t *body = data + 1;
+  const size_t n = size - 1;
+  const std::string &dir = work_dir();
+  static const char *const names[] = {"VIDEO_TS/VIDEO_TS.IFO", "VIDEO_TS/VTS_01_0.IFO",
+                                      "AUDIO_TS/AUDIO_TS.IFO", "AUDIO_TS/ATS_01_0.IFO"};
+  for (const char *name : names)
+    ::unlink((dir + "/" + name).c_str());
+  ::unlink((dir + "/AUDIO_TS/AUDIO_PP.IFO").c_str());
+  write_file(dir + "/" + names[kind], body, n);
+  if (kind == 2) // the simple audio manager beside the audio manager: the same bytes
+    write_file(dir + "/AUDIO_TS/AUDIO_PP.IFO", body, n);
+
+  const bool audio = kind >= 2;
+  dvd_disc_t *disc = audio ? DVDOpenAudio(nullptr, &zuru_fuzz::kQuiet, dir.c_str())
+                           : DVDOpen2(nullptr, &zuru_fuzz::kQuiet, dir.c_str());
+  if (disc == nullptr)
+    return 0;
+  const int title = kind % 2;
+  if (ifo_info_t *ifo = ifoOpen(disc, title))
+    ifoClose(ifo);
+  ifo_print(disc, title);
+  if (ifo_info_t *ifo = title == 0 ? ifoOpenVMGI(disc) : ifoOpenVTSI(disc, title))
+    ifoClose(ifo);
+  DVDClose(disc);
+  return 0;
+}

@@ -1,0 +1,11 @@
+# Every build replays the fuzz regression inputs and the seed corpus
+# through the fuzz targets' entry points (no libFuzzer needed).
+foreach(target image ifo nav)
+  add_executable(fuzz_replay_${target} ${PROJECT_SOURCE_DIR}/fuzz/fuzz_${target}.cpp
+    ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+  target_link_libraries(fuzz_replay_${target} PRIVATE zurudovoru_static zuru_warnings)
+  add_test(NAME fuzz_replay_${target}
+    COMMAND fuzz_replay_${target} ${PROJECT_SOURCE_DIR}/fuzz/regressions/${target}
+            ${PROJECT_SOURCE_DIR}/fuzz/corpus/${target}
+            $<$<STREQUAL:${target},image>:${ZURU_SAMPLE_DIR}/sample.iso>)
+endforeach()
