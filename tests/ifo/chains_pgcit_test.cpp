@@ -1,0 +1,370 @@
+// Program chain tables: the title PGCIT with chains shared by search
+// pointers, the menu PGCI unit table with PGCITs shared by language units,
+// the first-play chain, their checks, failures and releases.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "ifo/chains_fixture.hpp"
+#include "ifo_read/ifo_readers.hpp"
+#include "support/alloc_sweep.hpp"
+
+namespace {
+
+using zuru_chains_test::ChainsDisc;
+using zuru_chains_test::Texts;
+using zuru_test::ManagerTables;
+using zuru_test::Pgc;
+using zuru_test::Pgcit;
+using zuru_test::PgciLu;
+using zuru_test::PgciSrp;
+using zuru_test::PgciUt;
+using zuru_test::TitleSetTables;
+
+PgciSrp to(size_t chain) {
+  PgciSrp s;
+  s.chain = chain;
+  return s;
+}
+
+TitleSetTables with_pgcit(const Pgcit &pgcit) {
+  TitleSetTables t;
+  t.pgcit = pgcit;
+  return t;
+}
+
+// ---- Title PGCIT --------------------------------------------------------
+
+TEST(Pgcit, PointersNamingOneChainShareItAndReleaseItOnce) {
+  Pgcit table;
+  table.chains = {Pgc::simple(1), Pgc::simple(2)};
+  // Pointers 0 and 2 (and 3) share chain 0; pointer 1 has its own.
+  table.srp = {to(0), to(1), to(0), to(0)};
+  table.srp[1].entry_id = 0x02;
+  table.srp[2].ptl_id_mask = 0x00ff;
+  ChainsDisc d;
+  ifo_info_t *ifo = d.open(with_pgcit(table));
+  ASSERT_NE(ifo, nullptr);
+  const int64_t live = zuru::testing::live_allocations();
+  ASSERT_EQ(ifoRead_PGCIT(ifo), 1);
+  EXPECT_EQ(d.messages(), Texts{});
+  const pgcit_t *t = ifo->vts_pgcit;
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->ref_count, 1);
+  ASSERT_EQ(t->nr_of_pgci_srp, 4);
+  EXPECT_EQ(t->pgci_srp[1].entry_id, 0x02);
+  EXPECT_EQ(t->pgci_srp[2].ptl_id_mask, 0x00ff);
+  EXPECT_EQ(t->pgci_srp[0].pgc_start_byte, table.chain_start(0));
+  EXPECT_EQ(t->pgci_srp[1].pgc_start_byte, table.chain_start(1));
+  EXPECT_EQ(t->pgci_srp[0].pgc, t->pgci_srp[2].pgc);
+  EXPECT_EQ(t->pgci_srp[0].pgc, t->pgci_srp[3].pgc);
+  EXPECT_NE(t->pgci_srp[0].pgc, t->pgci_srp[1].pgc);
+  EXPECT_EQ(t->pgci_srp[0].pgc->ref_count, 3);
+  EXPECT_EQ(t->pgci_srp[1].pgc->ref_count, 1);
+  EXPECT_EQ(t->pgci_srp[1].pgc->nr_of_programs, 2);
+
+  // A holder may let go of its share first, in any order.
+  zuru::free_pgc(&ifo->vts_pgcit->pgci_srp[2].pgc);
+  zuru::free_pgc(&ifo->vts_pgcit->pgci_srp[0].pgc);
+  EXPECT_EQ(t->pgci_srp[3].pgc->ref_count, 1);
+  ifoFree_PGCIT(ifo);
+  EXPECT_EQ(ifo->vts_pgcit, nullptr);
+  EXPECT_EQ(zuru::testing::live_allocations(), live);
+}
+
+TEST(Pgcit, ThousandsOfPointersToOneChainReadItOnce) {
+  Pgcit table;
+  table.srp.assign(10000, to(0));
+  ChainsDisc d;
+  ifo_info_t *ifo = d.open(with_pgcit(table));
+  ASSERT_NE(ifo, nullptr);
+  ASSERT_EQ(ifoRead_PGCIT(ifo), 1);
+  EXPECT_EQ(d.messages(), Texts{"pgcit->nr_of_pgci_srp < 10000"});
+  EXPECT_EQ(ifo->vts_pgcit->pgci_srp[9999].pgc, ifo->vts_pgcit->pgci_srp[0].pgc);
+  EXPECT_EQ(ifo->vts_pgcit->pgci_srp[0].pgc->ref_count, 10000);
+}
+
+TEST(Pgcit, UnreadableChainLeavesItsPointersEmpty) {
+  Pgcit table;
+  table.chains = {Pgc::simple(1), Pgc::simple(2)};
+  table.chains[0].cell_playback_offset = 0xfff0; // beyond the file
+  table.srp = {to(0), to(1), to(0)};
+  ChainsDisc d;
+  ifo_info_t *ifo = d.open(with_pgcit(table));
+  ASSERT_NE(ifo, nullptr);
+  ASSERT_EQ(ifoRead_PGCIT(ifo), 1);
+  EXPECT_EQ(d.messages(), Texts{"[1] Unable to read invalid PCG"});
+  EXPECT_EQ(ifo->vts_pgcit->pgci_srp[0].pgc, nullptr);
+  EXPECT_NE(ifo->vts_pgcit->pgci_srp[1].pgc, nullptr);
+  EXPECT_EQ(ifo->vts_pgcit->pgci_srp[2].pgc, nullptr);
+}
+
+struct PgcitCase {
+  const char *name;
+  void (*mutate)(Pgcit &);
+  Texts messages;
+};
+
+const PgcitCase kPgcitCases[] = {
+    {"no pointers",
+     [](Pgcit &t) {
+       t.srp.clear();
+       t.chains.clear();
+     },
+     {}},
+    {"reserved header", [](Pgcit &t) { t.zero_1 = 1; }, {"pgcit->zero_1 : 0x0001"}},
+    {"reserved pointer bits",
+     [](Pgcit &t) { t.srp[0].zero_1 = 5; },
+     {"pgcit->pgci_srp[i].zero_1 == 0"}},
+    {"chain beyond last_byte",
+     [](Pgcit &t) { t.last_byte = t.chain_start(0) + 234; },
+     {"pgcit->pgci_srp[i].pgc_start_byte + PGC_SIZE <= pgcit->last_byte+1"}},
+    // In 32 bits 0xFFFFFFFF + 1 would be 0 and fail every pointer.
+    {"last_byte at the top of the range", [](Pgcit &t) { t.last_byte = 0xffffffff; }, {}},
+    // In 32 bits the sum would wrap to 0x6c and pass: the chain is far
+    // beyond the table.
+    {"start byte near 2^32",
+     [](Pgcit &t) { t.srp[0].pgc_start_byte = 0xffffff80; },
+     {"pgcit->pgci_srp[i].pgc_start_byte + PGC_SIZE <= pgcit->last_byte+1",
+      "[1] Unable to read invalid PCG"}},
+};
+
+class PgcitChecks : public testing::TestWithParam<PgcitCase> {};
+
+TEST_P(PgcitChecks, ReportAndKeepTheTable) {
+  Pgcit table;
+  GetParam().mutate(table);
+  ChainsDisc d;
+  ifo_info_t *ifo = d.open(with_pgcit(table));
+  ASSERT_NE(ifo, nullptr);
+  ASSERT_EQ(ifoRead_PGCIT(ifo), 1) << d.log.dump();
+  EXPECT_EQ(d.messages(), GetParam().messages) << d.log.dump();
+  EXPECT_EQ(ifo->vts_pgcit->pgci_srp == nullptr, table.srp.empty());
+  if (!table.srp.empty()) {
+    EXPECT_EQ(ifo->vts_pgcit->pgci_srp[0].block_mode, 0u);
+    EXPECT_EQ(ifo->vts_pgcit->pgci_srp[0].block_type, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PgcitChecks, testing::ValuesIn(kPgcitCases), [](const auto &p) { return zuru_chains_test::case_name(p.param.name); });
+
+TEST(Pgcit, MissingOrUnreadableTableFails) {
+  {
+    ChainsDisc d; // a manager has no title PGCIT
+    ifo_info_t *ifo = d.open(ManagerTables{});
+    ASSERT_NE(ifo, nullptr);
+    EXPECT_EQ(ifoRead_PGCIT(ifo), 0);
+    EXPECT_EQ(ifoRead_PGCIT(nullptr), 0);
+  }
+  {
+    ChainsDisc d;
+    ifo_info_t *ifo = d.open(TitleSetTables{});
+    ASSERT_NE(ifo, nullptr);
+    ifo->vtsi_mat->vts_pgcit = 1000; // beyond the file
+    EXPECT_EQ(ifoRead_PGCIT(ifo), 0);
+    EXPECT_EQ(ifo->vts_pgcit, nullptr);
+  }
+  {
+    // A pointer list that runs past the end of the file.
+    Pgcit table;
+    table.nr_of_pgci_srp = 5000;
+    ChainsDisc d;
+    ifo_info_t *ifo = d.open(with_pgcit(table));
+    ASSERT_NE(ifo, nullptr);
+    const int64_t live = zuru::testing::live_allocations();
+    EXPECT_EQ(ifoRead_PGCIT(ifo), 0);
+    EXPECT_EQ(ifo->vts_pgcit, nullptr);
+    EXPECT_EQ(zuru::testing::live_allocations(), live);
+    EXPECT_EQ(d.messages(), Texts{});
+  }
+}
+
+TEST(Pgcit, AllocationFailuresReleaseEverything) {
+  Pgcit table;
+  table.chains = {Pgc::simple(1), Pgc::simple(2)};
+  table.srp = {to(0), to(1), to(0)};
+  ChainsDisc d;
+  ifo_info_t *ifo = d.open(with_pgcit(table));
+  ASSERT_NE(ifo, nullptr);
+  zuru_test::sweep_allocation_failures([&](uint64_t) {
+    if (ifoRead_PGCIT(ifo) == 1) {
+      EXPECT_EQ(ifo->vts_pgcit->nr_of_pgci_srp, 3);
+    } else {
+      EXPECT_EQ(ifo->vts_pgcit, nullptr);
+    }
+    ifoFree_PGCIT(ifo);
+  });
+}
+
+// ---- Menu PGCI unit table ----------------------------------------------------
+
+TitleSetTables with_menus(const PgciUt &ut) {
+  TitleSetTables t;
+  t.menu_pgci_ut = ut;
+  return t;
+}
+
+PgciLu unit(const char *lang, size_t pgcit) {
+  PgciLu u;
+  u.lang_code = zuru_test::lang_code(lang);
+  u.pgcit = pgcit;
+  return u;
+}
+
+TEST(PgciUt, UnitsNamingOneTableShareIt) {
+  PgciUt ut;
+  ut.pgcits = {Pgcit{}, Pgcit{}};
+  ut.pgcits[1].chains = {Pgc::simple(2)};
+  ut.lu = {unit("en", 0), unit("fr", 1), unit("de", 0)};
+  ut.lu[1].exists = 0xc0;
+  ChainsDisc d;
+  ifo_info_t *ifo = d.open(with_menus(ut));
+  ASSERT_NE(ifo, nullptr);
+  const int64_t live = zuru::testing::live_allocations();
+  ASSERT_EQ(ifoRead_PGCI_UT(ifo), 1) << d.log.dump();
+  EXPECT_EQ(d.messages(), Texts{});
+  const pgci_ut_t *u = ifo->pgci_ut;
+  ASSERT_NE(u, nullptr);
+  ASSERT_EQ(u->nr_of_lus, 3);
+  EXPECT_EQ(u->lu[1].lang_code, zuru_test::lang_code("fr"));
+  EXPECT_EQ(u->lu[1].exists, 0xc0);
+  EXPECT_EQ(u->lu[1].lang_start_byte, ut.pgcit_start(1));
+  EXPECT_EQ(u->lu[0].pgcit, u->lu[2].pgcit);
+  EXPECT_EQ(u->lu[0].pgcit->ref_count, 2);
+  EXPECT_EQ(u->lu[1].pgcit->ref_count, 1);
+  EXPECT_EQ(u->lu[1].pgcit->pgci_srp[0].pgc->nr_of_programs, 2);
+  ifoFree_PGCI_UT(ifo);
+  EXPECT_EQ(ifo->pgci_ut, nullptr);
+  EXPECT_EQ(zuru::testing::live_allocations(), live);
+}
+
+TEST(PgciUt, ChecksAndFailures) {
+  {
+    PgciUt ut;
+    ut.lu[0].exists = 0x81;
+    ut.zero_1 = 0x0100;
+    ChainsDisc d;
+    ifo_info_t *ifo = d.open(with_menus(ut));
+    ASSERT_EQ(ifoRead_PGCI_UT(ifo), 1);
+    EXPECT_EQ(d.messages(), (Texts{"pgci_ut->zero_1 : 0x0100", "(pgci_ut->lu[i].exists & 0x07) == 0"}));
+  }
+  {
+    // No units: the warning, then the read of an empty unit list fails.
+    PgciUt ut;
+    ut.lu.clear();
+    ut.pgcits.clear();
+    ut.last_byte = 0;
+    ChainsDisc d;
+    ifo_info_t *ifo = d.open(with_menus(ut));
+    const int64_t live = zuru::testing::live_allocations();
+    EXPECT_EQ(ifoRead_PGCI_UT(ifo), 0);
+    EXPECT_EQ(d.messages(), (Texts{"pgci_ut->nr_of_lus != 0",
+                                   "(uint32_t)pgci_ut->nr_of_lus * PGCI_LU_SIZE < pgci_ut->last_byte"}));
+    EXPECT_EQ(ifo->pgci_ut, nullptr);
+    EXPECT_EQ(zuru::testing::live_allocations(), live);
+  }
+  {
+    // The second language's PGCIT lies beyond the file: the whole table
+    // fails and the first language's table goes with it.
+    PgciUt ut;
+    ut.lu = {unit("en", 0), unit("fr", 0), unit("de", 0)};
+    ut.lu[1].lang_start_byte = 0x00100000;
+    ChainsDisc d;
+    ifo_info_t *ifo = d.open(with_menus(ut));
+    const int64_t live = zuru::testing::live_allocations();
+    EXPECT_EQ(ifoRead_PGCI_UT(ifo), 0);
+    EXPECT_EQ(ifo->pgci_ut, nullptr);
+    EXPECT_EQ(zuru::testing::live_allocations(), live);
+  }
+  {
+    // A title set without menus succeeds and changes nothing; a handle
+    // without a management table fails.
+    ChainsDisc d;
+    ifo_info_t *ifo = d.open(TitleSetTables{});
+    EXPECT_EQ(ifoRead_PGCI_UT(ifo), 1);
+    EXPECT_EQ(ifo->pgci_ut, nullptr);
+    EXPECT_EQ(ifoRead_PGCI_UT(nullptr), 0);
+    ifo_info_t bare{};
+    EXPECT_EQ(ifoRead_PGCI_UT(&bare), 0);
+  }
+}
+
+TEST(PgciUt, ManagerMenusComeFromTheManagerTable) {
+  ManagerTables m;
+  m.menu_pgci_ut = PgciUt{};
+  m.menu_pgci_ut->pgcits[0].srp[0].entry_id = 0x82; // title menu
+  ChainsDisc d;
+  ifo_info_t *ifo = d.open(m);
+  ASSERT_NE(ifo, nullptr);
+  ASSERT_EQ(ifoRead_PGCI_UT(ifo), 1) << d.log.dump();
+  EXPECT_EQ(ifo->pgci_ut->lu[0].pgcit->pgci_srp[0].entry_id, 0x82);
+}
+
+TEST(PgciUt, AllocationFailuresReleaseEverything) {
+  PgciUt ut;
+  ut.pgcits = {Pgcit{}, Pgcit{}};
+  ut.pgcits[1].srp = {to(0), to(0)};
+  ut.lu = {unit("en", 0), unit("fr", 1), unit("de", 0)};
+  ChainsDisc d;
+  ifo_info_t *ifo = d.open(with_menus(ut));
+  ASSERT_NE(ifo, nullptr);
+  zuru_test::sweep_allocation_failures([&](uint64_t) {
+    if (ifoRead_PGCI_UT(ifo) == 0) {
+      EXPECT_EQ(ifo->pgci_ut, nullptr);
+    }
+    ifoFree_PGCI_UT(ifo);
+  });
+}
+
+// ---- First-play chain ------------------------------------------------------------
+
+TEST(FirstPlay, ReadFromItsByteOffset) {
+  ManagerTables m;
+  m.first_play = Pgc{};
+  m.first_play->has_cmd_tbl = true;
+  m.first_play->pre_cmds = {{0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00}};
+  ChainsDisc d;
+  ifo_info_t *ifo = d.open(m);
+  ASSERT_NE(ifo, nullptr);
+  ASSERT_EQ(ifoRead_FP_PGC(ifo), 1);
+  EXPECT_EQ(d.messages(), Texts{});
+  ASSERT_NE(ifo->first_play_pgc, nullptr);
+  EXPECT_EQ(ifo->first_play_pgc->ref_count, 1);
+  EXPECT_EQ(ifo->first_play_pgc->cmd_tbl->pre_cmds[0].bytes[5], 0x01);
+  // Reading again replaces the chain rather than losing the old one.
+  const int64_t live = zuru::testing::live_allocations();
+  ASSERT_EQ(ifoRead_FP_PGC(ifo), 1);
+  EXPECT_EQ(zuru::testing::live_allocations(), live);
+  ifoFree_FP_PGC(ifo);
+  EXPECT_EQ(ifo->first_play_pgc, nullptr);
+}
+
+TEST(FirstPlay, AbsentUnreadableOrWrongFile) {
+  {
+    ManagerTables m;
+    m.first_play.reset(); // first_play_pgc 0
+    ChainsDisc d;
+    ifo_info_t *ifo = d.open(m);
+    EXPECT_EQ(ifoRead_FP_PGC(ifo), 1);
+    EXPECT_EQ(ifo->first_play_pgc, nullptr);
+  }
+  {
+    ChainsDisc d;
+    ifo_info_t *ifo = d.open(ManagerTables{});
+    ifo->vmgi_mat->first_play_pgc = 0x7fff0000; // beyond the file
+    const int64_t live = zuru::testing::live_allocations();
+    EXPECT_EQ(ifoRead_FP_PGC(ifo), 0);
+    EXPECT_EQ(ifo->first_play_pgc, nullptr);
+    EXPECT_EQ(zuru::testing::live_allocations(), live);
+    EXPECT_EQ(d.messages(), Texts{});
+  }
+  {
+    ChainsDisc d;
+    ifo_info_t *ifo = d.open(TitleSetTables{});
+    EXPECT_EQ(ifoRead_FP_PGC(ifo), 0);
+    EXPECT_EQ(ifoRead_FP_PGC(nullptr), 0);
+  }
+}
+
+} // namespace
