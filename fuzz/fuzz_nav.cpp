@@ -3,6 +3,8 @@
 // 45 and DSI data at byte 1031, where a standard pack carries them. The
 // decoders also run on the block's start, so short inputs reach every
 // field.
+#include <initializer_list>
+
 #include "fuzz_common.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
