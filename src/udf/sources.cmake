@@ -1,1 +1,3 @@
-list(APPEND ZURU_SOURCES ${CMAKE_CURRENT_LIST_DIR}/udf_placeholder.cpp)
+list(APPEND ZURU_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/udf_find.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/udf_cache.cpp)

@@ -1,0 +1,256 @@
+// The per-disc UDF cache, and the volume names of the UDF primary volume
+// descriptor.
+//
+// Every lookup walks anchor -> volume descriptor sequence -> file set
+// descriptor -> root directory -> directory -> file entry, so a disc keeps
+// what it has decoded: one slot each for the anchor, the partition, the
+// root ICB and the volume names, and two small tables (searched linearly,
+// a DVD holds a few dozen files) of directory contents and file entries.
+// The cache is made on the first store and released by DVDClose; with the
+// disc's cache level at 0 it is neither consulted nor filled. A table that
+// cannot grow is emptied rather than left half-updated.
+//
+// Primary volume descriptor (tag identifier 1), fields read:
+//
+//   offset size field
+//   0        2  tag identifier
+//   24      32  volume identifier: d-string, byte 55 = number of bytes used
+//   72     128  volume set identifier: d-string
+//
+// The descriptor's other fields, its checksum, CRC and tag location are not
+// checked.
+#include <cstring>
+
+#include "base/alloc.hpp"
+#include "base/cursor.hpp"
+#include "udf/udf_internal.hpp"
+#include "zurudovoru/udf.h"
+
+namespace zuru {
+
+namespace {
+
+constexpr uint16_t kTagPrimaryVolume = 1;
+constexpr uint16_t kTagTerminating = 8;
+constexpr size_t kVolumeIdAt = 24;
+constexpr size_t kVolumeSetIdAt = 72;
+constexpr uint8_t kMaxVolumeIdLength = 31; // the length byte itself is the 32nd
+
+udf_cache_t *cache_of(dvd_disc_t *disc) {
+  if (disc == nullptr || disc->device == nullptr || disc->device->udf_cache_level == 0)
+    return nullptr;
+  return disc->device->udf_cache;
+}
+
+void free_directories(udf_cache_t *c) {
+  for (int i = 0; i < c->directory_count; ++i)
+    mem_free(c->directories[i].allocation);
+  mem_free(c->directories);
+  c->directories = nullptr;
+  c->directory_count = 0;
+}
+
+// Finds the entry for `block`, or grows the table by one. Returns null (the
+// table emptied) when it cannot grow.
+template <typename Entry>
+Entry *slot(Entry *&table, int &count, uint32_t block, udf_cache_t *c, bool directories) {
+  for (int i = 0; i < count; ++i)
+    if (table[i].block == block)
+      return &table[i];
+  void *grown = mem_realloc(table, (static_cast<size_t>(count) + 1) * sizeof(Entry));
+  if (grown == nullptr) {
+    if (directories) {
+      free_directories(c);
+    } else {
+      mem_free(table);
+      table = nullptr;
+      count = 0;
+    }
+    return nullptr;
+  }
+  table = static_cast<Entry *>(grown);
+  Entry *e = &table[count++];
+  std::memset(static_cast<void *>(e), 0, sizeof(Entry));
+  e->block = block;
+  return e;
+}
+
+} // namespace
+
+int UDFCacheLookup(dvd_disc_t *disc, udf_cache_kind_t kind, uint32_t index, void *out) {
+  udf_cache_t *c = cache_of(disc);
+  if (c == nullptr || out == nullptr)
+    return 0;
+  switch (kind) {
+  case PartitionCache:
+    if (!c->partition_valid)
+      return 0;
+    std::memcpy(out, &c->partition, sizeof c->partition);
+    return 1;
+  case RootICBCache:
+    if (!c->root_valid)
+      return 0;
+    std::memcpy(out, &c->root, sizeof c->root);
+    return 1;
+  case AnchorCache:
+    if (!c->anchor_valid)
+      return 0;
+    std::memcpy(out, &c->anchor, sizeof c->anchor);
+    return 1;
+  case VolumeIdsCache:
+    if (!c->volume_ids_valid)
+      return 0;
+    std::memcpy(out, &c->volume_ids, sizeof c->volume_ids);
+    return 1;
+  case DirectoryCache:
+    for (int i = 0; i < c->directory_count; ++i)
+      if (c->directories[i].block == index) {
+        std::memcpy(out, &c->directories[i], sizeof(udf_directory_entry_t));
+        return 1;
+      }
+    return 0;
+  case FileEntryCache:
+    for (int i = 0; i < c->file_entry_count; ++i)
+      if (c->file_entries[i].block == index) {
+        std::memcpy(out, &c->file_entries[i], sizeof(udf_file_entry_t));
+        return 1;
+      }
+    return 0;
+  }
+  return 0;
+}
+
+bool UDFCacheStore(dvd_disc_t *disc, udf_cache_kind_t kind, uint32_t index, const void *item) {
+  if (disc == nullptr || disc->device == nullptr || disc->device->udf_cache_level == 0 ||
+      item == nullptr)
+    return false;
+  udf_cache_t *c = disc->device->udf_cache;
+  if (c == nullptr) {
+    c = alloc_zeroed<udf_cache_t>();
+    if (c == nullptr)
+      return false;
+    disc->device->udf_cache = c;
+  }
+  switch (kind) {
+  case PartitionCache:
+    std::memcpy(&c->partition, item, sizeof c->partition);
+    c->partition_valid = 1;
+    return true;
+  case RootICBCache:
+    std::memcpy(&c->root, item, sizeof c->root);
+    c->root_valid = 1;
+    return true;
+  case AnchorCache:
+    std::memcpy(&c->anchor, item, sizeof c->anchor);
+    c->anchor_valid = 1;
+    return true;
+  case VolumeIdsCache:
+    std::memcpy(&c->volume_ids, item, sizeof c->volume_ids);
+    c->volume_ids_valid = 1;
+    return true;
+  case DirectoryCache: {
+    const auto *in = static_cast<const udf_directory_entry_t *>(item);
+    udf_directory_entry_t *e = slot(c->directories, c->directory_count, index, c, true);
+    if (e == nullptr)
+      return false;
+    if (e->allocation != in->allocation)
+      mem_free(e->allocation);
+    e->data = in->data;
+    e->allocation = in->allocation;
+    e->bytes = in->data != nullptr ? in->bytes : 0;
+    return true;
+  }
+  case FileEntryCache: {
+    const auto *in = static_cast<const udf_file_entry_t *>(item);
+    udf_file_entry_t *e = slot(c->file_entries, c->file_entry_count, index, c, false);
+    if (e == nullptr)
+      return false;
+    e->extent = in->extent;
+    e->file_type = in->file_type;
+    return true;
+  }
+  }
+  return false;
+}
+
+void UDFCacheFree(udf_cache_t *cache) {
+  if (cache == nullptr)
+    return;
+  free_directories(cache);
+  mem_free(cache->file_entries);
+  mem_free(cache);
+}
+
+int UDFReadVolumeIds(dvd_disc_t *disc, udf_volume_ids_t *ids) {
+  if (UDFCacheLookup(disc, VolumeIdsCache, 0, ids))
+    return 1;
+  udf_anchor_t anchor;
+  if (!UDFReadAnchor(disc, &anchor))
+    return 0;
+  AlignedBlocks work;
+  if (!work.allocate(1))
+    return 0;
+  const uint32_t firsts[2] = {anchor.main_location, anchor.reserve_location};
+  const uint32_t lengths[2] = {anchor.main_length, anchor.reserve_length};
+  for (int seq = 0; seq < 2; ++seq) {
+    const uint64_t last = sequence_last_block(firsts[seq], lengths[seq]);
+    for (uint64_t b = firsts[seq]; b <= last && b <= UINT32_MAX; ++b) {
+      int got = UDFReadBlocks(disc, static_cast<uint32_t>(b), 1, work.data());
+      if (got < 0)
+        return 0;
+      if (got == 0) // past the end of the image: nothing further to find
+        break;
+      Cursor block(work.data(), DVD_BLOCK_LEN);
+      uint16_t tag = block.le16();
+      if (tag == kTagPrimaryVolume) {
+        udf_volume_ids_t found;
+        block.at(kVolumeIdAt).bytes(found.volume_identifier, sizeof found.volume_identifier);
+        block.at(kVolumeSetIdAt)
+            .bytes(found.volume_set_identifier, sizeof found.volume_set_identifier);
+        UDFCacheStore(disc, VolumeIdsCache, 0, &found);
+        *ids = found;
+        return 1;
+      }
+      if (tag == kTagTerminating)
+        break;
+    }
+  }
+  return 0;
+}
+
+} // namespace zuru
+
+using namespace zuru;
+
+extern "C" {
+
+ZURU_API int UDFGetVolumeIdentifier(dvd_disc_t *disc, char *volid, unsigned int volid_size) {
+  udf_volume_ids_t ids;
+  if (!UDFReadVolumeIds(disc, &ids))
+    return 0;
+  uint8_t length = ids.volume_identifier[sizeof ids.volume_identifier - 1];
+  if (length > kMaxVolumeIdLength)
+    length = kMaxVolumeIdLength;
+  if (volid != nullptr && volid_size > 0) {
+    size_t n = length < volid_size ? length : volid_size;
+    // The result is not used: a name with characters above 255 leaves their
+    // low bytes in the buffer.
+    (void)UDFDecodeDString(ids.volume_identifier, n, volid, volid_size);
+  }
+  return length;
+}
+
+ZURU_API int UDFGetVolumeSetIdentifier(dvd_disc_t *disc, uint8_t *volsetid,
+                                       unsigned int volsetid_size) {
+  udf_volume_ids_t ids;
+  if (!UDFReadVolumeIds(disc, &ids))
+    return 0;
+  if (volsetid != nullptr) {
+    size_t n = volsetid_size < sizeof ids.volume_set_identifier ? volsetid_size
+                                                                 : sizeof ids.volume_set_identifier;
+    std::memcpy(volsetid, ids.volume_set_identifier, n);
+  }
+  return static_cast<int>(sizeof ids.volume_set_identifier);
+}
+
+} // extern "C"

@@ -1,0 +1,525 @@
+// File lookup in the UDF file system of a DVD image.
+//
+// A path is followed from the anchor at block 256 to the volume descriptor
+// sequence (partition number 0), the file set descriptor at the start of
+// the partition, the root directory's file entry, and then one directory
+// of file identifier descriptors per component. A DVD file is one
+// contiguous extent, so the answer is the file's first absolute block and
+// its length in bytes. All integers are little-endian; offsets are from the
+// start of each descriptor.
+//
+//   descriptor tag (every descriptor)
+//   0        2  tag identifier: 2 anchor, 5 partition, 6 logical volume,
+//               8 terminating, 256 file set, 257 file identifier,
+//               261 file entry
+//
+//   anchor volume descriptor pointer (block 256)
+//   16       4  main sequence length (bytes)     20  4  its first block
+//   24       4  reserve sequence length (bytes)  28  4  its first block
+//
+//   partition descriptor          logical volume descriptor
+//   20       2  flags             212      4  logical block size
+//   22       2  number
+//   24      32  contents (kept)
+//   188      4  starting location (absolute block)
+//   192      4  length (blocks)
+//
+//   file set descriptor
+//   400     16  root directory ICB (long allocation descriptor)
+//
+//   file entry
+//   27       1  file type (byte 11 of the ICB tag): 4 directory
+//   34       2  ICB flags; bits 0-2 allocation descriptor type
+//   56       8  information length (only the low 32 bits are used)
+//   168      4  L_EA, length of extended attributes
+//   172      4  L_AD, length of allocation descriptors
+//   176+L_EA     allocation descriptors: short (8 bytes: length, location),
+//                long (16: length, location, partition u16),
+//                extended (20: length, location at 12, partition at 16)
+//                An extent length's low 30 bits are bytes, its top 2 flags.
+//
+//   file identifier descriptor (38 + L_IU + L_FI bytes, padded to 4)
+//   18       1  characteristics (not used)
+//   19       1  L_FI
+//   20      16  ICB of the named file (long allocation descriptor)
+//   36       2  L_IU
+//   38+L_IU      the name, OSTA compressed unicode
+//
+// Only tag identifiers are examined: checksums, CRCs and tag locations are
+// not verified, nor file characteristics (deleted or hidden entries are
+// found like any other), nor whether a path component is a directory.
+// Descriptors are cut at what was read: a file identifier descriptor or an
+// allocation descriptor that does not lie whole inside the data ends the
+// walk, and scans driven by disc lengths count in 64 bits and stop at the
+// image's end.
+#include <cstring>
+
+#include "base/alloc.hpp"
+#include "base/cursor.hpp"
+#include "udf/udf_internal.hpp"
+#include "zurudovoru/udf.h"
+
+namespace zuru {
+
+namespace {
+
+constexpr uint32_t kAnchorBlock = 256;
+constexpr uint16_t kTagAnchor = 2;
+constexpr uint16_t kTagPartition = 5;
+constexpr uint16_t kTagLogicalVolume = 6;
+constexpr uint16_t kTagTerminating = 8;
+constexpr uint16_t kTagFileSet = 256;
+constexpr uint16_t kTagFileIdentifier = 257;
+constexpr uint16_t kTagFileEntry = 261;
+
+constexpr uint8_t kFileTypeDirectory = 4;
+constexpr size_t kFileEntryFixed = 176;
+constexpr size_t kFidFixed = 38;
+constexpr size_t kRootIcbAt = 400;
+constexpr size_t kMaxPath = 2047;
+// L_FI is one byte: at most 254 characters after the compression id.
+constexpr size_t kNameBuffer = 256;
+
+constexpr uint32_t kExtentLengthMask = 0x3FFFFFFF;
+
+uint8_t *align_block(void *p) {
+  uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  return static_cast<uint8_t *>(p) + ((DVD_BLOCK_LEN - a % DVD_BLOCK_LEN) % DVD_BLOCK_LEN);
+}
+
+// Reads one block; the result as UDFReadBlocks gives it.
+int read_block(dvd_disc_t *disc, uint64_t block, uint8_t *buffer) {
+  if (block > UINT32_MAX)
+    return 0; // no such block on any image: nothing delivered
+  return UDFReadBlocks(disc, static_cast<uint32_t>(block), 1, buffer);
+}
+
+// Last block of an ICB extent of `length` bytes from `first`: an ICB of
+// length 0 still has its first block examined (rather than the (0 - 1) /
+// 2048 blocks after it that 32-bit arithmetic would give).
+uint64_t icb_last_block(uint64_t first, uint32_t length) {
+  return first + (length == 0 ? 0 : (length - 1) / DVD_BLOCK_LEN);
+}
+
+udf_extent_t long_ad(Cursor c) {
+  udf_extent_t e;
+  uint32_t word = c.le32();
+  e.length = word & kExtentLengthMask;
+  e.flags = static_cast<uint8_t>(word >> 30);
+  e.location = c.le32();
+  e.partition = c.le16();
+  return e;
+}
+
+bool same_name_ignoring_case(const char *a, const char *b) {
+  for (;; ++a, ++b) {
+    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+    if (x >= 'a' && x <= 'z')
+      x = static_cast<unsigned char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z')
+      y = static_cast<unsigned char>(y - 'a' + 'A');
+    if (x != y)
+      return false;
+    if (x == 0)
+      return true;
+  }
+}
+
+// One file identifier descriptor at `offset` of `data` (whose first `limit`
+// bytes belong to the directory). Returns false at a foreign tag or when
+// the descriptor does not lie whole inside the limit.
+struct Fid {
+  udf_extent_t icb;
+  char name[kNameBuffer];
+  size_t size; // bytes to the next descriptor
+};
+bool read_fid(const uint8_t *data, size_t limit, size_t offset, Fid *fid) {
+  if (offset >= limit)
+    return false;
+  Cursor c = Cursor(data, limit).sub(offset, limit - offset);
+  if (!c.has(kFidFixed) || c.le16() != kTagFileIdentifier)
+    return false;
+  const uint8_t l_fi = c.at(19).u8();
+  fid->icb = long_ad(c.at(20));
+  const uint16_t l_iu = c.at(36).le16();
+  const size_t body = kFidFixed + l_iu + l_fi;
+  Cursor name = c.at(kFidFixed + size_t{l_iu});
+  const uint8_t *bytes = name.span(l_fi);
+  if (!name.ok())
+    return false;
+  // A name in 16-bit characters above 255 counts as no name.
+  if (!UDFDecodeDString(bytes, l_fi, fid->name, sizeof fid->name))
+    fid->name[0] = '\0';
+  fid->size = (body + 3) / 4 * 4;
+  return true;
+}
+
+// Cache level 0: the walk through a two-block window.
+int search_window(dvd_disc_t *disc, const udf_extent_t &directory, const char *name,
+                  const udf_partition_t &partition, udf_extent_t *icb) {
+  AlignedBlocks window;
+  if (!window.allocate(2))
+    return 0;
+  uint64_t block = uint64_t{partition.start} + directory.location;
+  if (block + 1 > UINT32_MAX ||
+      UDFReadBlocks(disc, static_cast<uint32_t>(block), 2, window.data()) != 2)
+    return 0;
+  size_t offset = 0;
+  uint64_t remaining = directory.length;
+  Fid fid;
+  for (;;) {
+    if (offset >= remaining)
+      return 0;
+    const size_t limit = remaining < 2 * DVD_BLOCK_LEN ? static_cast<size_t>(remaining)
+                                                       : 2 * DVD_BLOCK_LEN;
+    if (!read_fid(window.data(), limit, offset, &fid))
+      return 0;
+    if (same_name_ignoring_case(fid.name, name)) {
+      *icb = fid.icb;
+      return 1;
+    }
+    offset += fid.size;
+    // The next descriptor starts beyond the directory: done, before the
+    // remaining length could be taken below zero.
+    if (offset >= remaining)
+      return 0;
+    if (offset > DVD_BLOCK_LEN) {
+      // A descriptor lies whole in the window, so the offset is at most
+      // 4096 and one block on brings it back into the first block.
+      ++block;
+      if (block + 1 > UINT32_MAX ||
+          UDFReadBlocks(disc, static_cast<uint32_t>(block), 2, window.data()) != 2)
+        return 0;
+      offset -= DVD_BLOCK_LEN;
+      remaining -= DVD_BLOCK_LEN;
+    }
+  }
+}
+
+} // namespace
+
+int UDFReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buffer) {
+  int done = 0;
+  while (done < count) {
+    uint64_t at = uint64_t{block} + static_cast<uint64_t>(done);
+    if (at > UINT32_MAX)
+      return -1;
+    int got = DVDDeviceReadBlocks(disc, static_cast<uint32_t>(at), count - done,
+                                  buffer + static_cast<size_t>(done) * DVD_BLOCK_LEN);
+    if (got <= 0)
+      return got;
+    // An input claiming more than it was asked for delivered the rest.
+    done += got < count - done ? got : count - done;
+  }
+  return count;
+}
+
+int UDFDecodeDString(const uint8_t *data, size_t length, char *out, size_t out_size) {
+  if (out == nullptr || out_size == 0)
+    return 1;
+  size_t written = 0;
+  int result = 1;
+  // Length 0 has no compression identifier to read; length 1 has no
+  // characters.
+  if (length >= 2 && data != nullptr) {
+    const uint8_t form = data[0];
+    if (form == 8) {
+      for (size_t i = 1; i < length && written + 1 < out_size; ++i)
+        out[written++] = static_cast<char>(data[i]);
+    } else if (form == 16) {
+      // High byte first; an odd trailing byte is half a character: ignored.
+      for (size_t i = 1; i + 1 < length && written + 1 < out_size; i += 2) {
+        if (data[i] != 0)
+          result = 0;
+        out[written++] = static_cast<char>(data[i + 1]);
+      }
+    }
+  }
+  out[written] = '\0';
+  return result;
+}
+
+int UDFReadAnchor(dvd_disc_t *disc, udf_anchor_t *anchor) {
+  if (UDFCacheLookup(disc, AnchorCache, 0, anchor))
+    return 1;
+  AlignedBlocks work;
+  if (!work.allocate(1))
+    return 0;
+  if (UDFReadBlocks(disc, kAnchorBlock, 1, work.data()) != 1)
+    return 0;
+  Cursor c(work.data(), DVD_BLOCK_LEN);
+  if (c.le16() != kTagAnchor)
+    return 0;
+  udf_anchor_t a;
+  c.seek(16);
+  a.main_length = c.le32();
+  a.main_location = c.le32();
+  a.reserve_length = c.le32();
+  a.reserve_location = c.le32();
+  UDFCacheStore(disc, AnchorCache, 0, &a);
+  *anchor = a;
+  return 1;
+}
+
+int UDFLocatePartition(dvd_disc_t *disc, udf_partition_t *partition) {
+  udf_anchor_t anchor;
+  if (!UDFReadAnchor(disc, &anchor))
+    return 0;
+  AlignedBlocks work;
+  if (!work.allocate(1))
+    return 0;
+  udf_partition_t part;
+  std::memset(&part, 0, sizeof part);
+  bool volume_valid = false;
+  const uint32_t firsts[2] = {anchor.main_location, anchor.reserve_location};
+  const uint32_t lengths[2] = {anchor.main_length, anchor.reserve_length};
+  for (int pass = 0; pass < 2 && !(part.valid && volume_valid); ++pass) {
+    const uint64_t last = sequence_last_block(firsts[pass], lengths[pass]);
+    for (uint64_t b = firsts[pass]; b <= last; ++b) {
+      int got = read_block(disc, b, work.data());
+      if (got < 0)
+        return 0;
+      if (got == 0) // past the end of the image
+        break;
+      Cursor c(work.data(), DVD_BLOCK_LEN);
+      const uint16_t tag = c.le16();
+      if (tag == kTagPartition && !part.valid) {
+        part.flags = c.at(20).le16();
+        part.number = c.at(22).le16();
+        c.at(24).bytes(part.contents, sizeof part.contents);
+        part.start = c.at(188).le32();
+        part.length = c.at(192).le32();
+        part.valid = part.number == 0;
+      } else if (tag == kTagLogicalVolume && !volume_valid) {
+        volume_valid = c.at(212).le32() == DVD_BLOCK_LEN;
+      }
+      if (tag == kTagTerminating || (part.valid && volume_valid))
+        break;
+    }
+  }
+  *partition = part;
+  return part.valid ? 1 : 0;
+}
+
+int UDFReadFileEntry(dvd_disc_t *disc, const udf_extent_t &icb, const udf_partition_t &partition,
+                     uint8_t *file_type, udf_extent_t *extent) {
+  const uint64_t entry = uint64_t{partition.start} + icb.location;
+  if (entry > UINT32_MAX)
+    return 0;
+  udf_file_entry_t cached;
+  if (UDFCacheLookup(disc, FileEntryCache, static_cast<uint32_t>(entry), &cached)) {
+    *file_type = cached.file_type;
+    *extent = cached.extent;
+    return 1;
+  }
+  AlignedBlocks work;
+  if (!work.allocate(1))
+    return 0;
+  const uint64_t last = icb_last_block(entry, icb.length);
+  bool found = false;
+  for (uint64_t b = entry; b <= last && !found; ++b) {
+    int got = read_block(disc, b, work.data());
+    if (got <= 0) // failed, or past the end of the image
+      return 0;
+    found = Cursor(work.data(), DVD_BLOCK_LEN).le16() == kTagFileEntry;
+  }
+  if (!found)
+    return 0;
+
+  Cursor fe(work.data(), DVD_BLOCK_LEN);
+  udf_file_entry_t result;
+  result.block = static_cast<uint32_t>(entry);
+  result.file_type = fe.at(27).u8();
+  const unsigned ad_type = fe.at(34).le16() & 7u;
+  result.extent.location = 0;
+  result.extent.length = static_cast<uint32_t>(fe.at(56).le64());
+  result.extent.flags = 0;
+  result.extent.partition = partition.number;
+  const uint64_t l_ea = fe.at(168).le32();
+  const uint64_t l_ad = fe.at(172).le32();
+
+  // In 64 bits: L_EA near 2^32 must not wrap round into the block.
+  if (kFileEntryFixed + l_ea + l_ad <= DVD_BLOCK_LEN) {
+    const size_t start = kFileEntryFixed + static_cast<size_t>(l_ea);
+    Cursor ads = fe.sub(start, static_cast<size_t>(l_ad));
+    size_t ad_size = 0;
+    unsigned kind = ad_type;
+    if (ad_type == 3) {
+      // Exactly one descriptor, its kind told by L_AD alone.
+      kind = l_ad == 8 ? 0 : l_ad == 16 ? 1 : l_ad == 20 ? 2 : 4;
+    }
+    ad_size = kind == 0 ? 8 : kind == 1 ? 16 : kind == 2 ? 20 : 0;
+    // Only descriptors that lie whole inside L_AD are decoded.
+    for (size_t at = 0; ad_size != 0 && at + ad_size <= ads.size(); at += ad_size) {
+      Cursor ad = ads.at(at);
+      const uint32_t word = ad.le32();
+      udf_extent_t e;
+      e.length = word & kExtentLengthMask;
+      e.flags = static_cast<uint8_t>(word >> 30);
+      if (kind == 0) {
+        e.location = ad.le32();
+        e.partition = partition.number;
+        // The first descriptor with a location wins.
+        if (result.extent.location == 0)
+          result.extent = e;
+      } else {
+        if (kind == 2)
+          ad.skip(8); // recorded length, information length
+        e.location = ad.le32();
+        e.partition = ad.le16();
+        result.extent = e; // the last one wins
+      }
+      if (ad_type == 3)
+        break;
+    }
+  }
+
+  UDFCacheStore(disc, FileEntryCache, result.block, &result);
+  *file_type = result.file_type;
+  *extent = result.extent;
+  return 1;
+}
+
+int UDFSearchDirectory(dvd_disc_t *disc, const udf_extent_t &directory, const char *name,
+                       const udf_partition_t &partition, bool precache, udf_extent_t *icb) {
+  if (directory.length > kMaxDirectoryBytes)
+    return 0;
+  if (disc->device->udf_cache_level == 0)
+    return search_window(disc, directory, name, partition, icb);
+
+  const uint64_t first = uint64_t{partition.start} + directory.location;
+  if (first > UINT32_MAX)
+    return 0;
+  const uint32_t block = static_cast<uint32_t>(first);
+
+  udf_directory_entry_t dir;
+  void *own = nullptr; // a copy the cache did not take, released on return
+  bool fresh = false;
+  if (UDFCacheLookup(disc, DirectoryCache, block, &dir)) {
+    if (dir.data == nullptr)
+      return 0; // its read delivered nothing before
+  } else {
+    // One block more than needed when the length is a multiple of 2048.
+    const size_t blocks = static_cast<size_t>(directory.length) / DVD_BLOCK_LEN + 1;
+    if (first + blocks - 1 > UINT32_MAX)
+      return 0;
+    // The copy outlives this call in the cache, so it is allocated here
+    // rather than in a scoped work buffer: one block more, used from its
+    // first 2048-aligned address.
+    void *allocation = mem_alloc((blocks + 1) * DVD_BLOCK_LEN);
+    if (allocation == nullptr)
+      return 0;
+    uint8_t *data = align_block(allocation);
+    const int got = UDFReadBlocks(disc, block, static_cast<int>(blocks), data);
+    if (got <= 0) {
+      mem_free(allocation);
+      if (got == 0) {
+        // Remembered, so that later lookups through it fail without reading.
+        udf_directory_entry_t nothing = {block, nullptr, nullptr, 0};
+        UDFCacheStore(disc, DirectoryCache, block, &nothing);
+      }
+      return 0;
+    }
+    dir = {block, data, allocation, blocks * DVD_BLOCK_LEN};
+    if (!UDFCacheStore(disc, DirectoryCache, block, &dir))
+      own = allocation;
+    fresh = true;
+  }
+  Owned<void> release(own);
+
+  if (directory.length == 0)
+    return 0;
+  const size_t limit = directory.length < dir.bytes ? directory.length : dir.bytes;
+  const bool visit_all = precache && fresh;
+  bool matched = false;
+  Fid fid;
+  for (size_t offset = 0; read_fid(dir.data, limit, offset, &fid); offset += fid.size) {
+    if (same_name_ignoring_case(fid.name, name)) {
+      *icb = fid.icb;
+      if (!visit_all)
+        return 1;
+      matched = true;
+    }
+    if (visit_all) {
+      uint8_t type;
+      udf_extent_t ignored;
+      if (!UDFReadFileEntry(disc, fid.icb, partition, &type, &ignored))
+        return 0;
+    }
+  }
+  return matched ? 1 : 0;
+}
+
+} // namespace zuru
+
+using namespace zuru;
+
+extern "C" {
+
+ZURU_API uint32_t UDFFindFile(dvd_disc_t *disc, const char *filename, uint32_t *filesize) {
+  if (filesize != nullptr)
+    *filesize = 0;
+  if (disc == nullptr || disc->device == nullptr || filename == nullptr)
+    return 0;
+  char path[kMaxPath + 1];
+  const size_t n = strnlen(filename, kMaxPath);
+  std::memcpy(path, filename, n);
+  path[n] = '\0';
+
+  udf_partition_t partition;
+  udf_extent_t root;
+  if (!UDFCacheLookup(disc, PartitionCache, 0, &partition) ||
+      !UDFCacheLookup(disc, RootICBCache, 0, &root)) {
+    if (!UDFLocatePartition(disc, &partition))
+      return 0;
+    UDFCacheStore(disc, PartitionCache, 0, &partition);
+    AlignedBlocks work;
+    if (!work.allocate(1))
+      return 0;
+    const uint64_t last =
+        uint64_t{partition.start} + (partition.length == 0 ? 0 : partition.length - 1);
+    bool found = false;
+    for (uint64_t b = partition.start; b <= last && !found; ++b) {
+      if (read_block(disc, b, work.data()) <= 0)
+        return 0;
+      const uint16_t tag = Cursor(work.data(), DVD_BLOCK_LEN).le16();
+      if (tag == kTagTerminating)
+        return 0;
+      found = tag == kTagFileSet;
+    }
+    if (!found)
+      return 0;
+    root = long_ad(Cursor(work.data(), DVD_BLOCK_LEN).at(kRootIcbAt));
+    if (root.partition != 0)
+      return 0;
+    UDFCacheStore(disc, RootICBCache, 0, &root);
+  }
+
+  uint8_t type = 0;
+  udf_extent_t extent;
+  if (!UDFReadFileEntry(disc, root, partition, &type, &extent) || type != kFileTypeDirectory)
+    return 0;
+
+  const char *domain = disc->is_audio ? "AUDIO_TS" : "VIDEO_TS";
+  bool precache = false;
+  for (char *save = nullptr, *token = strtok_r(path, "/", &save); token != nullptr;
+       token = strtok_r(nullptr, "/", &save)) {
+    udf_extent_t icb;
+    if (!UDFSearchDirectory(disc, extent, token, partition, precache, &icb) ||
+        !UDFReadFileEntry(disc, icb, partition, &type, &extent))
+      return 0;
+    if (std::strcmp(token, domain) == 0)
+      precache = true;
+  }
+
+  if (extent.partition != 0)
+    return 0;
+  if (filesize != nullptr)
+    *filesize = extent.length;
+  if (extent.location == 0)
+    return 0;
+  const uint64_t block = uint64_t{partition.start} + extent.location;
+  return block > UINT32_MAX ? 0 : static_cast<uint32_t>(block);
+}
+
+} // extern "C"
