@@ -3,4 +3,7 @@
 target_sources(zuru_test_support PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/ifo_chains_builder.cpp)
 zuru_test(ifo_chains_test
   ${CMAKE_CURRENT_LIST_DIR}/chains_pgc_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/chains_pgcit_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/chains_pgcit_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chains_srpt_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chains_cells_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chains_sample_test.cpp)
