@@ -280,6 +280,7 @@ int cmd_copy(const std::string &path, int title, const std::string &out, Progres
   constexpr int32_t kChunk = 512;
   std::vector<unsigned char> buf(static_cast<size_t>(kChunk) * DVD_BLOCK_LEN);
   uint64_t done = 0;
+  progress.update(0);
   for (const auto &cell : tc.cells) {
     for (uint64_t b = cell.first; b <= cell.second;) {
       int32_t n = static_cast<int32_t>(std::min<uint64_t>(kChunk, uint64_t{cell.second} - b + 1));
