@@ -129,7 +129,7 @@ TEST_P(SampleDisc, IdentifierIsTheKnownOne) {
   EXPECT_EQ(md5_of({sample_file("VIDEO_TS.IFO"), sample_file("VTS_01_0.IFO")}), kSampleDiscId);
 }
 
-INSTANTIATE_TEST_SUITE_P(ImageAndTree, SampleDisc, ::testing::Values("sample"),
+INSTANTIATE_TEST_SUITE_P(ImageAndTree, SampleDisc, ::testing::Values("sample.iso", "sample"),
                          [](const auto &p) {
                            return std::string(p.param) == "sample" ? "tree" : "image";
                          });
@@ -420,6 +420,17 @@ TEST(IsoVolumeInfo, SampleImage) {
 }
 
 // ---- UDF volume names ------------------------------------------------------
+
+TEST(UdfVolumeInfo, SampleImageAgreesWithTheUdfFacts) {
+  DiscPtr disc(DVDOpen(zuru_test::sample_path("sample.iso").c_str()));
+  ASSERT_NE(disc, nullptr);
+  char volid[33];
+  unsigned char volset[128];
+  ASSERT_EQ(DVDUDFVolumeInfo(disc.get(), volid, sizeof volid, volset, sizeof volset), 0);
+  EXPECT_STREQ(volid, "ZURU_SAMPLE");
+  EXPECT_EQ(volset[0], 8); // d-string compression identifier
+  EXPECT_EQ(std::string(volset + 1, volset + 17), "6B2A755100001A2F");
+}
 
 TEST(UdfVolumeInfo, FailuresAndSkippedBuffers) {
   char volid[33];

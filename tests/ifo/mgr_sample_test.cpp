@@ -105,7 +105,7 @@ TEST_P(MgrSample, IfoOpenHoldsTheTables) {
   EXPECT_TRUE(log.lines.empty()) << log.dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(ImageAndTree, MgrSample, ::testing::Values("sample"),
+INSTANTIATE_TEST_SUITE_P(ImageAndTree, MgrSample, ::testing::Values("sample.iso", "sample"),
                          [](const auto &p) {
                            return std::string(p.param) == "sample" ? "tree" : "image";
                          });
