@@ -108,14 +108,14 @@ TEST_P(SampleDisc, FullOpensReadCleanly) {
   EXPECT_TRUE(no_flags(disc.get()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SampleDisc, testing::Values("sample"),
+INSTANTIATE_TEST_SUITE_P(Modes, SampleDisc, testing::Values("sample", "sample.iso"),
                          [](const auto &param) { return std::string(param.index == 0 ? "tree" : "image"); });
 
 // ---- ifoOpen: the backup and the per-disc flags -------------------------
 
 // The fall-back paths, on a directory tree and on a UDF image.
 class OpenModes : public testing::TestWithParam<Mode> {};
-INSTANTIATE_TEST_SUITE_P(Modes, OpenModes, testing::Values(Mode::tree),
+INSTANTIATE_TEST_SUITE_P(Modes, OpenModes, testing::Values(Mode::tree, Mode::image),
                          [](const auto &param) { return zuru_core_test::mode_name(param.param); });
 
 TEST_P(OpenModes, OpenDamagedIfoFallsBackAndIsRemembered) {
@@ -384,11 +384,15 @@ TEST(SeekTargets, ComputedIn64BitsAndRefusedBeyondInt) {
 
 // ---- Allocation failures -------------------------------------------------------
 
-TEST(IfoAllocation, EveryFailureReleasesEverything) {
-  TreeDisc t;
-  t.put(0, sample_pair(0));
-  t.put(1, sample_pair(1));
+TEST_P(OpenModes, EveryAllocationFailureReleasesEverything) {
+  BuiltDisc t(GetParam());
+  t.put_sample(0);
+  t.put_sample(1);
   dvd_disc_t *disc = t.open();
+  // Warm the disc's own caches (an image's file system) first: what the
+  // disc keeps for its lifetime is no leak of an IFO open.
+  ifoClose(ifoOpen(disc, 0));
+  ifoClose(ifoOpen(disc, 1));
   auto sweep = [&](const char *label, auto open) {
     uint64_t n = zuru_test::sweep_allocation_failures([&](uint64_t) {
       ifo_info_t *ifo = open();
