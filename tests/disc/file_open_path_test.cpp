@@ -356,6 +356,33 @@ TEST(FileOpenPath, PartThatCannotBeExamined) {
   EXPECT_TRUE(log.has("Can't stat() VTS_01_2.VOB.", kWarn)) << log.dump();
 }
 
+// Sizes in blocks are 32-bit: a part that would push the title set's count
+// past 2^31 - 1 ends the list, and a single file larger than that is cut to
+// what can be addressed. (Sparse files: nothing is written.)
+TEST(FileOpenPath, BlockCountsStayInt32) {
+  DiscTree t;
+  const off_t two_tib = off_t{1} << 41; // 2^30 blocks
+  for (int k = 1; k <= 2; ++k)
+    if (::truncate(t.add(t.part_name(1, k), {}).c_str(), two_tib) != 0)
+      GTEST_SKIP() << "no sparse files of 2 TiB here";
+  if (::truncate(t.add("VTS_01_0.IFO", {}).c_str(), off_t{5} << 40) != 0)
+    GTEST_SKIP() << "no sparse files of 5 TiB here";
+  CaptureLog log;
+  DiscPtr disc = open_disc(log, t.root());
+  FilePtr vobs(DVDOpenFile(disc.get(), 1, DVD_DOMAIN_TITLE_VOBS));
+  ASSERT_NE(vobs, nullptr);
+  EXPECT_EQ(DVDFileSize(vobs.get()), 1 << 30);
+  EXPECT_EQ(vobs->part_inputs[1], nullptr);
+  FilePtr ifo(DVDOpenFile(disc.get(), 1, DVD_DOMAIN_INFO));
+  ASSERT_NE(ifo, nullptr);
+  EXPECT_EQ(DVDFileSize(ifo.get()), INT32_MAX);
+  // Stat reports the bytes as they are.
+  dvd_file_stat_t st{};
+  ASSERT_EQ(DVDFileStat(disc.get(), 1, DVD_DOMAIN_TITLE_VOBS, &st), 0);
+  EXPECT_EQ(st.part_count, 2);
+  EXPECT_EQ(st.total_size, 2 * int64_t{two_tib});
+}
+
 // ---- DVDFileStat ---------------------------------------------------------
 
 struct StatCase {
