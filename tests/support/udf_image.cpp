@@ -192,6 +192,7 @@ uint32_t UdfImage::entry_block(const std::string &path) const {
 uint32_t UdfImage::dir_block(const std::string &path) const {
   return partition_start_block + placed(path).data;
 }
+uint64_t UdfImage::data_length(const std::string &path) const { return placed(path).data_bytes; }
 size_t UdfImage::fid_offset(const std::string &path) const { return placed(path).fid_offset; }
 uint32_t UdfImage::pvd_block(bool reserve_seq) const { return reserve_seq ? pvd_reserve_ : pvd_main_; }
 

@@ -128,6 +128,7 @@ public:
   uint32_t entry_block(const std::string &path) const; // its file entry (after fe_gap)
   size_t entry_offset(const std::string &path) const { return size_t{entry_block(path)} * 2048; }
   uint32_t dir_block(const std::string &path) const;  // a directory's first FID block
+  uint64_t data_length(const std::string &path) const; // bytes of a file or directory
   size_t fid_offset(const std::string &path) const;   // its FID in the parent directory
   uint32_t pvd_block(bool reserve = false) const;     // UDF primary volume descriptor, 0 if none
   uint32_t fsd_block() const { return partition_start_block + fsd_offset; }
