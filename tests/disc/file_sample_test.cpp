@@ -110,6 +110,10 @@ TEST_P(SampleDisc, FilesThatAreNotThere) {
 }
 
 TEST_P(SampleDisc, AllocationFailuresReleaseEverything) {
+  // The disc's UDF cache, filled by the first lookups, belongs to the disc:
+  // fill it before counting what the opens leave behind.
+  for (const SampleFile &f : kFiles)
+    DVDCloseFile(DVDOpenFile(disc.get(), f.title, f.domain));
   for (const SampleFile &f : kFiles) {
     SCOPED_TRACE(f.name);
     std::vector<uint8_t> want = read_file(sample_path(std::string("sample/VIDEO_TS/") + f.name));
@@ -126,7 +130,7 @@ TEST_P(SampleDisc, AllocationFailuresReleaseEverything) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SampleDisc, ::testing::Values("sample"),
+INSTANTIATE_TEST_SUITE_P(Modes, SampleDisc, ::testing::Values("sample.iso", "sample"),
                          [](const auto &p) {
                            return std::string(p.param) == "sample" ? "Tree" : "Image";
                          });
