@@ -10,12 +10,16 @@
 #include "ifo/chains_fixture.hpp"
 #include "ifo_read/ifo_readers.hpp"
 #include "support/alloc_sweep.hpp"
+#include "support/memory_stream.hpp"
+#include "support/udf_image.hpp"
 
 namespace {
 
 using zuru_chains_test::allocations_of;
 using zuru_chains_test::ChainsDisc;
 using zuru_chains_test::Texts;
+using zuru_core_test::DiscPtr;
+using zuru_core_test::IfoPtr;
 using zuru_test::Bytes;
 using zuru_test::CAdt;
 using zuru_test::CellAdr;
@@ -66,6 +70,7 @@ struct CAdtCase {
   int nr_of_vobs; // after the read
   Texts messages;
 };
+void PrintTo(const CAdtCase &c, std::ostream *os) { *os << c.name; }
 
 const CAdtCase kCAdtCases[] = {
     {"no cells",
@@ -192,6 +197,7 @@ struct MapCase {
   std::vector<uint32_t> sectors;
   Texts messages;
 };
+void PrintTo(const MapCase &c, std::ostream *os) { *os << c.name; }
 
 VobuAdmap map_of(std::vector<uint32_t> sectors, Bytes trailing = {}, std::optional<uint32_t> last = {}) {
   VobuAdmap m;
@@ -261,6 +267,42 @@ TEST(VobuMap, LengthBeyondABytePositionIsRefusedBeforeAllocating) {
     return allocations_of([&] { EXPECT_EQ(ifoRead_TITLE_VOBU_ADMAP(ifo), 0); });
   };
   EXPECT_EQ(allocations(0xfffffff3), allocations(2));
+}
+
+// Some discs record their IFO's size short of the VOBU map, the last table.
+// On an image the map is still reached (the forced seek raises the known
+// size and drops the whole-file copy), and a map longer than the whole
+// recorded file is read in full. A size recorded exactly up to the map's
+// first sector is the usual case: forcing the size to that sector alone
+// would change nothing and leave the map unreadable.
+TEST(VobuMap, MapBeyondTheRecordedSizeOfAnImageFileIsRead) {
+  std::vector<uint32_t> sectors;
+  for (uint32_t i = 0; i < 40000; ++i)
+    sectors.push_back(i * 2);
+  TitleSetTables t = with_map(map_of(sectors));
+  const zuru_test::IfoCanvas file = t.file();
+  const uint32_t map_sector = uint32_t{file.data[0xe4]} << 24 | uint32_t{file.data[0xe5]} << 16 |
+                              uint32_t{file.data[0xe6]} << 8 | file.data[0xe7]; // vts_vobu_admap
+  for (uint32_t recorded : {map_sector, map_sector - 1}) {
+    zuru_test::UdfImage img;
+    img.add_file("/VIDEO_TS/VTS_01_0.IFO", file.data);
+    std::vector<uint8_t> image = img.build();
+    // The file's size is its allocation descriptor's extent length (the
+    // first descriptor, at byte 176 of the file entry).
+    zuru_test::UdfImage::put_le32(image, img.entry_offset("/VIDEO_TS/VTS_01_0.IFO") + 176, recorded * 2048);
+    zuru_test::MemoryStream stream(std::move(image));
+    DiscPtr disc(DVDOpenStream2(stream.priv(), stream.log_cb(), stream.cb()));
+    ASSERT_NE(disc, nullptr) << stream.log.dump();
+    IfoPtr ifo(ifoOpenVTSI(disc.get(), 1));
+    ASSERT_NE(ifo, nullptr) << stream.log.dump();
+    ASSERT_EQ(DVDFileSize(ifo->file), static_cast<int32_t>(recorded));
+    ASSERT_EQ(ifoRead_TITLE_VOBU_ADMAP(ifo.get()), 1) << recorded << "\n" << stream.log.dump();
+    const vobu_admap_t *m = ifo->vts_vobu_admap;
+    ASSERT_EQ(entries(m), sectors.size());
+    EXPECT_EQ(std::vector<uint32_t>(m->vobu_first_sectors, m->vobu_first_sectors + entries(m)), sectors);
+    EXPECT_TRUE(stream.log.has("Ignored size of file indicated in UDF.", DVD_LOGGER_LEVEL_INFO))
+        << stream.log.dump();
+  }
 }
 
 TEST(VobuMap, MenuAndTitleMapsComeFromTheirSectors) {

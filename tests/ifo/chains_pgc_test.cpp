@@ -131,6 +131,7 @@ struct ChainCase {
   void (*mutate)(Pgc &);
   Texts messages;
 };
+void PrintTo(const ChainCase &c, std::ostream *os) { *os << c.name; }
 
 const ChainCase kChainCases[] = {
     {"empty chain", [](Pgc &p) { p = Pgc{}; }, {}},

@@ -105,6 +105,7 @@ struct PgcitCase {
   void (*mutate)(Pgcit &);
   Texts messages;
 };
+void PrintTo(const PgcitCase &c, std::ostream *os) { *os << c.name; }
 
 const PgcitCase kPgcitCases[] = {
     {"no pointers",

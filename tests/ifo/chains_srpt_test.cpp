@@ -64,6 +64,7 @@ struct TtCase {
   uint32_t last_byte;   // after the read
   Texts messages;
 };
+void PrintTo(const TtCase &c, std::ostream *os) { *os << c.name; }
 
 const TtCase kTtCases[] = {
     {"last_byte 0 is repaired",
@@ -208,6 +209,7 @@ struct PttCase {
   std::vector<std::string> titles; // the read layout
   Texts messages;
 };
+void PrintTo(const PttCase &c, std::ostream *os) { *os << c.name; }
 
 VtsPttSrpt two_titles(std::vector<uint32_t> offsets) {
   VtsPttSrpt p;
@@ -276,6 +278,7 @@ struct PttFailure {
   VtsPttSrpt table;
   Texts messages;
 };
+void PrintTo(const PttFailure &c, std::ostream *os) { *os << c.name; }
 
 VtsPttSrpt declared(uint16_t titles, uint32_t last_byte) {
   VtsPttSrpt p;
