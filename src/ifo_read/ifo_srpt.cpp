@@ -95,12 +95,18 @@ void free_ptt_titles(vts_ptt_srpt_t *t, size_t n) {
     zuru::mem_free(t->title[i].ptt);
 }
 
-int fail_ptt_srpt(ifo_info_t *ifo, const char *message) {
-  if (message != nullptr)
-    zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR, "%s", message);
+int fail_ptt_srpt(ifo_info_t *ifo) {
   ifoFree_VTS_PTT_SRPT(ifo);
   return 0;
 }
+
+// The messages are the format strings themselves, so that a caller's
+// logger receives them as they read.
+#define FAIL_PTT_SRPT(ifo, message)                                                               \
+  do {                                                                                            \
+    zuru::log_disc((ifo)->disc, DVD_LOGGER_LEVEL_ERROR, message);                                 \
+    return fail_ptt_srpt(ifo);                                                                    \
+  } while (0)
 
 } // namespace
 
@@ -199,7 +205,6 @@ ZURU_API void ifoFree_TT_SRPT(ifo_info_t *ifo) {
 }
 
 ZURU_API int ifoRead_VTS_PTT_SRPT(ifo_info_t *ifo) {
-  static const char kUnreadable[] = "Unable to read PTT search table.";
   if (ifo == nullptr || ifo->vtsi_mat == nullptr || ifo->vtsi_mat->vts_ptt_srpt == 0)
     return 0;
   ifoFree_VTS_PTT_SRPT(ifo);
@@ -213,7 +218,7 @@ ZURU_API int ifoRead_VTS_PTT_SRPT(ifo_info_t *ifo) {
   ifo->vts_ptt_srpt = vts_ptt_srpt;
   uint8_t header[VTS_PTT_SRPT_SIZE];
   if (!zuru::ifo::read_bytes(ifo, header, sizeof header))
-    return fail_ptt_srpt(ifo, kUnreadable);
+    FAIL_PTT_SRPT(ifo, "Unable to read PTT search table.");
   zuru::Cursor h(header, sizeof header);
   vts_ptt_srpt->nr_of_srpts = h.be16();
   vts_ptt_srpt->zero_1 = h.be16();
@@ -228,21 +233,21 @@ ZURU_API int ifoRead_VTS_PTT_SRPT(ifo_info_t *ifo) {
   // x - 8 of the buffer. A last_byte from 1 to 6 cannot cover the header.
   const uint32_t last_byte = vts_ptt_srpt->last_byte;
   if (last_byte < VTS_PTT_SRPT_SIZE - 1)
-    return fail_ptt_srpt(ifo, nullptr);
+    return fail_ptt_srpt(ifo);
   const size_t info_length = last_byte - (VTS_PTT_SRPT_SIZE - 1);
   if (!fits_in_file(ifo, start + VTS_PTT_SRPT_SIZE, info_length))
-    return fail_ptt_srpt(ifo, kUnreadable);
+    FAIL_PTT_SRPT(ifo, "Unable to read PTT search table.");
   zuru::Owned<uint8_t> raw(static_cast<uint8_t *>(zuru::mem_alloc(info_length == 0 ? 1 : info_length)));
   if (!raw)
-    return fail_ptt_srpt(ifo, nullptr);
+    return fail_ptt_srpt(ifo);
   if (!zuru::ifo::read_bytes(ifo, raw.get(), info_length))
-    return fail_ptt_srpt(ifo, kUnreadable);
+    FAIL_PTT_SRPT(ifo, "Unable to read PTT search table.");
   const zuru::Cursor data(raw.get(), info_length);
 
   if (info_length / 4 < vts_ptt_srpt->nr_of_srpts)
-    return fail_ptt_srpt(ifo, "PTT search table too small.");
+    FAIL_PTT_SRPT(ifo, "PTT search table too small.");
   if (vts_ptt_srpt->nr_of_srpts == 0)
-    return fail_ptt_srpt(ifo, "Zero entries in PTT search table.");
+    FAIL_PTT_SRPT(ifo, "Zero entries in PTT search table.");
 
   // Keep the titles up to the first one without room for a single entry
   // before the end of the table (compared in 64 bits: an offset near 2^32
@@ -257,7 +262,7 @@ ZURU_API int ifoRead_VTS_PTT_SRPT(ifo_info_t *ifo) {
   vts_ptt_srpt->title_offset = zuru::alloc_array<uint32_t>(n);
   vts_ptt_srpt->title = zuru::alloc_array<ptt_title_t>(n);
   if (vts_ptt_srpt->title_offset == nullptr || vts_ptt_srpt->title == nullptr)
-    return fail_ptt_srpt(ifo, nullptr);
+    return fail_ptt_srpt(ifo);
   offsets = data;
   for (size_t i = 0; i < n; ++i)
     vts_ptt_srpt->title_offset[i] = offsets.be32();
@@ -282,7 +287,7 @@ ZURU_API int ifoRead_VTS_PTT_SRPT(ifo_info_t *ifo) {
     }
     title.ptt = zuru::alloc_array<ptt_info_t>(count);
     if (title.ptt == nullptr)
-      return fail_ptt_srpt(ifo, nullptr);
+      return fail_ptt_srpt(ifo);
     title.nr_of_ptts = static_cast<uint16_t>(count);
     if (count == 0)
       continue;

@@ -267,12 +267,15 @@ TEST(PgciUt, ChecksAndFailures) {
   }
   {
     // The second language's PGCIT lies beyond the file: the whole table
-    // fails and the first language's table goes with it.
+    // fails and the first language's table goes with it. Its position, the
+    // table's sector (3) * 2048 plus the start byte, would wrap to byte 16
+    // of the file in 32 bits.
     PgciUt ut;
     ut.lu = {unit("en", 0), unit("fr", 0), unit("de", 0)};
-    ut.lu[1].lang_start_byte = 0x00100000;
+    ut.lu[1].lang_start_byte = static_cast<uint32_t>(0x100000000 - 3 * 2048 + 16);
     ChainsDisc d;
     ifo_info_t *ifo = d.open(with_menus(ut));
+    ASSERT_EQ(ifo->vtsi_mat->vtsm_pgci_ut, 3u);
     const int64_t live = zuru::testing::live_allocations();
     EXPECT_EQ(ifoRead_PGCI_UT(ifo), 0);
     EXPECT_EQ(ifo->pgci_ut, nullptr);
