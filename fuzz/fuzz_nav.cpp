@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   zuru_fuzz::silence_output();
   uint8_t block[DVD_BLOCK_LEN] = {};
-  std::memcpy(block, data, size < sizeof block ? size : sizeof block);
+  if (size > 0)
+    std::memcpy(block, data, size < sizeof block ? size : sizeof block);
   pci_t pci;
   dsi_t dsi;
   for (size_t pci_at : {size_t{45}, size_t{0}}) {

@@ -27,12 +27,17 @@ extern "C" {
 
 /* ---- Logging --------------------------------------------------------- */
 
-typedef enum {
+/*
+ * The severity of a message: a plain integer, so that a logger can be handed
+ * any value (values outside 0..3 go to standard output in the default sink).
+ */
+typedef int dvd_log_level_t;
+enum {
   DVD_LOGGER_LEVEL_INFO = 0,  /* notes that change nothing for the caller */
   DVD_LOGGER_LEVEL_ERROR = 1, /* the operation fails */
   DVD_LOGGER_LEVEL_WARN = 2,  /* recoverable or data-quality problems */
   DVD_LOGGER_LEVEL_DEBUG = 3  /* for callers' own use; the library never logs it */
-} dvd_log_level_t;
+};
 
 /*
  * A caller's logger. The library copies log_fn when a disc is opened, so the
@@ -110,13 +115,15 @@ ZURU_API int DVDUDFCacheLevel(dvd_disc_t *disc, int level);
 
 /* ---- Files ----------------------------------------------------------- */
 
-typedef enum {
+/* The kind of file, a plain integer (other values are refused). */
+typedef int dvd_domain_t;
+enum {
   DVD_DOMAIN_INFO = 0,        /* IFO: the manager's for title 0 */
   DVD_DOMAIN_INFO_BACKUP = 1, /* BUP: the backup of that IFO */
   DVD_DOMAIN_MENU_VOBS = 2,   /* menu video objects */
   DVD_DOMAIN_TITLE_VOBS = 3,  /* title video objects, all parts together */
   DVD_DOMAIN_SAMG_INFO = 4    /* DVD-Audio only: AUDIO_PP.IFO */
-} dvd_domain_t;
+};
 
 typedef struct dvd_file_s dvd_file_t;
 
