@@ -1,6 +1,9 @@
 // The input as one information file of a directory disc: the first byte
 // chooses which (VIDEO_TS.IFO, VTS_01_0.IFO, AUDIO_TS.IFO with an
-// AUDIO_PP.IFO beside it, or ATS_01_0.IFO), the rest is its content.
+// AUDIO_PP.IFO beside it, or ATS_01_0.IFO), the rest is its content. For
+// the audio manager the body is split where a simple audio manager's
+// identifier "DVDAUDIOSAPP" starts (after byte 0): AUDIO_TS.IFO before it,
+// AUDIO_PP.IFO from it; without one both files get the whole body.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,9 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (const char *name : names)
     ::unlink((dir + "/" + name).c_str());
   ::unlink((dir + "/AUDIO_TS/AUDIO_PP.IFO").c_str());
-  write_file(dir + "/" + names[kind], body, n);
-  if (kind == 2) // the simple audio manager beside the audio manager: the same bytes
-    write_file(dir + "/AUDIO_TS/AUDIO_PP.IFO", body, n);
+  size_t first = n;
+  if (kind == 2) {
+    static const char kSamg[] = "DVDAUDIOSAPP";
+    const size_t id = sizeof kSamg - 1;
+    for (size_t i = 1; i + id <= n; ++i)
+      if (std::memcmp(body + i, kSamg, id) == 0) {
+        first = i;
+        break;
+      }
+    if (first < n)
+      write_file(dir + "/AUDIO_TS/AUDIO_PP.IFO", body + first, n - first);
+    else
+      write_file(dir + "/AUDIO_TS/AUDIO_PP.IFO", body, n);
+  }
+  write_file(dir + "/" + names[kind], body, first);
 
   const bool audio = kind >= 2;
   dvd_disc_t *disc = audio ? DVDOpenAudio(nullptr, &zuru_fuzz::kQuiet, dir.c_str())
@@ -65,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ifo_print(disc, title);
   if (ifo_info_t *ifo = title == 0 ? ifoOpenVMGI(disc) : ifoOpenVTSI(disc, title))
     ifoClose(ifo);
+  unsigned char id[16];
+  DVDDiscID(disc, id);
   DVDClose(disc);
   return 0;
 }

@@ -1,5 +1,16 @@
 // The input as a whole disc image read through the stream callbacks, then
 // every lookup and open a player makes on it.
+//
+// A UDF volume is found through the anchor at block 256, so a plain image
+// is at least 257 blocks (514 KiB), nearly all of it zeros the mutator
+// wastes its time on. An input of fewer than 257 blocks is therefore read
+// as a circular image: padded to whole blocks, a block past its end is the
+// block at that position modulo its length (a 64-block input has its
+// anchor at block 0). Larger inputs are plain images that end where the
+// input ends, as a truncated disc does.
+#include <initializer_list>
+#include <vector>
+
 #include "fuzz_common.hpp"
 
 namespace {
@@ -36,25 +47,63 @@ void walk(dvd_disc_t *disc) {
       ifoClose(vts);
     ifo_print(disc, t);
   }
-  if (dvd_file_t *f = DVDOpenFile(disc, 1, DVD_DOMAIN_TITLE_VOBS)) {
-    unsigned char block[DVD_BLOCK_LEN];
-    QuillonBlocks(f, 0, 1, block);
-    DVDCloseFile(f);
+  for (dvd_domain_t domain : {DVD_DOMAIN_MENU_VOBS, DVD_DOMAIN_TITLE_VOBS}) {
+    if (dvd_file_t *f = DVDOpenFile(disc, 1, domain)) {
+      unsigned char block[DVD_BLOCK_LEN];
+      QuillonBlocks(f, 0, 1, block);
+      DVDCloseFile(f);
+    }
+    dvd_file_stat_t st;
+    DVDFileStat(disc, 1, domain, &st);
   }
+}
+
+// With the UDF cache off the directory search reads through a two-block
+// window: a different walk over the same descriptors.
+void walk_uncached(dvd_disc_t *disc) {
+  DVDUDFCacheLevel(disc, 0);
+  static const char *const names[] = {"/VIDEO_TS/VIDEO_TS.IFO", "/VIDEO_TS/VTS_01_1.VOB",
+                                      "/AUDIO_TS/AUDIO_PP.IFO", "/NO/SUCH"};
+  for (const char *n : names) {
+    uint32_t size = 0;
+    UDFFindFile(disc, n, &size);
+  }
+  char volid[33];
+  UDFGetVolumeIdentifier(disc, volid, sizeof volid);
+  if (ifo_info_t *mgr = ifoOpen(disc, 0))
+    ifoClose(mgr);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   zuru_fuzz::silence_output();
+  constexpr size_t kPlain = size_t{257} * DVD_BLOCK_LEN;
+  std::vector<uint8_t> circular;
+  bool wrap = false;
+  if (size < kPlain) {
+    const size_t blocks = size == 0 ? 1 : (size + DVD_BLOCK_LEN - 1) / DVD_BLOCK_LEN;
+    circular.assign(blocks * DVD_BLOCK_LEN, 0);
+    if (size > 0)
+      std::memcpy(circular.data(), data, size);
+    data = circular.data();
+    size = circular.size();
+    wrap = true;
+  }
   for (int audio = 0; audio < 2; ++audio) {
-    zuru_fuzz::Bytes bytes{data, size, 0};
+    zuru_fuzz::Bytes bytes{data, size, 0, wrap};
     dvd_stream_cb cb{zuru_fuzz::seek_cb, zuru_fuzz::read_cb};
     dvd_disc_t *disc = audio ? DVDOpenStreamAudio(&bytes, &zuru_fuzz::kQuiet, &cb)
                              : DVDOpenStream2(&bytes, &zuru_fuzz::kQuiet, &cb);
     if (disc == nullptr)
       continue;
     walk(disc);
+    DVDClose(disc);
+  }
+  zuru_fuzz::Bytes bytes{data, size, 0, wrap};
+  dvd_stream_cb cb{zuru_fuzz::seek_cb, zuru_fuzz::read_cb};
+  if (dvd_disc_t *disc = DVDOpenStream2(&bytes, &zuru_fuzz::kQuiet, &cb)) {
+    walk_uncached(disc);
     DVDClose(disc);
   }
   return 0;

@@ -1,6 +1,8 @@
 // Runs a fuzz target's entry point over saved inputs (files or directories
 // of files), so that every regression input and the seed corpus replay in
 // every build, without libFuzzer.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 int main(int argc, char **argv) {
   namespace fs = std::filesystem;
+  // The targets silence the standard streams: keep our own to report on.
+  FILE *report = fdopen(dup(2), "w");
   size_t runs = 0;
   for (int i = 1; i < argc; ++i) {
     std::vector<fs::path> files;
@@ -30,6 +34,7 @@ int main(int argc, char **argv) {
       ++runs;
     }
   }
-  std::fprintf(stderr, "replayed %zu inputs\n", runs);
+  if (report != nullptr)
+    std::fprintf(report, "replayed %zu inputs\n", runs);
   return 0;
 }

@@ -9,3 +9,8 @@ foreach(target image ifo nav)
             ${PROJECT_SOURCE_DIR}/fuzz/corpus/${target}
             $<$<STREQUAL:${target},image>:${ZURU_SAMPLE_DIR}/sample.iso>)
 endforeach()
+
+# Writes the seed corpus from the test builders (not a test; see the
+# program's header).
+add_executable(fuzz_make_seeds ${CMAKE_CURRENT_LIST_DIR}/make_seeds.cpp)
+target_link_libraries(fuzz_make_seeds PRIVATE zuru_test_support zuru_warnings)
