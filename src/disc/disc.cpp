@@ -157,13 +157,12 @@ dvd_disc_t *DVDOpenDisc(void *priv, const dvd_log_cb *logger, const char *path,
 
   // Path mode. The directory must resolve to an absolute path; the resolved
   // form itself is not kept.
-  char *resolved = ::realpath(copy, nullptr);
-  if (resolved == nullptr) {
+  char resolved[PATH_MAX];
+  if (::realpath(copy, resolved) == nullptr) {
     log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "Could not open %s", copy);
     release_disc(disc);
     return nullptr;
   }
-  std::free(resolved); // realpath allocates with the C library, not with us
   if (is_drive_root(copy)) {
     // A drive root is read as an image when its device opens, else as a tree.
     disc->device = DVDOpenDevice(disc, copy, nullptr);
