@@ -125,14 +125,17 @@ bool same_name_ignoring_case(const char *a, const char *b) {
   }
 }
 
-// One file identifier descriptor at `offset` of `data` (whose first `limit`
-// bytes belong to the directory). Returns false at a foreign tag or when
-// the descriptor does not lie whole inside the limit.
+// A decoded file identifier descriptor.
 struct Fid {
   udf_extent_t icb;
   char name[kNameBuffer];
   size_t size; // bytes to the next descriptor
 };
+
+// The file identifier descriptor at `offset` of `data`, whose first `limit`
+// bytes belong to the directory (and were read). Returns false at a foreign
+// tag or when the descriptor does not lie whole inside the limit: a header
+// or name running past the data ends the walk like a foreign tag.
 bool read_fid(const uint8_t *data, size_t limit, size_t offset, Fid *fid) {
   if (offset >= limit)
     return false;
