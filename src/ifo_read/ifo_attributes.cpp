@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ifo_read/ifo_internal.hpp"
 #include "zurudovoru/bitreader.h"
 
 namespace zuru::ifo {
@@ -39,21 +40,8 @@ static_assert(sizeof(mu_audio_attr_t) == kMuAudioAttrSize, "mu_audio_attr_t keep
 
 namespace {
 
-// A bit reader over a local copy of one record. The copy is always the
-// record's full size, so every fetch below stays inside it.
-class Bits {
-public:
-  Bits(const uint8_t *raw, size_t n) {
-    std::memcpy(buf_, raw, n);
-    if (quillon_getbits_init(&state_, buf_) == 0)
-      std::abort(); // cannot happen: both pointers are ours
-  }
-  uint32_t take(uint32_t n) { return quillon_getbits(&state_, n); }
-
-private:
-  uint8_t buf_[kMuAudioAttrSize] = {};
-  bit_reader_t state_{};
-};
+// A bit reader over a local copy of one record (at most the largest).
+using Bits = RecordBits<kMuAudioAttrSize>;
 
 } // namespace
 

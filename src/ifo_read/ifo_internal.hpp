@@ -10,7 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
+#include "zurudovoru/bitreader.h"
 #include "zurudovoru/ifo_types.h"
 
 namespace zuru::ifo {
@@ -34,6 +37,23 @@ void report_zero_bytes(const ifo_info_t *ifo, const char *file, int line, const 
                        const void *bytes, size_t n);
 void report_zero_bits(const ifo_info_t *ifo, const char *file, int line, const char *text,
                       uint32_t value);
+
+// The bit reader over a local copy of one bit-packed record of at most N
+// bytes (an attribute record, a user-operations word, a cell record), so
+// that every fetch stays inside the copy whatever the caller asks for.
+template <size_t N> class RecordBits {
+public:
+  RecordBits(const uint8_t *raw, size_t n) {
+    std::memcpy(buf_, raw, n < N ? n : N);
+    if (quillon_getbits_init(&state_, buf_) == 0)
+      std::abort(); // cannot happen: both pointers are ours
+  }
+  uint32_t take(uint32_t n) { return quillon_getbits(&state_, n); }
+
+private:
+  uint8_t buf_[N] = {};
+  bit_reader_t state_{};
+};
 
 inline bool all_zero(const void *bytes, size_t n) {
   const auto *p = static_cast<const uint8_t *>(bytes);

@@ -73,21 +73,8 @@ constexpr size_t kCellPlaybackSize = 24;
 constexpr size_t kCellPositionSize = 4;
 constexpr size_t kMaxCells = 255; // nr_of_cells is one byte
 
-// A bit reader over a local copy of one record (at most one cell record),
-// so every fetch stays inside the copy.
-class Bits {
-public:
-  Bits(const uint8_t *raw, size_t n) {
-    std::memcpy(buf_, raw, n);
-    if (quillon_getbits_init(&state_, buf_) == 0)
-      std::abort(); // cannot happen: both pointers are ours
-  }
-  uint32_t take(uint32_t n) { return quillon_getbits(&state_, n); }
-
-private:
-  uint8_t buf_[kCellPlaybackSize] = {};
-  bit_reader_t state_{};
-};
+// A bit reader over a local copy of one record (at most the largest).
+using Bits = ifo::RecordBits<kCellPlaybackSize>;
 
 uop_flags_t decode_uops(const uint8_t *raw) {
   Bits b(raw, 4);
