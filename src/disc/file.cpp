@@ -358,16 +358,6 @@ void info_name(const dvd_disc_t *disc, int title, bool backup, char *name) {
 
 constexpr const char *kSamgName = "/AUDIO_TS/AUDIO_PP.IFO";
 
-// The domain as the caller passed it. C callers may pass any int; reading
-// the parameter's bytes rather than its enum value keeps an out-of-range
-// value well-defined until it is refused.
-int domain_value(const dvd_domain_t &domain) {
-  int value;
-  static_assert(sizeof value == sizeof domain, "dvd_domain_t is passed as an int");
-  std::memcpy(&value, &domain, sizeof value);
-  return value;
-}
-
 // DVDFileStat once its arguments are known to be valid.
 int file_stat(dvd_disc_t *disc, int title, int d, dvd_file_stat_t *stat) {
   const bool image = image_mode(disc);
@@ -457,7 +447,7 @@ ZURU_API dvd_file_t *DVDOpenFile(dvd_disc_t *disc, int title, dvd_domain_t domai
   if (disc == nullptr || disc->device == nullptr || title < 0)
     return nullptr;
   char name[kNameBuffer];
-  const int d = domain_value(domain);
+  const int d = domain;
   switch (d) {
   case DVD_DOMAIN_INFO:
   case DVD_DOMAIN_INFO_BACKUP:
@@ -499,7 +489,7 @@ ZURU_API int DVDFileStat(dvd_disc_t *disc, int title, dvd_domain_t domain, dvd_f
     errno = EINVAL;
     return -1;
   }
-  const int d = domain_value(domain);
+  const int d = domain;
   if (d < DVD_DOMAIN_INFO || d > DVD_DOMAIN_SAMG_INFO) {
     log_disc(disc, DVD_LOGGER_LEVEL_WARN, "Invalid domain for file stat.");
     errno = EINVAL;

@@ -126,7 +126,7 @@ TEST(FileOpenImage, DomainsAndDiscKinds) {
     UdfImage &img = c.audio ? audio : video;
     StreamDisc sd(img, c.audio);
     ASSERT_TRUE(sd.disc);
-    FilePtr file(open_with_domain(sd.disc.get(), c.title, c.domain));
+    FilePtr file(DVDOpenFile(sd.disc.get(), c.title, c.domain));
     if (c.first == nullptr) {
       EXPECT_EQ(file, nullptr);
     } else {
@@ -245,7 +245,7 @@ TEST(FileStatImage, Table) {
                  " domain " + std::to_string(c.domain));
     StreamDisc sd(c.audio ? audio : video, c.audio);
     dvd_file_stat_t st{};
-    ASSERT_EQ(stat_with_domain(sd.disc.get(), c.title, c.domain, &st), c.result);
+    ASSERT_EQ(DVDFileStat(sd.disc.get(), c.title, c.domain, &st), c.result);
     if (c.result != 0)
       continue;
     ASSERT_EQ(st.part_count, static_cast<int>(c.sizes.size()));

@@ -118,7 +118,7 @@ TEST(FileOpenPath, DomainsAndDiscKinds) {
     CaptureLog log;
     DiscPtr disc = open_disc(log, (c.audio ? audio : video).root(), c.audio);
     ASSERT_TRUE(disc);
-    FilePtr file(open_with_domain(disc.get(), c.title, c.domain));
+    FilePtr file(DVDOpenFile(disc.get(), c.title, c.domain));
     if (c.size_blocks < 0) {
       EXPECT_EQ(file, nullptr);
     } else {
@@ -429,7 +429,7 @@ TEST(FileStatPath, Table) {
     dvd_file_stat_t st;
     std::memset(&st, 0x5A, sizeof st);
     errno = 1234;
-    EXPECT_EQ(stat_with_domain(disc.get(), c.title, c.domain, &st), c.result);
+    EXPECT_EQ(DVDFileStat(disc.get(), c.title, c.domain, &st), c.result);
     EXPECT_EQ(errno, c.einval ? EINVAL : 1234);
     if (c.result == 0) {
       ASSERT_EQ(st.part_count, static_cast<int>(c.sizes.size()));

@@ -8,11 +8,6 @@
 #include "disc/disc_internal.hpp"
 #include "support/capture_log.hpp"
 
-// Defined in C (file_domain_c.c): pass a domain as a C caller may, any int,
-// which C++ code cannot form as a dvd_domain_t without undefined behaviour.
-extern "C" dvd_file_t *open_with_domain(dvd_disc_t *disc, int title, int domain);
-extern "C" int stat_with_domain(dvd_disc_t *disc, int title, int domain, dvd_file_stat_t *stat);
-
 namespace zuru_files_test {
 
 struct DiscCloser {
