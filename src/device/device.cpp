@@ -15,7 +15,7 @@ struct Device {
   int fd = -1;                       // path devices
   void *priv = nullptr;              // stream devices
   dvd_stream_cb *stream = nullptr;
-  int64_t pos = 0;                   // byte position, for streams
+  int64_t pos = 0;                   // byte position of the next read
 };
 
 namespace {
@@ -77,8 +77,9 @@ int device_seek(Device *dev, int block) {
     dev->pos = byte;
     return block;
   }
-  if (::lseek(dev->fd, static_cast<off_t>(byte), SEEK_SET) != static_cast<off_t>(byte))
-    return -1;
+  // Files and block devices are read with pread at the remembered position:
+  // one system call per read instead of a seek and a read.
+  dev->pos = byte;
   return block;
 }
 
@@ -103,7 +104,7 @@ int device_read(Device *dev, void *buffer, int blocks) {
       if (n > static_cast<long>(chunk))
         n = -1; // a callback claiming more than it was given is broken
     } else {
-      n = ::read(dev->fd, out + got, chunk);
+      n = ::pread(dev->fd, out + got, chunk, static_cast<off_t>(dev->pos + static_cast<int64_t>(got)));
       if (n < 0 && errno == EINTR)
         continue;
     }
@@ -115,8 +116,7 @@ int device_read(Device *dev, void *buffer, int blocks) {
       break;
     got += static_cast<size_t>(n);
   }
-  if (dev->stream != nullptr)
-    dev->pos += static_cast<int64_t>(got);
+  dev->pos += static_cast<int64_t>(got);
   if (error && got < kBlock)
     return -1;
   return static_cast<int>(got / kBlock);
