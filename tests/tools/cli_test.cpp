@@ -12,7 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/memory_stream.hpp"
+#include "support/audio_disc.hpp"
+#include "support/disc_tree.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -213,6 +214,33 @@ TEST(Cli, VerboseShowsLibraryLogLinesOnStandardError) {
   EXPECT_EQ(quiet.out, "");
   EXPECT_NE(loud.err.find("zurudovoru: library: "), std::string::npos) << loud.err;
   EXPECT_EQ(quiet.err.find("library:"), std::string::npos);
+}
+
+TEST(Cli, AudioDiscShowsItsTitlesAndTracksInBothModes) {
+  const zuru_test::AudioDisc fixture = zuru_test::AudioDisc::small();
+  zuru_test::DiscTree tree(zuru_test::TreeLayout::upper, true);
+  fixture.write_tree(tree);
+  zuru_test::TempDir dir;
+  const std::string image = dir.write("audio.img", fixture.image());
+  for (const std::string &disc : {tree.root(), image}) {
+    Result text = run({"info", disc});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("DVD-Audio"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("title sets: 2"), std::string::npos) << text.out;
+    Result js = run({"info", disc, "--json"});
+    ASSERT_EQ(js.status, 0) << js.err;
+    nlohmann::json j = nlohmann::json::parse(js.out);
+    EXPECT_EQ(j["kind"], "dvd-audio");
+    EXPECT_TRUE(j["titles"].empty());
+    ASSERT_FALSE(j["audio_titles"].empty());
+    size_t tracks = 0;
+    for (const auto &t : j["audio_titles"])
+      tracks += t["tracks"].size();
+    EXPECT_GT(tracks, 0u);
+    Result dump = run({"dump", disc, "--title", "0"});
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    EXPECT_NE(dump.out.find("Local ifo_print"), std::string::npos);
+  }
 }
 
 TEST(Cli, EverySubcommandHasHelp) {
