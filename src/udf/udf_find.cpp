@@ -132,10 +132,13 @@ struct Fid {
   size_t size; // bytes to the next descriptor
 };
 
-// The file identifier descriptor at `offset` of `data`, whose first `limit`
-// bytes belong to the directory (and were read). Returns false at a foreign
-// tag or when the descriptor does not lie whole inside the limit: a header
-// or name running past the data ends the walk like a foreign tag.
+// The file identifier descriptor at `offset` of `data`, of which `limit`
+// bytes were read. The directory's length only says where descriptors may
+// start (the callers check that); one starting inside the directory is
+// decoded whole even when its name runs past that length, as long as it
+// lies inside the data read. Returns false at a foreign tag or when the
+// descriptor does not lie whole inside the data: a header or name running
+// past it ends the walk like a foreign tag.
 bool read_fid(const uint8_t *data, size_t limit, size_t offset, Fid *fid) {
   if (offset >= limit)
     return false;
@@ -173,9 +176,7 @@ int search_window(dvd_disc_t *disc, const udf_extent_t &directory, const char *n
   for (;;) {
     if (offset >= remaining)
       return 0;
-    const size_t limit = remaining < 2 * DVD_BLOCK_LEN ? static_cast<size_t>(remaining)
-                                                       : 2 * DVD_BLOCK_LEN;
-    if (!read_fid(window.data(), limit, offset, &fid))
+    if (!read_fid(window.data(), 2 * DVD_BLOCK_LEN, offset, &fid))
       return 0;
     if (same_name_ignoring_case(fid.name, name)) {
       *icb = fid.icb;
@@ -432,11 +433,11 @@ int UDFSearchDirectory(dvd_disc_t *disc, const udf_extent_t &directory, const ch
 
   if (directory.length == 0)
     return 0;
-  const size_t limit = directory.length < dir.bytes ? directory.length : dir.bytes;
   const bool visit_all = precache && fresh;
   bool matched = false;
   Fid fid;
-  for (size_t offset = 0; read_fid(dir.data, limit, offset, &fid); offset += fid.size) {
+  for (size_t offset = 0; offset < directory.length && read_fid(dir.data, dir.bytes, offset, &fid);
+       offset += fid.size) {
     if (same_name_ignoring_case(fid.name, name)) {
       *icb = fid.icb;
       if (!visit_all)
