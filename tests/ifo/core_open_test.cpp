@@ -174,6 +174,63 @@ TEST_P(OpenModes, OpenBothCopiesBad) {
   EXPECT_EQ(ifo_messages(t.log), std::vector<std::string>{}) << t.log.dump();
 }
 
+// Every table that follows the management table, made unreachable in the
+// IFO alone (its position beyond what a file position can address): a
+// required table sends the open to the backup, a tolerated one only leaves
+// its member null while the tables after it are still read.
+TEST_P(OpenModes, EachTableIsRequiredOrToleratedByItsPlace) {
+  using Member = const void *(*)(const ifo_info_t *);
+  struct Case {
+    int title;
+    size_t field; // offset of the table's position in the management table
+    bool fatal;
+    const char *label;
+    Member member;
+  };
+  const Case cases[] = {
+      {0, 0x84, true, "first_play_pgc", [](const ifo_info_t *i) -> const void * { return i->first_play_pgc; }},
+      {0, 0xc4, true, "tt_srpt", [](const ifo_info_t *i) -> const void * { return i->tt_srpt; }},
+      {0, 0xc8, false, "pgci_ut", [](const ifo_info_t *i) -> const void * { return i->pgci_ut; }},
+      {0, 0xcc, false, "ptl_mait", [](const ifo_info_t *i) -> const void * { return i->ptl_mait; }},
+      {0, 0xd0, true, "vts_atrt", [](const ifo_info_t *i) -> const void * { return i->vts_atrt; }},
+      {0, 0xd4, false, "txtdt_mgi", [](const ifo_info_t *i) -> const void * { return i->txtdt_mgi; }},
+      {0, 0xd8, false, "menu_c_adt", [](const ifo_info_t *i) -> const void * { return i->menu_c_adt; }},
+      {0, 0xdc, false, "menu_vobu_admap", [](const ifo_info_t *i) -> const void * { return i->menu_vobu_admap; }},
+      {1, 0xc8, true, "vts_ptt_srpt", [](const ifo_info_t *i) -> const void * { return i->vts_ptt_srpt; }},
+      {1, 0xcc, true, "vts_pgcit", [](const ifo_info_t *i) -> const void * { return i->vts_pgcit; }},
+      {1, 0xd0, false, "title set pgci_ut", [](const ifo_info_t *i) -> const void * { return i->pgci_ut; }},
+      {1, 0xd4, false, "vts_tmapt", [](const ifo_info_t *i) -> const void * { return i->vts_tmapt; }},
+      {1, 0xd8, false, "title set menu_c_adt", [](const ifo_info_t *i) -> const void * { return i->menu_c_adt; }},
+      {1, 0xdc, false, "title set menu_vobu_admap", [](const ifo_info_t *i) -> const void * { return i->menu_vobu_admap; }},
+      {1, 0xe0, true, "vts_c_adt", [](const ifo_info_t *i) -> const void * { return i->vts_c_adt; }},
+      {1, 0xe4, true, "vts_vobu_admap", [](const ifo_info_t *i) -> const void * { return i->vts_vobu_admap; }},
+  };
+  for (const Case &k : cases) {
+    BuiltDisc t(GetParam());
+    InfoPair p = sample_pair(k.title);
+    // Sector 0x00100000 starts at byte 2^31, as does the first-play
+    // chain's byte offset 0x80000000.
+    p.ifo[k.field] = k.field == 0x84 ? 0x80 : 0x00;
+    p.ifo[k.field + 1] = k.field == 0x84 ? 0x00 : 0x10;
+    p.ifo[k.field + 2] = p.ifo[k.field + 3] = 0;
+    t.put(k.title, p);
+    dvd_disc_t *disc = t.open();
+    IfoPtr ifo(ifoOpen(disc, k.title));
+    ASSERT_NE(ifo, nullptr) << k.label << "\n" << t.log.dump();
+    const std::string invalid = "Invalid IFO for title " + std::to_string(k.title) + " (" +
+                                zuru_test::info_file_name(k.title, false) + ").";
+    EXPECT_EQ(t.log.count(invalid), k.fatal ? 1u : 0u) << k.label << "\n" << t.log.dump();
+    EXPECT_EQ(zuru::backup_first(disc, k.title), k.fatal) << k.label;
+    // From the backup the table is there; from the IFO it is not.
+    EXPECT_EQ(k.member(ifo.get()) != nullptr, k.fatal) << k.label;
+    // The last required table of the file was still read.
+    EXPECT_NE(k.title == 0 ? static_cast<const void *>(ifo->vts_atrt)
+                           : static_cast<const void *>(ifo->vts_vobu_admap),
+              nullptr)
+        << k.label;
+  }
+}
+
 // Identification goes by content: a title set file in the manager's place
 // is read as a title set.
 TEST(IfoOpen, IdentifiesByContentNotByNumber) {
