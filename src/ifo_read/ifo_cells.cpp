@@ -109,11 +109,14 @@ int read_c_adt(ifo_info_t *ifo, c_adt_t *c_adt, uint32_t sector) {
 int read_vobu_admap(ifo_info_t *ifo, vobu_admap_t *map, uint32_t sector) {
   const uint64_t start = uint64_t{sector} * DVD_BLOCK_LEN;
   uint8_t header[VOBU_ADMAP_SIZE];
-  // The forced size must cover the map's own first block: a size recorded
-  // exactly up to the map (the usual short record: the last table left out)
-  // would otherwise stay as it is, and the IFO's whole-file copy, which
-  // ends there, could not serve the read.
-  if (!ifo::seek_force(ifo, start, int64_t{sector} + 1) || !ifo::read_bytes(ifo, header, sizeof header))
+  // The forced size is the map's sector: a map recorded beyond the file's
+  // size is then read from the image, each read raising the size as it
+  // goes. A size recorded exactly up to the map (the usual short record:
+  // the last table left out) is the one case where that forces nothing, and
+  // the IFO's whole-file copy, which ends there, could not serve the read:
+  // then the size is forced to cover the map's first block.
+  const int64_t forced = ifo::file_bytes(ifo) == start ? int64_t{sector} + 1 : int64_t{sector};
+  if (!ifo::seek_force(ifo, start, forced) || !ifo::read_bytes(ifo, header, sizeof header))
     return 0;
   Cursor h(header, sizeof header);
   map->last_byte = h.be32();

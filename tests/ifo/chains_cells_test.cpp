@@ -274,16 +274,26 @@ TEST(VobuMap, LengthBeyondABytePositionIsRefusedBeforeAllocating) {
 // size and drops the whole-file copy), and a map longer than the whole
 // recorded file is read in full. A size recorded exactly up to the map's
 // first sector is the usual case: forcing the size to that sector alone
-// would change nothing and leave the map unreadable.
+// would change nothing and leave the map unreadable, so there the size is
+// forced one block further at once. A map recorded beyond the size is
+// forced to its sector, and the read of its header raises the size once
+// more: a small map gives the info message twice.
 TEST(VobuMap, MapBeyondTheRecordedSizeOfAnImageFileIsRead) {
-  std::vector<uint32_t> sectors;
+  std::vector<uint32_t> large;
   for (uint32_t i = 0; i < 40000; ++i)
-    sectors.push_back(i * 2);
-  TitleSetTables t = with_map(map_of(sectors));
-  const zuru_test::IfoCanvas file = t.file();
-  const uint32_t map_sector = uint32_t{file.data[0xe4]} << 24 | uint32_t{file.data[0xe5]} << 16 |
-                              uint32_t{file.data[0xe6]} << 8 | file.data[0xe7]; // vts_vobu_admap
-  for (uint32_t recorded : {map_sector, map_sector - 1}) {
+    large.push_back(i * 2);
+  struct Case {
+    std::vector<uint32_t> sectors;
+    uint32_t short_by;      // blocks the recorded size stops before the map
+    size_t ignored_size;    // info messages, or 0 to leave them uncounted
+  };
+  const Case cases[] = {{large, 0, 0}, {large, 1, 0}, {{3, 9, 27}, 0, 1}, {{3, 9, 27}, 1, 2}};
+  for (const Case &c : cases) {
+    TitleSetTables t = with_map(map_of(c.sectors));
+    const zuru_test::IfoCanvas file = t.file();
+    const uint32_t map_sector = uint32_t{file.data[0xe4]} << 24 | uint32_t{file.data[0xe5]} << 16 |
+                                uint32_t{file.data[0xe6]} << 8 | file.data[0xe7]; // vts_vobu_admap
+    const uint32_t recorded = map_sector - c.short_by;
     zuru_test::UdfImage img;
     img.add_file("/VIDEO_TS/VTS_01_0.IFO", file.data);
     std::vector<uint8_t> image = img.build();
@@ -296,12 +306,18 @@ TEST(VobuMap, MapBeyondTheRecordedSizeOfAnImageFileIsRead) {
     IfoPtr ifo(ifoOpenVTSI(disc.get(), 1));
     ASSERT_NE(ifo, nullptr) << stream.log.dump();
     ASSERT_EQ(DVDFileSize(ifo->file), static_cast<int32_t>(recorded));
+    stream.log.clear();
     ASSERT_EQ(ifoRead_TITLE_VOBU_ADMAP(ifo.get()), 1) << recorded << "\n" << stream.log.dump();
     const vobu_admap_t *m = ifo->vts_vobu_admap;
-    ASSERT_EQ(entries(m), sectors.size());
-    EXPECT_EQ(std::vector<uint32_t>(m->vobu_first_sectors, m->vobu_first_sectors + entries(m)), sectors);
+    ASSERT_EQ(entries(m), c.sectors.size());
+    EXPECT_EQ(std::vector<uint32_t>(m->vobu_first_sectors, m->vobu_first_sectors + entries(m)), c.sectors);
     EXPECT_TRUE(stream.log.has("Ignored size of file indicated in UDF.", DVD_LOGGER_LEVEL_INFO))
         << stream.log.dump();
+    if (c.ignored_size != 0) {
+      EXPECT_EQ(stream.log.count("Ignored size of file indicated in UDF."), c.ignored_size)
+          << c.short_by << "\n" << stream.log.dump();
+      EXPECT_EQ(DVDFileSize(ifo->file), static_cast<int32_t>(map_sector + 1));
+    }
   }
 }
 
