@@ -274,11 +274,12 @@ ZURU_API int ifoRead_VTS_PTT_SRPT(ifo_info_t *ifo) {
         i + 1 < n ? int64_t{vts_ptt_srpt->title_offset[i + 1]} : int64_t{last_byte} + 1;
     const int64_t n_bytes = end - own;
     size_t count = 0;
+    if (n_bytes >= 0)
+      CHECK_VALUE_TEXT(ifo, n_bytes % 4 == 0, "n % 4 == 0");
     // An offset below 8 points into the header, which is not part of the
     // data read: such a title, like one that ends before it starts, has no
     // parts.
     if (n_bytes >= 0 && own >= static_cast<int64_t>(VTS_PTT_SRPT_SIZE)) {
-      CHECK_VALUE_TEXT(ifo, n_bytes % 4 == 0, "n % 4 == 0");
       count = static_cast<size_t>(n_bytes) / kPttInfoSize;
       // nr_of_ptts is 16 bits: keep the entries it can count rather than
       // letting the count wrap.

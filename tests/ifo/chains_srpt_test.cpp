@@ -229,6 +229,9 @@ const PttCase kPttCases[] = {
     {"offset near 2^32", two_titles({16, 0xfffffffe}), {"16: 1/1 1/2 1/3 2/1 2/2"}, {}},
     // An offset below 8 points into the header, outside the data read.
     {"offset inside the header", two_titles({4, 16}), {"4:", "16: 1/1 1/2 1/3 2/1 2/2"}, {}},
+    // Its length is still checked.
+    {"offset inside the header off an entry boundary", two_titles({6, 16}),
+     {"6:", "16: 1/1 1/2 1/3 2/1 2/2"}, {"n % 4 == 0"}},
     {"bad part entries",
      [] {
        VtsPttSrpt p;
