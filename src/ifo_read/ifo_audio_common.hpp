@@ -17,13 +17,4 @@ inline bool audio_handle(const ifo_info_t *ifo) {
          (ifo->ifo_format == IFO_FORMAT_UNKNOWN || ifo->ifo_format == IFO_FORMAT_AUDIO);
 }
 
-// True when `count` records of `size` bytes starting at byte `start` of the
-// file lie inside it. Counts from the disc are checked with this before
-// anything is allocated for them, so a hostile count costs nothing; the
-// arithmetic is 64-bit and cannot wrap for the 16-bit counts and 32-bit
-// offsets of these tables.
-inline bool fits_in_file(uint64_t file_size, uint64_t start, uint64_t count, uint64_t size) {
-  return start <= file_size && count <= (file_size - start) / (size == 0 ? 1 : size);
-}
-
 } // namespace zuru::ifo

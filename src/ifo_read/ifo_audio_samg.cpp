@@ -22,8 +22,12 @@
 // Checks only report: the reserved areas of each entry. The values are not
 // interpreted, so nothing else is checked. A count of 0 entries makes the
 // entry read a read of nothing, which fails like any other failed read.
-// A count whose entries would run past the end of the file fails before
-// anything is allocated for it.
+// The count is bounded by what the read delivers, not by the size the file
+// system records: this file is read from the disc without a whole-file
+// copy, so entries beyond the recorded size are read from the blocks that
+// follow (the file's size grows, with the file layer's notice), as for any
+// information file whose recorded size is short. At most 65535 entries of
+// 52 bytes are ever allocated.
 #include <cstring>
 
 #include "base/alloc.hpp"
@@ -60,12 +64,10 @@ void check_entry(const ifo_info_t *ifo, const samg_entry_t *index) {
 // Reads and decodes the entries of an identified header into samg->entries.
 bool read_entries(ifo_info_t *ifo, samg_t *samg) {
   const size_t n = samg->nr_of_entries;
-  if (!ifo::fits_in_file(ifo::file_bytes(ifo), SAMG_HEADER_SIZE, n, SAMG_ENTRY_SIZE))
-    return false;
   samg->entries = alloc_array<samg_entry_t>(n);
   if (samg->entries == nullptr)
     return false;
-  // At most 65535 * 52 bytes, and no more than the file holds.
+  // At most 65535 * 52 bytes.
   Owned<uint8_t> raw(static_cast<uint8_t *>(mem_alloc(n == 0 ? 1 : n * SAMG_ENTRY_SIZE)));
   if (!raw || !ifo::read_bytes(ifo, raw.get(), n * SAMG_ENTRY_SIZE))
     return false;

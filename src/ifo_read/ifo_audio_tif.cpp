@@ -24,8 +24,9 @@
 // array) that still counts as read. Not checked: the entries' ranks,
 // chapter counts and sectors, which only the title sets can confirm. A
 // count of 0 makes the entry read a read of nothing, which fails; a count
-// whose entries would run past the end of the file fails before anything
-// is allocated for it.
+// is bounded by what the read of its entries delivers (at most 65535
+// entries of 14 bytes), which may reach past the size the file system
+// records when the file is read from the disc rather than from a copy.
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
 #include "ifo_read/ifo_audio_common.hpp"
@@ -70,9 +71,6 @@ bool read_table(ifo_info_t *ifo, int sector, uint64_t start,
   tracks_info_table->last_byte_in_table = h.be16();
 
   const size_t n = tracks_info_table->nr_of_titles;
-  if (!ifo::fits_in_file(ifo::file_bytes(ifo), start + TRACKS_INFO_TABLE_SIZE, n,
-                         TRACK_INFO_SIZE))
-    return false;
   tracks_info_table->tracks_info = alloc_array<track_info_t>(n);
   if (tracks_info_table->tracks_info == nullptr)
     return false;

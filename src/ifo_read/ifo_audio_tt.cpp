@@ -36,8 +36,10 @@
 // another or the header, and the track numbers and times, which only the
 // audio objects can confirm. A table of 0 titles, and a title of 0 tracks
 // or 0 pointer rows, makes the matching read a read of nothing, which fails
-// like any other failed read. Every count is bounded by what the file
-// holds before anything is allocated for it; positions are computed in 64
+// like any other failed read. Every count is bounded by what its read
+// delivers (which may reach past the size the file system records when the
+// file is read from the disc rather than from a copy): at most 65535 title
+// entries and 255 rows of each kind per title; positions are computed in 64
 // bits (a 32-bit offset plus a 16-bit one cannot wrap there) and a position
 // the file cannot reach fails the seek.
 #include "base/alloc.hpp"
@@ -139,9 +141,6 @@ bool read_table(ifo_info_t *ifo, atsi_tt_t *tt) {
   tt->last_byte = h.be32();
 
   const size_t n = titles;
-  if (!ifo::fits_in_file(ifo::file_bytes(ifo), kTableStart + ATSI_TT_HEADER_SIZE, n,
-                         ATSI_TITLE_ENTRY_SIZE))
-    return false;
   tt->title_entries = alloc_array<atsi_title_entry_t>(n);
   if (tt->title_entries == nullptr)
     return false;

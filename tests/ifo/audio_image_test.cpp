@@ -2,6 +2,7 @@
 // stream callbacks: the whole road, the image-mode audio rules (the only
 // menu, file sizes, AUDIO_TS pre-caching) and identity across modes.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,98 @@ TEST(AudioImageStream, UnreadableSimpleAudioManager) {
   EXPECT_TRUE(a.stream.log.has("Invalid IFO for title 0 (AUDIO_TS.BUP)."));
   IfoPtr one(ifoOpen(disc, 1));
   expect_title_set(one.get(), 1);
+}
+
+// A file entry may record less than the file's tables occupy (a damaged
+// copy). Files read from the disc rather than from a whole-file copy (the
+// simple audio manager always; an information file of 128 KiB or more)
+// still deliver the blocks that follow, and the tables are read whole,
+// with the file layer's notice that it ignored the recorded size.
+TEST(AudioImageStream, TablesPastTheRecordedSizeAreReadFromTheDisc) {
+  using zuru_test::IfoCanvas;
+  constexpr size_t kBlock = 2048;
+  struct Case {
+    const char *label;
+    const char *file;
+    uint64_t recorded; // the size the file entry gives
+    std::function<void(AudioDisc &, IfoCanvas &)> make;
+    std::function<void(dvd_disc_t *)> read;
+  };
+  const std::vector<Case> cases = {
+      {"simple audio manager of 50 entries recorded as one block", "AUDIO_PP.IFO", kBlock,
+       [](AudioDisc &d, IfoCanvas &f) {
+         d.samg.entries.resize(50);
+         d.samg.entries[49].value_5 = 0x4950;
+         f = d.samg.file(); // 16 + 50 * 52 bytes: two blocks
+       },
+       [](dvd_disc_t *disc) {
+         IfoPtr ifo(ifoOpen(disc, 0));
+         ASSERT_NE(ifo, nullptr);
+         ASSERT_NE(ifo->samg, nullptr);
+         ASSERT_EQ(ifo->samg->nr_of_entries, 50);
+         EXPECT_EQ(ifo->samg->entries[49].value_5, 0x4950u);
+       }},
+      {"tracks information of 9400 entries past 128 KiB", "AUDIO_TS.IFO", 64 * kBlock,
+       [](AudioDisc &d, IfoCanvas &f) {
+         f = d.amg_ifo();
+         f.put_u16(kBlock, 9400); // sector 1: 4 + 9400 * 14 bytes
+         f.put_u8(kBlock + 4 + 9399 * 14, 0x77);
+         f.resize(kBlock + 4 + 9400 * 14);
+       },
+       [](dvd_disc_t *disc) {
+         IfoPtr ifo(ifoOpenVMGI(disc));
+         ASSERT_NE(ifo, nullptr);
+         ASSERT_EQ(ifoRead_TIF(ifo.get(), 1), 1);
+         ASSERT_EQ(ifo->tracks_info_table_1->nr_of_titles, 9400);
+         EXPECT_EQ(ifo->tracks_info_table_1->tracks_info[9399].type_and_rank, 0x77);
+       }},
+      {"title table of 16400 entries past 128 KiB", "ATS_01_0.IFO", 64 * kBlock,
+       [](AudioDisc &d, IfoCanvas &f) {
+         const zuru_test::AudioTitle &title = d.title_sets[0].tt.titles[0];
+         f = d.title_sets[0].ifo();
+         constexpr uint32_t kTitles = 16400;
+         const uint32_t record = 8 + 8 * kTitles; // every entry names one record
+         f.put_u16(kBlock, kTitles);
+         for (uint32_t i = 0; i < kTitles; ++i)
+           f.put_u32(kBlock + 8 + 8 * i + 4, record);
+         f.put_bytes(kBlock + record, title.bytes());
+         f.resize(kBlock + record + title.span());
+       },
+       [](dvd_disc_t *disc) {
+         IfoPtr ifo(ifoOpenVTSI(disc, 1));
+         ASSERT_NE(ifo, nullptr);
+         ASSERT_EQ(ifoRead_TT(ifo.get()), 1);
+         ASSERT_EQ(ifo->atsi_tt->nr_of_titles, 16400);
+         EXPECT_EQ(ifo->atsi_tt->title_row_tables[16399].nr_tracks, 2);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    AudioDisc d = AudioDisc::small();
+    IfoCanvas file;
+    c.make(d, file);
+    zuru_test::UdfImage layout;
+    for (const zuru_test::DiscFile &f : d.files()) {
+      zuru_test::UdfNode &node =
+          layout.add_file("/AUDIO_TS/" + f.name, f.name == c.file ? file.data : f.bytes);
+      if (f.name == c.file)
+        node.info_length = static_cast<int64_t>(c.recorded);
+    }
+    zuru_test::MemoryStream stream;
+    stream.image = layout.build();
+    // The file's one short allocation descriptor records the short extent.
+    zuru_test::UdfImage::put_le32(stream.image,
+                                  layout.entry_offset("/AUDIO_TS/" + std::string(c.file)) + 176,
+                                  static_cast<uint32_t>(c.recorded));
+    DiscPtr disc(DVDOpenStreamAudio(stream.priv(), stream.log_cb(), stream.cb()));
+    ASSERT_NE(disc, nullptr);
+    uint32_t size = 0;
+    ASSERT_NE(UDFFindFile(disc.get(), ("/AUDIO_TS/" + std::string(c.file)).c_str(), &size), 0u);
+    ASSERT_EQ(size, c.recorded);
+    c.read(disc.get());
+    EXPECT_TRUE(stream.log.has("Ignored size of file indicated in UDF.", DVD_LOGGER_LEVEL_INFO))
+        << stream.log.dump();
+  }
 }
 
 // The first lookup in AUDIO_TS reads the file entry of every file there;
