@@ -1,5 +1,6 @@
 #include "nav_read/nav_check.hpp"
 
+#include <cstdio>
 #include <cstring>
 
 #include "zurudovoru/disc.h"
@@ -8,23 +9,24 @@ namespace zuru::nav {
 
 namespace {
 
-// The source path from the project root: whatever directories the build
-// machine put in front of "src/" are dropped, so messages read the same on
-// every build.
-const char *project_path(const char *file) {
-  const char *best = nullptr;
-  if (std::strncmp(file, "src/", 4) == 0)
-    best = file;
-  for (const char *p = std::strstr(file, "/src/"); p != nullptr; p = std::strstr(p + 1, "/src/"))
-    best = p + 1;
-  return best != nullptr ? best : file;
+// The decoders' sources all live in src/nav_read; messages name them as
+// seen from a build directory beside src ("../src/nav_read/nav_pci.cpp"),
+// whatever directories the build machine put in front, so they read the
+// same on every build.
+constexpr const char kSourceDir[] = "../src/nav_read/";
+
+const char *base_name(const char *file) {
+  const char *slash = std::strrchr(file, '/');
+  return slash != nullptr ? slash + 1 : file;
 }
 
 } // namespace
 
 void report_check(const char *file, int line, const char *text) {
-  QuillonLog(nullptr, nullptr, DVD_LOGGER_LEVEL_WARN, "CHECK_VALUE failed in %s:%i for %s",
-             project_path(file), line, text);
+  char path[96];
+  std::snprintf(path, sizeof path, "%s%s", kSourceDir, base_name(file));
+  QuillonLog(nullptr, nullptr, DVD_LOGGER_LEVEL_WARN, "CHECK_VALUE failed in %s:%i for %s", path,
+             line, text);
 }
 
 } // namespace zuru::nav

@@ -2,9 +2,9 @@
 //
 // A packet has no disc, so a failed check goes to the default sink:
 // "CHECK_VALUE failed in <path>:<line> for <text>" at warning level, where
-// <path> is the decoder's source path from the project root
-// ("src/nav_read/nav_pci.cpp") and <text> the condition as written. A check
-// only reports; the decoded record keeps every value as read.
+// <path> is the decoder's source as seen from a build directory beside src
+// ("../src/nav_read/nav_pci.cpp") and <text> the condition as written. A
+// check only reports; the decoded record keeps every value as read.
 #pragma once
 
 namespace zuru::nav {
