@@ -87,6 +87,10 @@ TEST(MgrTmapt, ReadFailuresReleaseEverything) {
       {"no maps", kBase + 0, 0, 2, "Unable to read VTS_TMAPT."},
       {"offset list past the file", kBase + 0, 0xffff, 2, "Unable to read VTS_TMAPT."},
       {"second map beyond the file", kBase + 12, 0x00100000, 4, nullptr},
+      // The table start plus this offset is 2^32 + 16: a 32-bit sum would
+      // land on byte 16 of the file.
+      {"second map offset wrapping 32 bits", kBase + 12,
+       static_cast<uint32_t>((uint64_t{1} << 32) - kBase + 16), 4, nullptr},
       {"second map header cut by the end", kBase + 12,
        static_cast<uint32_t>(file_end - kBase - 2), 4, "Unable to read VTS_TMAP."},
       {"entries past the file", kBase + t.tmap_offset(0) + 2, 0xffff, 2,

@@ -40,6 +40,8 @@ TEST(MgrTxtdt, AbsurdOffsetsFailCleanly) {
   } cases[] = {
       {0xffffffff, nullptr},
       {0x00100000, nullptr},
+      // Byte 2^32 + 2048: a 32-bit product would land on block 1.
+      {0x00200001, nullptr},
       {3, "Unable to read TXTDT_MGI."}, // the file's end: nothing after it
   };
   for (const auto &c : cases) {
