@@ -135,6 +135,8 @@ struct Manager {
     a.vts_category = 0x00010000;
     a.nr_of_vtsm_audio_streams = 1;
     a.vtsm_audio_attr = ac3(0x6672);
+    a.nr_of_vtsm_subp_streams = 1;
+    a.vtsm_subp_attr = subp(0x6672);
     a.vtstt_video_attr = pal();
     a.nr_of_vtstt_audio_streams = 2;
     a.vtstt_audio_attr[0] = ac3(0x656e);
@@ -265,7 +267,8 @@ TEST(IfoPrint, ManagerBlock) {
       "Video attributes of VTSM_VOBS: -- Unspecified --\n"
       "Number of Audio streams: 1\n"
       "\tstream 1 attributes: ac3 fr drc 48kHz 2Ch Not specified Unknown1: 0 Unknown3: 0 \n"
-      "Number of Subpicture streams: 0\n"
+      "Number of Subpicture streams: 1\n"
+      "\tstream  1 attributes: type 01 fr 0 0 Not specified \n"
       "Video attributes of VTSTT_VOBS: mpeg2, pal, 4:3, pan&scan+letterboxed, 720x576, video, "
       "Unknown1: 0\n"
       "Number of Audio streams: 2\n"
@@ -323,6 +326,46 @@ TEST(IfoPrint, ManagerOptionalTables) {
             "Number of Menu Language Units (PGCI_LU):   1\n"
             "\nMenu Language Unit 1\n\nMenu Language Code: en\nMenu Existence: 00: No menus \n"
             "\nNumber of Program Chains:   0\n");
+}
+
+// The playback-type value packs the flags in the reverse of their on-disc
+// order (disc bit 7, zero_1, becomes bit 0): one flag at a time, with the
+// lines it adds.
+TEST(IfoPrint, TitlePlaybackTypeFlags) {
+  struct Case {
+    void (*set)(playback_type_t &);
+    const char *text;
+  };
+  const Case cases[] = {
+      {[](playback_type_t &p) { p.zero_1 = 1; },
+       "(01)\n\t\tSequential\n\t\tTitle or time play:0\n\t\tChapter search or play:0\n"},
+      {[](playback_type_t &p) { p.random_or_shuffle = 1; },
+       "(02)\n\t\tRandom or Shuffle\n\t\tTitle or time play:0\n\t\tChapter search or play:0\n"},
+      {[](playback_type_t &p) { p.jlc_in_cell_cmd = 1; },
+       "(04)\n\t\tSequential\n\t\tJump/Link/Call exists in cell cmd\n"
+       "\t\tTitle or time play:0\n\t\tChapter search or play:0\n"},
+      {[](playback_type_t &p) { p.jlc_in_prepost_cmd = 1; },
+       "(08)\n\t\tSequential\n\t\tJump/Link/Call exists in pre/post cmd\n"
+       "\t\tTitle or time play:0\n\t\tChapter search or play:0\n"},
+      {[](playback_type_t &p) { p.jlc_in_button_cmd = 1; },
+       "(10)\n\t\tSequential\n\t\tJump/Link/Call exists in button cmd\n"
+       "\t\tTitle or time play:0\n\t\tChapter search or play:0\n"},
+      {[](playback_type_t &p) { p.jlc_in_tt_dom_cmd = 1; },
+       "(20)\n\t\tSequential\n\t\tJump/Link/Call exists in tt_dom cmd\n"
+       "\t\tTitle or time play:0\n\t\tChapter search or play:0\n"},
+      {[](playback_type_t &p) { p.chapter_search_or_play = 1; },
+       "(40)\n\t\tSequential\n\t\tTitle or time play:0\n\t\tChapter search or play:1\n"},
+      {[](playback_type_t &p) { p.title_or_time_play = 1; },
+       "(80)\n\t\tSequential\n\t\tTitle or time play:1\n\t\tChapter search or play:0\n"},
+  };
+  for (const auto &c : cases) {
+    Manager m;
+    m.titles[0].pb_ty = zeroed<playback_type_t>();
+    c.set(m.titles[0].pb_ty);
+    m.tt_srpt.nr_of_srpts = 1;
+    EXPECT_EQ(section(dump(m.ifo), "\tTitle playback type: ", "\tParental ID field"),
+              std::string("\tTitle playback type: ") + c.text);
+  }
 }
 
 // Cell address tables and VOBU maps size themselves from their last byte.
@@ -385,6 +428,11 @@ struct TitleSet {
     mat.vtsm_vobs = 0, mat.vtstt_vobs = 6, mat.vts_ptt_srpt = 1, mat.vts_pgcit = 2;
     mat.vtsm_pgci_ut = 0, mat.vts_tmapt = 3, mat.vtsm_c_adt = 0, mat.vtsm_vobu_admap = 0;
     mat.vts_c_adt = 4, mat.vts_vobu_admap = 5;
+    // The menus hold one record of each kind, numbered 1.
+    mat.nr_of_vtsm_audio_streams = 1;
+    mat.vtsm_audio_attr = ac3(0x6672);
+    mat.nr_of_vtsm_subp_streams = 1;
+    mat.vtsm_subp_attr = subp(0x6672);
     mat.vts_video_attr = pal();
     mat.nr_of_vts_audio_streams = 1;
     mat.vts_audio_attr[0] = ac3(0x656e);
@@ -449,8 +497,10 @@ TEST(IfoPrint, TitleSetBlock) {
       "Start sector of VTS_C_ADT:       00000004\n"
       "Start sector of VTS_VOBU_ADMAP:  00000005\n"
       "Video attributes of VTSM_VOBS: -- Unspecified --\n"
-      "VTSM Number of Audio attributes: 0\n"
-      "VTSM Number of Sub-picture attributes: 0\n"
+      "VTSM Number of Audio attributes: 1\n"
+      "\tstream 1 status: ac3 fr drc 48kHz 2Ch Not specified Unknown1: 0 Unknown3: 0 \n"
+      "VTSM Number of Sub-picture attributes: 1\n"
+      "\tstream  1 status: type 01 fr 0 0 Not specified \n"
       "Video attributes of VTS_VOBS: mpeg2, pal, 4:3, pan&scan+letterboxed, 720x576, video, "
       "Unknown1: 0\n"
       "VTS Number of Audio attributes: 1\n"
