@@ -38,6 +38,16 @@
 // whether the menus named in `exists` are present. A chain that cannot be
 // read leaves its pointer's chain null and the table is still returned;
 // a PGCIT that cannot be read fails the whole unit table.
+//
+// Every count is backed by bytes actually read, but nothing in the format
+// stops pointers (or language units) with different start bytes from
+// naming overlapping bytes, each read anew: 65535 chains sharing one
+// command table of 196605 commands would ask for 100 GB from a 2 MB file.
+// The chains of a real table lie side by side and hold a few megabytes at
+// most, so one table read (a title PGCIT, or a whole unit table) holds at
+// most kReadBudget bytes of pointers and chains: once that is spent, a
+// further chain is not read and counts as unreadable, and a further PGCIT
+// fails.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -107,9 +117,51 @@ void drop_units(pgci_ut_t *pgci_ut, size_t n) {
     free_pgcit(&pgci_ut->lu[i].pgcit);
 }
 
+// Memory that one table read may hold in pointer arrays and chains: some
+// six times what the largest real title PGCIT can hold (999 chains of 255
+// cells and 255 commands each).
+constexpr uint64_t kReadBudget = uint64_t{64} << 20;
+
+struct ReadBudget {
+  uint64_t left = kReadBudget;
+  bool spent() const { return left == 0; }
+  // Counts n bytes about to be allocated; false when they do not fit.
+  bool reserve(uint64_t n) {
+    if (n > left)
+      return false;
+    left -= n;
+    return true;
+  }
+  // Counts the n bytes of a chain already read (the last one may overrun).
+  void charge(uint64_t n) { left = n < left ? left - n : 0; }
+};
+
+uint64_t chain_bytes(const pgc_t *pgc) {
+  uint64_t n = sizeof(pgc_t);
+  if (const cmd_tbl_t *t = pgc->cmd_tbl)
+    n += sizeof(cmd_tbl_t) +
+         (uint64_t{t->nr_of_pre} + t->nr_of_post + t->nr_of_cell) * sizeof(cmd_t);
+  if (pgc->program_map != nullptr)
+    n += pgc->nr_of_programs;
+  if (pgc->cell_playback != nullptr)
+    n += uint64_t{pgc->nr_of_cells} * sizeof(cell_playback_t);
+  if (pgc->cell_position != nullptr)
+    n += uint64_t{pgc->nr_of_cells} * sizeof(cell_position_t);
+  return n;
+}
+
+int read_pgcit_within(ifo_info_t *ifo, pgcit_t *pgcit, uint64_t offset, ReadBudget &budget);
+
 } // namespace
 
 int read_pgcit(ifo_info_t *ifo, pgcit_t *pgcit, uint64_t offset) {
+  ReadBudget budget;
+  return read_pgcit_within(ifo, pgcit, offset, budget);
+}
+
+namespace {
+
+int read_pgcit_within(ifo_info_t *ifo, pgcit_t *pgcit, uint64_t offset, ReadBudget &budget) {
   uint8_t header[PGCIT_SIZE];
   if (!ifo::seek_to(ifo, offset) || !ifo::read_bytes(ifo, header, sizeof header))
     return 0;
@@ -127,6 +179,8 @@ int read_pgcit(ifo_info_t *ifo, pgcit_t *pgcit, uint64_t offset) {
   // At most 65535 pointers of 8 bytes, read whole before any is used.
   Owned<uint8_t> raw(static_cast<uint8_t *>(mem_alloc(n * PGCI_SRP_SIZE)));
   if (!raw || !ifo::read_bytes(ifo, raw.get(), n * PGCI_SRP_SIZE))
+    return 0;
+  if (!budget.reserve(n * sizeof(pgci_srp_t)))
     return 0;
   pgcit->pgci_srp = alloc_array<pgci_srp_t>(n);
   if (pgcit->pgci_srp == nullptr)
@@ -158,6 +212,10 @@ int read_pgcit(ifo_info_t *ifo, pgcit_t *pgcit, uint64_t offset) {
         srp.pgc->ref_count++;
       continue; // an unreadable chain stays unread for its sharers too
     }
+    if (budget.spent()) {
+      log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR, "Unable to read invalid PCG");
+      continue;
+    }
     srp.pgc = alloc_zeroed<pgc_t>();
     if (srp.pgc == nullptr) {
       drop_pointers(pgcit, i);
@@ -167,10 +225,14 @@ int read_pgcit(ifo_info_t *ifo, pgcit_t *pgcit, uint64_t offset) {
     if (read_pgc(ifo, srp.pgc, offset + srp.pgc_start_byte) == 0) {
       log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR, "Unable to read invalid PCG");
       free_pgc(&srp.pgc);
+    } else {
+      budget.charge(chain_bytes(srp.pgc));
     }
   }
   return 1;
 }
+
+} // namespace
 
 void free_pgcit(pgcit_t **slot) {
   if (slot == nullptr || *slot == nullptr)
@@ -271,6 +333,7 @@ ZURU_API int ifoRead_PGCI_UT(ifo_info_t *ifo) {
 
   auto *first = reinterpret_cast<uint32_t *>(raw.get());
   zuru::first_holders(n, [&](size_t k) { return pgci_ut->lu[k].lang_start_byte; }, first);
+  zuru::ReadBudget budget; // one for all the unit table's PGCITs
   for (size_t i = 0; i < n; ++i) {
     pgci_lu_t &lu = pgci_ut->lu[i];
     if (first[i] != i) {
@@ -284,7 +347,7 @@ ZURU_API int ifoRead_PGCI_UT(ifo_info_t *ifo) {
       return fail();
     }
     lu.pgcit->ref_count = 1;
-    if (zuru::read_pgcit(ifo, lu.pgcit, base + lu.lang_start_byte) == 0) {
+    if (zuru::read_pgcit_within(ifo, lu.pgcit, base + lu.lang_start_byte, budget) == 0) {
       zuru::drop_units(pgci_ut, i + 1);
       return fail();
     }

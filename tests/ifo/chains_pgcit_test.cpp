@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "ifo/chains_fixture.hpp"
 #include "ifo_read/ifo_readers.hpp"
@@ -98,6 +99,78 @@ TEST(Pgcit, UnreadableChainLeavesItsPointersEmpty) {
   EXPECT_EQ(ifo->vts_pgcit->pgci_srp[0].pgc, nullptr);
   EXPECT_NE(ifo->vts_pgcit->pgci_srp[1].pgc, nullptr);
   EXPECT_EQ(ifo->vts_pgcit->pgci_srp[2].pgc, nullptr);
+}
+
+// Chains of a real table lie side by side, so the memory they hold follows
+// the table's size; 999 distinct chains are all read.
+TEST(Pgcit, EveryDistinctChainOfALargeTableIsRead) {
+  Pgcit table;
+  table.chains.assign(999, Pgc::simple(3));
+  table.srp.clear();
+  for (size_t i = 0; i < 999; ++i)
+    table.srp.push_back(to(i));
+  ChainsDisc d;
+  ifo_info_t *ifo = d.open(with_pgcit(table));
+  ASSERT_NE(ifo, nullptr);
+  ASSERT_EQ(ifoRead_PGCIT(ifo), 1);
+  EXPECT_EQ(d.messages(), Texts{});
+  for (size_t i = 0; i < 999; ++i)
+    ASSERT_NE(ifo->vts_pgcit->pgci_srp[i].pgc, nullptr) << i;
+}
+
+// `n` chains, all pointing at the command table of the last, which holds
+// 3 * 65535 commands (1.5 MB) and nothing else: every chain read holds its
+// own copy of them.
+constexpr size_t kCommands = 65535;
+std::vector<Pgc> chains_sharing_one_command_table(size_t n) {
+  std::vector<Pgc> chains(n, Pgc::simple(1));
+  Pgc &last = chains.back();
+  last = Pgc{};
+  last.has_cmd_tbl = true;
+  last.cmd_last_byte = 0xffff;
+  last.pre_cmds.assign(kCommands, {0x30});
+  last.post_cmds.assign(kCommands, {0x20});
+  last.cell_cmds.assign(kCommands, {0x10});
+  return chains;
+}
+
+size_t count_read(const pgcit_t *t) {
+  size_t n = 0;
+  for (size_t i = 0; i < t->nr_of_pgci_srp; ++i)
+    n += t->pgci_srp[i].pgc != nullptr;
+  return n;
+}
+
+// A damaged or hostile table can point many chains at the same bytes, each
+// read anew (65535 chains sharing one such command table would ask for
+// 100 GB). One table read stops taking chains after some tens of
+// megabytes: the later chains count as unreadable.
+TEST(Pgcit, ChainsReadingTheSameBytesAgainAreCutOff) {
+  constexpr size_t kChains = 60; // 94 MB if every chain were read
+  Pgcit table;
+  table.chains = chains_sharing_one_command_table(kChains);
+  table.srp.clear();
+  for (size_t i = 0; i < kChains; ++i)
+    table.srp.push_back(to(i));
+  const uint32_t commands_at = table.chain_start(kChains - 1) + PGC_SIZE;
+  for (size_t i = 0; i + 1 < kChains; ++i)
+    table.chains[i].cmd_tbl_offset = static_cast<uint16_t>(commands_at - table.chain_start(i));
+  ChainsDisc d;
+  ifo_info_t *ifo = d.open(with_pgcit(table));
+  ASSERT_NE(ifo, nullptr);
+  const int64_t live = zuru::testing::live_allocations();
+  ASSERT_EQ(ifoRead_PGCIT(ifo), 1);
+  const pgcit_t *t = ifo->vts_pgcit;
+  const size_t read = count_read(t);
+  EXPECT_GT(read, 10u);
+  EXPECT_LT(read, kChains);
+  for (size_t i = 0; i < read; ++i) {
+    ASSERT_NE(t->pgci_srp[i].pgc, nullptr) << i;
+    EXPECT_EQ(t->pgci_srp[i].pgc->cmd_tbl->nr_of_cell, kCommands);
+  }
+  EXPECT_EQ(d.log.count("Unable to read invalid PCG"), kChains - read);
+  ifoFree_PGCIT(ifo);
+  EXPECT_EQ(zuru::testing::live_allocations(), live);
 }
 
 struct PgcitCase {
@@ -292,6 +365,45 @@ TEST(PgciUt, ChecksAndFailures) {
     ifo_info_t bare{};
     EXPECT_EQ(ifoRead_PGCI_UT(&bare), 0);
   }
+}
+
+// The cut-off covers the whole unit table: units naming different PGCITs
+// whose chains read the same bytes share one allowance, and once it is
+// spent a further PGCIT fails the table.
+TEST(PgciUt, PgcitsReadingTheSameBytesAgainAreCutOff) {
+  constexpr size_t kUnits = 60;
+  PgciUt ut;
+  const std::vector<Pgc> chains = chains_sharing_one_command_table(kUnits);
+  ut.pgcits.assign(kUnits, Pgcit{});
+  ut.lu.clear();
+  for (size_t i = 0; i < kUnits; ++i) {
+    ut.pgcits[i].chains = {chains[i]};
+    ut.lu.push_back(unit("en", i));
+  }
+  // Each PGCIT holds its one chain after its header and single pointer.
+  const uint32_t commands_at = ut.pgcit_start(kUnits - 1) + 16 + PGC_SIZE;
+  for (size_t i = 0; i + 1 < kUnits; ++i)
+    ut.pgcits[i].chains[0].cmd_tbl_offset = static_cast<uint16_t>(commands_at - ut.pgcit_start(i) - 16);
+  ChainsDisc d;
+  ifo_info_t *ifo = d.open(with_menus(ut));
+  ASSERT_NE(ifo, nullptr);
+  const int64_t live = zuru::testing::live_allocations();
+  EXPECT_EQ(ifoRead_PGCI_UT(ifo), 0);
+  EXPECT_EQ(ifo->pgci_ut, nullptr);
+  EXPECT_EQ(zuru::testing::live_allocations(), live);
+  // The same table with a third of the units is read whole.
+  ut.pgcits.resize(kUnits / 3);
+  ut.lu.resize(kUnits / 3);
+  ut.pgcits.back().chains = {chains.back()};
+  const uint32_t short_commands_at = ut.pgcit_start(kUnits / 3 - 1) + 16 + PGC_SIZE;
+  for (size_t i = 0; i + 1 < kUnits / 3; ++i)
+    ut.pgcits[i].chains[0].cmd_tbl_offset = static_cast<uint16_t>(short_commands_at - ut.pgcit_start(i) - 16);
+  ChainsDisc small;
+  ifo = small.open(with_menus(ut));
+  ASSERT_NE(ifo, nullptr);
+  ASSERT_EQ(ifoRead_PGCI_UT(ifo), 1);
+  for (size_t i = 0; i < kUnits / 3; ++i)
+    EXPECT_EQ(ifo->pgci_ut->lu[i].pgcit->pgci_srp[0].pgc->cmd_tbl->nr_of_pre, kCommands) << i;
 }
 
 TEST(PgciUt, ManagerMenusComeFromTheManagerTable) {

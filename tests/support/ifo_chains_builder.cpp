@@ -100,7 +100,8 @@ Bytes Pgc::bytes() const {
     for (const auto *list : {&pre_cmds, &post_cmds, &cell_cmds})
       for (const Command &c : *list)
         t.insert(t.end(), c.begin(), c.end());
-    put16(t, 6, cmd_last_byte.value_or(u16(t.size() - 1)));
+    // A table past 64 KiB must name its last byte itself.
+    put16(t, 6, cmd_last_byte ? *cmd_last_byte : u16(t.size() - 1));
     append(b, t);
   }
   if (!program_map.empty()) {
