@@ -16,7 +16,8 @@ void report_check(const char *file, int line, const char *text);
 
 // NAV_CHECK(cond): the message text is the condition's source text, so the
 // condition is written exactly as it must read (a record named pci or dsi,
-// a button index n, a command byte index k).
+// a button index n, a command byte index k), and on one line, so that the
+// line in the message is the same whichever compiler built us.
 #define NAV_CHECK(cond)                                                                           \
   do {                                                                                            \
     if (!(cond))                                                                                  \

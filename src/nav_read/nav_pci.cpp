@@ -193,13 +193,13 @@ void check(const pci_t *pci) {
   NAV_CHECK(pci->hli.hl_gi.zero5 == 0);
 
   // With a highlight there must be buttons and groups; without one, both
-  // counts are zero or both are set.
+  // counts are zero or both are set. A check stays on one line: compilers
+  // differ on the __LINE__ of a macro call that spans several.
   if ((pci->hli.hl_gi.hli_ss & 0x03) != 0) {
     NAV_CHECK(pci->hli.hl_gi.btn_ns != 0);
     NAV_CHECK(pci->hli.hl_gi.btngr_ns != 0);
   } else {
-    NAV_CHECK((pci->hli.hl_gi.btn_ns != 0 && pci->hli.hl_gi.btngr_ns != 0) ||
-              (pci->hli.hl_gi.btn_ns == 0 && pci->hli.hl_gi.btngr_ns == 0));
+    NAV_CHECK((pci->hli.hl_gi.btn_ns != 0 && pci->hli.hl_gi.btngr_ns != 0) || (pci->hli.hl_gi.btn_ns == 0 && pci->hli.hl_gi.btngr_ns == 0));
   }
 
   // Group after group: the first btn_ns buttons of a group are in use and

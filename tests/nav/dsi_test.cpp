@@ -71,6 +71,7 @@ TEST(NavReadDsi, ReservedByteIsReportedOnceAndKept) {
   ASSERT_EQ(log.texts, Texts{"dsi->dsi_gi.zero1 == 0"});
   EXPECT_EQ(log.out, "zurudovoru: CHECK_VALUE failed in ../src/nav_read/nav_dsi.cpp:" +
                          std::to_string(log.lines[0]) + " for dsi->dsi_gi.zero1 == 0\n");
+  zuru_test::expect_checks_on_their_lines("nav_dsi.cpp", log);
   EXPECT_EQ(got.dsi_gi.zero1, 0x5A);
   EXPECT_EQ(got.dsi_gi.vobu_vob_idn, 0);
   EXPECT_EQ(got.dsi_gi.vobu_c_idn, 0);

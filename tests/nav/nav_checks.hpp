@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -66,6 +67,27 @@ template <class F> long count_checks(const char *source, F f) {
     pos = end + 1;
   }
   return lines;
+}
+
+// Line `line` (from 1) of the decoder source `file` in src/nav_read, or ""
+// when there is no such line.
+inline std::string nav_source_line(const char *file, int line) {
+  std::ifstream in(std::string(ZURU_NAV_SOURCE_DIR) + "/" + file);
+  std::string text;
+  for (int n = 0; n < line && std::getline(in, text); ++n) {
+  }
+  return in ? text : std::string();
+}
+
+// Every message names the line that holds its check, written in full on
+// that line: the same line whichever compiler built the library.
+inline void expect_checks_on_their_lines(const char *file, const NavLog &log) {
+  ASSERT_EQ(log.lines.size(), log.texts.size());
+  for (size_t i = 0; i < log.texts.size(); ++i) {
+    const std::string src = nav_source_line(file, log.lines[i]);
+    EXPECT_NE(src.find("NAV_CHECK(" + log.texts[i] + ");"), std::string::npos)
+        << file << ":" << log.lines[i] << " reads \"" << src << "\" for " << log.texts[i];
+  }
 }
 
 } // namespace zuru_test

@@ -204,6 +204,39 @@ TEST(NavReadPci, MessageFormatAndSink) {
                          std::to_string(log.lines[1]) + " for pci->hli.hl_gi.zero5 == 0\n");
 }
 
+TEST(NavReadPci, EveryMessageNamesTheLineOfItsCheck) {
+  // Three packets that between them fail every check.
+  pci_t general = blank();
+  general.pci_gi.zero1 = 1;
+  general.hli.hl_gi.zero1 = general.hli.hl_gi.zero2 = general.hli.hl_gi.zero3 = 1;
+  general.hli.hl_gi.zero4 = general.hli.hl_gi.zero5 = 1;
+  general.hli.hl_gi.hli_ss = 1; // a highlight without buttons or groups
+  pci_t combined = blank();
+  combined.hli.hl_gi.btn_ns = 3;
+  pci_t buttons = blank();
+  buttons.hli.hl_gi.hli_ss = 1;
+  buttons.hli.hl_gi.btngr_ns = 1;
+  buttons.hli.hl_gi.btn_ns = 1;
+  btni_t &used = buttons.hli.btnit[0];
+  used.zero1 = used.zero2 = used.zero3 = used.zero4 = used.zero5 = used.zero6 = 1;
+  used.x_start = used.y_start = 2;
+  used.x_end = used.y_end = 1;
+  used.up = used.down = used.left = used.right = 2;
+  btni_t &unused = buttons.hli.btnit[1];
+  unused.btn_coln = unused.auto_action_mode = 1;
+  unused.x_start = unused.y_start = unused.x_end = unused.y_end = 1;
+  unused.up = unused.down = unused.left = unused.right = 1;
+  unused.cmd.bytes[7] = 1;
+
+  std::set<std::string> seen;
+  for (const pci_t *p : {&general, &combined, &buttons}) {
+    const NavLog log = checks_of(*p);
+    zuru_test::expect_checks_on_their_lines("nav_pci.cpp", log);
+    seen.insert(log.texts.begin(), log.texts.end());
+  }
+  EXPECT_EQ(seen.size(), 1 + 5 + 3 + 6 + 6 + 11u);
+}
+
 // ---- The checks, in their order and text --------------------------------
 
 const char *const kCombined = "(pci->hli.hl_gi.btn_ns != 0 && pci->hli.hl_gi.btngr_ns != 0) || "
