@@ -197,6 +197,25 @@ TEST(FileOpenPath, Layouts) {
   }
 }
 
+// Where a name is found first: the root, then VIDEO_TS/, then video_ts/.
+TEST(FileOpenPath, SearchOrderWhenSeveralFoldersHoldTheFile) {
+  const char *places[] = {"VTS_01_0.IFO", "VIDEO_TS/VTS_01_0.IFO", "video_ts/vts_01_0.ifo"};
+  for (size_t from = 0; from < 3; ++from) {
+    SCOPED_TRACE(places[from]);
+    zuru_test::TempDir d;
+    for (size_t k = from; k < 3; ++k)
+      d.write(places[k], pattern_blocks(static_cast<uint32_t>(700 + k), 0, 1));
+    CaptureLog log;
+    DiscPtr disc = open_disc(log, d.path());
+    ASSERT_TRUE(disc);
+    FilePtr f(DVDOpenFile(disc.get(), 1, DVD_DOMAIN_INFO));
+    ASSERT_NE(f, nullptr) << log.dump();
+    uint8_t block[2048];
+    ASSERT_EQ(QuillonBlocks(f.get(), 0, 1, block), 1);
+    EXPECT_EQ(tag_of(block), 700 + from);
+  }
+}
+
 // A disc opened on its VIDEO_TS folder finds the files in its root.
 TEST(FileOpenPath, OpenedOnTheVideoTsFolderItself) {
   DiscTree t;

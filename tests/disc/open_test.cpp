@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "base/alloc.hpp"
 #include "disc/disc_internal.hpp"
 #include "disc/path_rules.hpp"
 #include "support/alloc_sweep.hpp"
@@ -219,6 +220,99 @@ TEST(Open, LoggerRecordMayDieAfterTheOpen) {
   zuru::DVDDeviceReadBlocks(disc, 0, 1, buf);
   EXPECT_TRUE(log.has("Fatal error in block read."));
   DVDClose(disc);
+}
+
+// The input layer on its own: a target wins over a stream; a stream needs
+// the private pointer its callbacks receive.
+TEST(InputLayer, TargetWinsAndAStreamNeedsItsPrivatePointer) {
+  TempDir dir;
+  std::string img = dir.write("disc.iso", blocks(2));
+  MemoryStream s(std::vector<uint8_t>(2 * 2048, 0xEE));
+  struct Case {
+    const char *label;
+    const char *target;
+    bool with_stream;
+    int first_byte; // of block 1
+  } opens[] = {
+      {"target and stream: the target is read", img.c_str(), true, 2},
+      {"stream alone", nullptr, true, 0xEE},
+  };
+  for (const auto &c : opens) {
+    SCOPED_TRACE(c.label);
+    s.reset_counts();
+    zuru::dvd_input_t *in =
+        zuru::dvdinput_open(s.priv(), s.log_cb(), c.target, c.with_stream ? s.cb() : nullptr);
+    ASSERT_NE(in, nullptr) << s.log.dump();
+    uint8_t buf[2048];
+    ASSERT_EQ(zuru::dvdinput_seek(in, 1), 1);
+    ASSERT_EQ(zuru::dvdinput_read(in, buf, 1), 1);
+    EXPECT_EQ(buf[0], c.first_byte);
+    EXPECT_EQ(s.reads != 0, c.target == nullptr);
+    EXPECT_EQ(zuru::dvdinput_close(in), 0);
+  }
+  EXPECT_TRUE(s.log.lines.empty()) << s.log.dump();
+
+  // Nothing to open: neither a target nor a stream.
+  EXPECT_EQ(zuru::dvdinput_open(s.priv(), s.log_cb(), nullptr, nullptr), nullptr);
+  EXPECT_TRUE(s.log.has("Could not open (stream) with the device layer.", DVD_LOGGER_LEVEL_ERROR))
+      << s.log.dump();
+  // A stream without its private pointer (and so without a logger's).
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(zuru::dvdinput_open(nullptr, nullptr, nullptr, s.cb()), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zurudovoru: Could not open (stream) with the device layer.\n");
+  // The record itself cannot be had.
+  s.log.clear();
+  zuru::testing::fail_allocation_at(1);
+  EXPECT_EQ(zuru::dvdinput_open(s.priv(), s.log_cb(), img.c_str(), nullptr), nullptr);
+  zuru::testing::fail_allocation_at(0);
+  zuru::testing::reset_counts();
+  ASSERT_EQ(s.log.lines.size(), 1u) << s.log.dump();
+  EXPECT_TRUE(s.log.has("Could not allocate memory.", DVD_LOGGER_LEVEL_ERROR));
+}
+
+// Drive roots (E:, E:\, E:/) are tried as a device first; a directory of
+// that name is not one, so the disc opens as a tree on it, after the input
+// layer's messages. Other names holding ':' or '\' are plain directories.
+// The names are relative, so the test runs inside its temporary directory.
+TEST(Open, DriveRootsFallBackToTheDirectoryTree) {
+  TempDir dir;
+  dir.mkdir("E:");
+  dir.mkdir("E:\\");
+  dir.mkdir("E:\\movie");
+  dir.mkdir("C:\\DVD");
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  struct Case {
+    const char *path, *root;
+    bool drive_root;
+  } cases[] = {
+      {"E:", "E:", true},
+      {"E:\\", "E:\\", true}, // keeps its backslash
+      {"E:/", "E:/", true},
+      {"E:\\movie", "E:\\movie", false},
+      {"C:\\DVD\\", "C:\\DVD", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path);
+    CaptureLog log;
+    dvd_disc_t *disc = DVDOpen2(log.priv(), log.cb(), c.path);
+    EXPECT_NE(disc, nullptr) << log.dump();
+    if (disc == nullptr)
+      continue;
+    EXPECT_EQ(disc->device->is_image, 0);
+    EXPECT_STREQ(disc->device->root_path, c.root);
+    if (c.drive_root) {
+      ASSERT_EQ(log.lines.size(), 2u) << log.dump();
+      EXPECT_EQ(log.lines[1].text, std::string("Can't open ") + c.root + " for reading");
+      EXPECT_EQ(log.lines[1].level, DVD_LOGGER_LEVEL_ERROR);
+    } else {
+      EXPECT_TRUE(log.lines.empty()) << log.dump();
+    }
+    DVDClose(disc);
+  }
+  ASSERT_EQ(::chdir(cwd), 0);
 }
 
 TEST(Open, UdfCacheLevelSwitch) {
