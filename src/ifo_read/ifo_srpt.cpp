@@ -34,8 +34,10 @@
 // The declared counts are cut to what the table holds: TT_SRPT to its
 // whole records, VTS_PTT_SRPT to the titles that have room for at least one
 // entry before last_byte. A title offset below 8 points into the header,
-// outside the data read: that title gets no parts. A last_byte that puts
-// the table beyond the file fails before anything is allocated for it.
+// outside the data read: that title gets no parts. Titles that overlap
+// keep together no more entries than the table holds, plus a margin. A
+// last_byte that puts the table beyond the file fails before anything is
+// allocated for it.
 // The on-disc records are read into a raw buffer and decoded into arrays
 // of exactly the counts kept.
 //
@@ -267,6 +269,15 @@ ZURU_API int ifoRead_VTS_PTT_SRPT(ifo_info_t *ifo) {
   for (size_t i = 0; i < n; ++i)
     vts_ptt_srpt->title_offset[i] = offsets.be32();
 
+  // The titles of a real table lie side by side, so together they hold no
+  // more entries than the table has room for. Offsets out of order let
+  // titles overlap (offsets 8, L, 8, L, ...: every other title runs over
+  // the whole table), copying the same entries again for each: 65535
+  // titles of 65535 entries, 17 GB from a table of 512 KiB. Together the
+  // titles keep at most the table's own entries plus the most a disc can
+  // index (99 titles of 999 parts); the title that reaches that keeps what
+  // is left and later ones keep none.
+  size_t entries_left = info_length / kPttInfoSize + 99 * 999;
   for (size_t i = 0; i < n; ++i) {
     ptt_title_t &title = vts_ptt_srpt->title[i];
     const int64_t own = vts_ptt_srpt->title_offset[i];
@@ -285,6 +296,9 @@ ZURU_API int ifoRead_VTS_PTT_SRPT(ifo_info_t *ifo) {
       // letting the count wrap.
       if (count > UINT16_MAX)
         count = UINT16_MAX;
+      if (count > entries_left)
+        count = entries_left;
+      entries_left -= count;
     }
     title.ptt = zuru::alloc_array<ptt_info_t>(count);
     if (title.ptt == nullptr)

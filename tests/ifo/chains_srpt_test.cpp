@@ -337,6 +337,37 @@ TEST(PttSrpt, PartCountIsCutRatherThanWrapped) {
   EXPECT_EQ(d.messages(), Texts{"vts_ptt_srpt->title[i].nr_of_ptts < 1000"});
 }
 
+// Offsets out of order can make titles overlap: here every other title of
+// 2000 runs over the whole table of 60000 entries, and the ones between run
+// backwards. Read as they say, the titles would hold 60 million entries;
+// together they keep the table's own entries plus the most a disc can
+// index (99 titles of 999 parts), the first titles whole.
+TEST(PttSrpt, OverlappingTitlesKeepNoMoreThanTheTableHolds) {
+  constexpr size_t kTitles = 2000;
+  VtsPttSrpt p;
+  p.titles.assign(kTitles, {});
+  p.titles[0].assign(60000, Ptt{1, 1});
+  const uint32_t first = 8 + 4 * kTitles;
+  const uint32_t end = first + 4 * 60000; // last_byte + 1
+  std::vector<uint32_t> offsets;
+  for (size_t i = 0; i < kTitles; ++i)
+    offsets.push_back(i % 2 == 0 ? first : end - 4);
+  p.offsets = offsets;
+  ChainsDisc d;
+  ifo_info_t *ifo = d.open(with_parts(p));
+  ASSERT_EQ(ifoRead_VTS_PTT_SRPT(ifo), 1) << d.log.dump();
+  const vts_ptt_srpt_t *t = ifo->vts_ptt_srpt;
+  ASSERT_EQ(t->nr_of_srpts, kTitles);
+  EXPECT_EQ(t->title[0].nr_of_ptts, 59999);
+  EXPECT_EQ(t->title[1].nr_of_ptts, 0);
+  EXPECT_EQ(t->title[2].nr_of_ptts, 59999);
+  size_t held = 0;
+  for (size_t i = 0; i < kTitles; ++i)
+    held += t->title[i].nr_of_ptts;
+  EXPECT_EQ(held, (end - 8) / 4 + 99 * 999);
+  EXPECT_EQ(t->title[kTitles - 2].nr_of_ptts, 0);
+}
+
 TEST(PttSrpt, NeedsTheTitleSetTable) {
   ChainsDisc d;
   EXPECT_EQ(ifoRead_VTS_PTT_SRPT(d.open(ManagerTables{})), 0);
