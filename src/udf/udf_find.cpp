@@ -219,8 +219,8 @@ int UDFReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buffer) 
 }
 
 int UDFDecodeDString(const uint8_t *data, size_t length, char *out, size_t out_size) {
-  if (out == nullptr || out_size == 0)
-    return 1;
+  // No room at all: nothing is written, not even the terminator.
+  const bool room = out != nullptr && out_size != 0;
   size_t written = 0;
   int result = 1;
   // Length 0 has no compression identifier to read; length 1 has no
@@ -228,18 +228,22 @@ int UDFDecodeDString(const uint8_t *data, size_t length, char *out, size_t out_s
   if (length >= 2 && data != nullptr) {
     const uint8_t form = data[0];
     if (form == 8) {
-      for (size_t i = 1; i < length && written + 1 < out_size; ++i)
+      for (size_t i = 1; room && i < length && written + 1 < out_size; ++i)
         out[written++] = static_cast<char>(data[i]);
     } else if (form == 16) {
       // High byte first; an odd trailing byte is half a character: ignored.
-      for (size_t i = 1; i + 1 < length && written + 1 < out_size; i += 2) {
+      // Every character counts for the result, also those past the room in
+      // `out`: a name is either all below 256 or it is not.
+      for (size_t i = 1; i + 1 < length; i += 2) {
         if (data[i] != 0)
           result = 0;
-        out[written++] = static_cast<char>(data[i + 1]);
+        if (room && written + 1 < out_size)
+          out[written++] = static_cast<char>(data[i + 1]);
       }
     }
   }
-  out[written] = '\0';
+  if (room)
+    out[written] = '\0';
   return result;
 }
 

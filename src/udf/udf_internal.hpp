@@ -102,8 +102,9 @@ int UDFReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buffer);
 
 // Decodes an OSTA compressed unicode name of `length` bytes (compression
 // identifier first) into `out`, zero-terminated and never more than
-// `out_size` bytes. Returns 0 when a 16-bit character had a non-zero high
-// byte (its low byte is still written), else 1.
+// `out_size` bytes. Returns 0 when a 16-bit character of the name had a
+// non-zero high byte (its low byte is still written where there is room),
+// else 1.
 int UDFDecodeDString(const uint8_t *data, size_t length, char *out, size_t out_size);
 
 // The lookup steps; each returns 1 on success and 0 on failure.

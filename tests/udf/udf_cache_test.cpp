@@ -359,7 +359,7 @@ TEST(UdfDecodeDString, Forms) {
       {{16, 0, 'A', 0, 'B', 0}, 32, "AB", 1}, // odd trailing byte ignored
       {{16, 0, 'A', 0}, 32, "A", 1},
       {{16, 0x30, 'A', 0, 'B'}, 32, "AB", 0}, // above 255: low bytes, failure
-      {{16, 0, 'A', 0x01, 'B'}, 2, "A", 1},   // cut before the wide character
+      {{16, 0, 'A', 0x01, 'B'}, 2, "A", 0},   // cut before the wide character: still failure
       {{8}, 32, "", 1},
       {{}, 32, "", 1},
       {{9, 'A', 'B'}, 32, "", 1},
@@ -378,6 +378,8 @@ TEST(UdfDecodeDString, Forms) {
   EXPECT_EQ(zuru::UDFDecodeDString(nullptr, 0, out, sizeof out), 1);
   EXPECT_STREQ(out, "");
   EXPECT_EQ(zuru::UDFDecodeDString(reinterpret_cast<const uint8_t *>("\x08x"), 2, out, 0), 1);
+  EXPECT_EQ(zuru::UDFDecodeDString(reinterpret_cast<const uint8_t *>("\x10\x01x"), 3, nullptr, 0),
+            0);
 }
 
 // ---- volume names --------------------------------------------------------
