@@ -42,6 +42,16 @@
 // entries and 255 rows of each kind per title; positions are computed in 64
 // bits (a 32-bit offset plus a 16-bit one cannot wrap there) and a position
 // the file cannot reach fails the seek.
+//
+// Entries may name the same record (nothing in the format stops them), and
+// each is read anew: 65535 entries naming one record of 255 rows of each
+// kind would ask for 600 MB from a file of half a megabyte. The records of
+// a real table lie side by side, so together they never exceed the file;
+// the records of one table are held up to the file's size or 64 MiB,
+// whichever is larger, and a title beyond that fails the table like an
+// unreadable one.
+#include <algorithm>
+
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
 #include "ifo_read/ifo_audio_common.hpp"
@@ -53,6 +63,7 @@ namespace zuru {
 namespace {
 
 constexpr uint64_t kTableStart = DVD_BLOCK_LEN;
+constexpr uint64_t kRecordBudget = uint64_t{64} << 20;
 
 void release(atsi_tt_t *tt) {
   if (tt == nullptr)
@@ -84,8 +95,10 @@ void decode_pointer(Cursor &c, atsi_track_pointer_t *r) {
 }
 
 // Reads one title's record and rows into `index`, whose row arrays belong
-// to the table from the moment they are allocated.
-bool read_title(ifo_info_t *ifo, uint64_t record_start, atsi_title_row_table_t *index) {
+// to the table from the moment they are allocated. `held` counts the bytes
+// of the records read so far.
+bool read_title(ifo_info_t *ifo, uint64_t record_start, atsi_title_row_table_t *index,
+                uint64_t &held) {
   uint8_t fixed[ATSI_TITLE_ROW_TABLE_SIZE];
   if (!ifo::seek_to(ifo, record_start) || !ifo::read_bytes(ifo, fixed, sizeof fixed))
     return false;
@@ -101,6 +114,10 @@ bool read_title(ifo_info_t *ifo, uint64_t record_start, atsi_title_row_table_t *
 
   const size_t tracks = index->nr_tracks;
   const size_t pointers = index->nr_pointer_rows;
+  held += ATSI_TITLE_ROW_TABLE_SIZE + tracks * ATSI_TRACK_TIMESTAMP_SIZE +
+          pointers * ATSI_TRACK_POINTER_SIZE;
+  if (held > std::max(kRecordBudget, ifo::file_bytes(ifo)))
+    return false; // one record read over and over
   index->atsi_track_timestamp_rows = alloc_array<atsi_track_timestamp_t>(tracks);
   index->atsi_track_pointer_rows = alloc_array<atsi_track_pointer_t>(pointers);
   if (index->atsi_track_timestamp_rows == nullptr || index->atsi_track_pointer_rows == nullptr)
@@ -163,8 +180,10 @@ bool read_table(ifo_info_t *ifo, atsi_tt_t *tt) {
   // From here the release walks nr_of_titles records; the ones not reached
   // yet are still zeroed.
   tt->nr_of_titles = titles;
+  uint64_t held = 0;
   for (size_t i = 0; i < n; ++i)
-    if (!read_title(ifo, kTableStart + tt->title_entries[i].offset, &tt->title_row_tables[i]))
+    if (!read_title(ifo, kTableStart + tt->title_entries[i].offset, &tt->title_row_tables[i],
+                    held))
       return false;
   return true;
 }

@@ -27,6 +27,15 @@
 // overlap or are shared between countries. Every level table is taken only
 // from bytes the file delivers; one that the file cannot hold fails the
 // whole table.
+//
+// Countries often share one level table, and each country's copy is read
+// anew: 65535 countries naming one table of 65536 columns would ask for
+// 64 GiB from a file of one and a half megabytes. Real tables hold a few
+// hundred kilobytes, so the level tables of one table are held up to the
+// file's size or 64 MiB, whichever is larger; a country beyond that fails
+// the table as one whose level table cannot be read.
+#include <algorithm>
+
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
 #include "disc/log.hpp"
@@ -34,6 +43,8 @@
 #include "ifo_read/ifo_readers.hpp"
 
 namespace {
+
+constexpr uint64_t kLevelBudget = uint64_t{64} << 20;
 
 // A 16-bit reserved field back in file order, for its zero check's text.
 struct Be16Bytes {
@@ -118,10 +129,19 @@ ZURU_API int ifoRead_PTL_MAIT(ifo_info_t *ifo) {
   // V = nr_of_vtss + 1 columns of 8 rows: at most 65536 * 16 bytes.
   const size_t columns = static_cast<size_t>(ptl_mait->nr_of_vtss) + 1;
   const size_t words = PTL_MAIT_NUM_LEVELS * columns;
+  uint64_t held = 0; // bytes of level tables read for the countries so far
   for (size_t i = 0; i < nr_of_countries; ++i) {
     ptl_mait_country_t *country = &ptl_mait->countries[i];
     if (!zuru::ifo::seek_to(ifo, base + country->pf_ptl_mai_start_byte)) {
       zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR, "Unable to seek PTL_MAIT table at index %d.",
+                     static_cast<int>(i));
+      ifoFree_PTL_MAIT(ifo);
+      return 0;
+    }
+    held += words * 2;
+    if (held > std::max(kLevelBudget, zuru::ifo::file_bytes(ifo))) {
+      // A table read over and over: see the note on shared level tables.
+      zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR, "Unable to read PTL_MAIT table at index %d.",
                      static_cast<int>(i));
       ifoFree_PTL_MAIT(ifo);
       return 0;

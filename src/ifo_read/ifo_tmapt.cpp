@@ -23,6 +23,16 @@
 // the VOBU address map, which a player consults anyway). Every count is
 // bounded by the bytes the file actually delivers: a map or entry list that
 // the file cannot hold fails the read.
+//
+// Maps may name the same or overlapping bytes (nothing in the format stops
+// them), and each is read anew: 65535 offsets naming one map of 65535
+// entries would ask for 17 GB from a file of half a megabyte. The maps of a
+// real table lie side by side, so their entries together never exceed the
+// file; the entries of one table are held up to the file's size or 64 MiB,
+// whichever is larger, and a map beyond that fails the table as a map whose
+// entries cannot be read.
+#include <algorithm>
+
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
 #include "disc/log.hpp"
@@ -39,6 +49,8 @@
   } while (0)
 
 namespace {
+
+constexpr uint64_t kEntryBudget = uint64_t{64} << 20;
 
 // Converts n big-endian 32-bit words read into `words` to host order in
 // place.
@@ -96,6 +108,7 @@ ZURU_API int ifoRead_VTS_TMAPT(ifo_info_t *ifo) {
     return 0;
   }
 
+  uint64_t held = 0; // bytes of entries read for the maps so far
   for (size_t i = 0; i < nr_of_tmaps; ++i) {
     vts_tmap_t *tmap = &vts_tmapt->tmap[i];
     if (!zuru::ifo::seek_to(ifo, base + vts_tmapt->tmap_offset[i])) {
@@ -115,6 +128,10 @@ ZURU_API int ifoRead_VTS_TMAPT(ifo_info_t *ifo) {
     if (tmap->nr_of_entries == 0)
       continue; // map_ent stays null
     const size_t nr_of_entries = tmap->nr_of_entries;
+    held += nr_of_entries * sizeof(uint32_t);
+    if (held > std::max(kEntryBudget, zuru::ifo::file_bytes(ifo))) {
+      FAIL_READ(ifo, "Unable to read VTS_TMAP_ENT."); // maps read over and over
+    }
     tmap->map_ent = zuru::alloc_array<uint32_t>(nr_of_entries);
     if (tmap->map_ent == nullptr) {
       ifoFree_VTS_TMAPT(ifo);

@@ -331,6 +331,60 @@ TEST(AudioTitleTable, FailuresReleaseEverything) {
   }
 }
 
+// Entries may name one record again and again; each is read whole, but the
+// records held for one table stop at 64 MiB (here far more than the file),
+// so that a small file cannot ask for hundreds of megabytes.
+TEST(AudioTitleTable, RecordsNamedOverAndOverAreBounded) {
+  struct Case {
+    const char *label;
+    uint32_t titles;
+    size_t rows; // timestamp and pointer rows of the one record
+    int result;
+  };
+  const Case cases[] = {
+      {"three titles naming one record", 3, 2, 1},
+      // 8208 copies of a record of 8176 bytes fit in 64 MiB; the next does not.
+      {"8300 titles naming one record of 255 rows each", 8300, 255, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    AudioDisc d = AudioDisc::small();
+    AudioTitle title;
+    for (size_t j = 0; j < c.rows; ++j) {
+      title.tracks.push_back({});
+      title.tracks.back().track_nr = static_cast<uint8_t>(j + 1);
+      title.pointers.push_back({});
+      title.pointers.back().start_sector = static_cast<uint32_t>(0x100 + j);
+    }
+    zuru_test::IfoCanvas file = d.title_sets[0].ifo();
+    const uint32_t record = 8 + 8 * c.titles; // after the entries
+    file.put_u16(2048, static_cast<uint16_t>(c.titles));
+    for (uint32_t i = 0; i < c.titles; ++i)
+      file.put_u32(2048 + 8 + 8 * i + 4, record);
+    file.put_bytes(2048 + record, title.bytes());
+    TreeAudio t(d);
+    t.tree.add("ATS_01_0.IFO", file.data);
+    IfoPtr ifo(ifoOpenVTSI(t.open(), 1));
+    ASSERT_NE(ifo, nullptr) << t.log.dump();
+    t.log.clear();
+    const int64_t live = zuru::testing::live_allocations();
+    ASSERT_EQ(ifoRead_TT(ifo.get()), c.result);
+    EXPECT_TRUE(t.log.lines.empty()) << t.log.dump();
+    if (c.result == 0) {
+      EXPECT_EQ(ifo->atsi_tt, nullptr);
+      EXPECT_EQ(zuru::testing::live_allocations(), live);
+      continue;
+    }
+    ASSERT_EQ(ifo->atsi_tt->nr_of_titles, c.titles);
+    for (uint32_t i = 0; i < c.titles; ++i) {
+      const atsi_title_row_table_t &g = ifo->atsi_tt->title_row_tables[i];
+      ASSERT_EQ(g.nr_tracks, c.rows);
+      EXPECT_EQ(g.atsi_track_timestamp_rows[c.rows - 1].track_nr, c.rows);
+      EXPECT_EQ(g.atsi_track_pointer_rows[c.rows - 1].start_sector, 0x100 + c.rows - 1);
+    }
+  }
+}
+
 // ---- Shared ---------------------------------------------------------------
 
 // Each allocation of the two readers can fail: the member is then null and

@@ -170,6 +170,49 @@ TEST(MgrPtlMait, UnreachableDataFailsAndReleasesEverything) {
   }
 }
 
+// Countries share level tables, each read for itself; the level tables
+// held for one table stop at 64 MiB (here far more than the file), so that
+// a small file cannot ask for gigabytes.
+TEST(MgrPtlMait, LevelTablesNamedOverAndOverAreBounded) {
+  struct Case {
+    const char *name;
+    size_t countries;
+    uint16_t nr_of_vtss;
+    int result;
+  } cases[] = {
+      {"three countries sharing a table", 3, 2, 1},
+      // 64 copies of 65536 columns (1 MiB each) fit; the 65th does not.
+      {"65 countries sharing a table of 65536 columns", 65, 0xffff, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    PtlMait p = countries(c.countries, c.nr_of_vtss);
+    for (size_t i = 1; i < c.countries; ++i) {
+      p.countries[i].start_byte = p.start_byte(0);
+      p.countries[i].words = {p.level_words(0)[0]}; // the shared table stays country 0's
+    }
+    IfoDisc d;
+    ifo_info_t *ifo = d.open_file(0, manager_with(p));
+    ASSERT_NE(ifo, nullptr);
+    ASSERT_EQ(zuru_mgr_test::read_expecting_no_leak(ifoRead_PTL_MAIT, ifo), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(ifo->ptl_mait, nullptr);
+      EXPECT_TRUE(d.log.has("Unable to read PTL_MAIT table at index 64.", DVD_LOGGER_LEVEL_ERROR))
+          << d.log.dump();
+      continue;
+    }
+    EXPECT_TRUE(d.log.lines.empty()) << d.log.dump();
+    const std::vector<uint16_t> w = p.level_words(0);
+    const size_t v = size_t{c.nr_of_vtss} + 1;
+    for (size_t i = 0; i < c.countries; ++i) {
+      const pf_level_t *levels = ifo->ptl_mait->countries[i].pf_ptl_mai;
+      for (size_t r = 0; r < 8; ++r)
+        for (size_t col = 0; col < v; ++col)
+          ASSERT_EQ(levels[col][7 - r], w[r * v + col]) << i << " " << r << " " << col;
+    }
+  }
+}
+
 TEST(MgrPtlMait, AllocationFailuresLeaveNothing) {
   IfoDisc d;
   ifo_info_t *ifo = d.open_file(0, manager_with(countries(3)));

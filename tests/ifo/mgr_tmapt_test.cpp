@@ -117,6 +117,50 @@ TEST(MgrTmapt, ReadFailuresReleaseEverything) {
   }
 }
 
+// Offsets may name one map again and again; each map is read whole, but
+// the entries held for one table stop at 64 MiB (here far more than the
+// file), so that a small file cannot ask for gigabytes.
+TEST(MgrTmapt, MapsNamedOverAndOverAreBounded) {
+  struct Case {
+    const char *name;
+    size_t maps;
+    size_t entries; // of the one map all offsets name
+    int result;
+  } cases[] = {
+      {"three maps naming one", 3, 3, 1},
+      // 256 copies of 65535 entries fit in 64 MiB; the 257th does not.
+      {"300 maps naming one of 65535 entries", 300, 65535, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Tmapt t;
+    t.maps.resize(c.maps);
+    t.maps[0].time_unit = 2;
+    for (size_t k = 0; k < c.entries; ++k)
+      t.maps[0].entries.push_back(static_cast<uint32_t>(0x100 + k));
+    IfoCanvas file = zuru_test::title_set_file(t);
+    for (size_t i = 1; i < c.maps; ++i)
+      file.put_u32(kBase + 8 + 4 * i, t.tmap_offset(0));
+    IfoDisc d;
+    ifo_info_t *ifo = d.open_file(1, file);
+    ASSERT_NE(ifo, nullptr);
+    ASSERT_EQ(zuru_mgr_test::read_expecting_no_leak(ifoRead_VTS_TMAPT, ifo), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(ifo->vts_tmapt, nullptr);
+      ASSERT_EQ(d.log.lines.size(), 1u) << d.log.dump();
+      EXPECT_TRUE(d.log.has("Unable to read VTS_TMAP_ENT.", DVD_LOGGER_LEVEL_ERROR));
+      continue;
+    }
+    EXPECT_TRUE(d.log.lines.empty()) << d.log.dump();
+    for (size_t i = 0; i < c.maps; ++i) {
+      const vts_tmap_t &m = ifo->vts_tmapt->tmap[i];
+      EXPECT_EQ(m.time_unit, 2);
+      ASSERT_EQ(m.nr_of_entries, c.entries);
+      EXPECT_EQ(m.map_ent[c.entries - 1], 0x100 + c.entries - 1);
+    }
+  }
+}
+
 TEST(MgrTmapt, AllocationFailuresLeaveNothing) {
   IfoDisc d;
   ifo_info_t *ifo = d.open_file(1, zuru_test::title_set_file(two_maps()));
