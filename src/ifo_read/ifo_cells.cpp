@@ -49,6 +49,10 @@ namespace {
 // the last piece can end inside an entry).
 constexpr size_t kMapPiece = 64 * 1024;
 
+// A DVD holds fewer than 4.2 million sectors and a VOBU takes at least one,
+// so no real map needs 17 MiB; this is four times that.
+constexpr uint32_t kMaxMapBytes = 64u << 20;
+
 } // namespace
 
 int read_c_adt(ifo_info_t *ifo, c_adt_t *c_adt, uint32_t sector) {
@@ -127,6 +131,11 @@ int read_vobu_admap(ifo_info_t *ifo, vobu_admap_t *map, uint32_t sector) {
     return 0; // the length wrapped around
   // Beyond what a byte position can reach the read cannot succeed.
   if (start + VOBU_ADMAP_SIZE + info_length > static_cast<uint64_t>(INT_MAX))
+    return 0;
+  // A longer map is damaged. Its reads are not bounded by the file's
+  // recorded size (the forced seek lifts it): on an image they would go on
+  // through the video data, up to 2 GiB of it, before failing.
+  if (info_length > kMaxMapBytes)
     return 0;
 
   const size_t n = info_length / 4;

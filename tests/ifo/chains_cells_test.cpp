@@ -256,10 +256,11 @@ TEST(VobuMap, LargeMapIsReadWhole) {
   EXPECT_EQ(std::vector<uint32_t>(m->vobu_first_sectors, m->vobu_first_sectors + entries(m)), sectors);
 }
 
-// A map that no byte position can reach is refused before any buffer for
-// its data is asked for; one that only the file's end cuts short is read in
-// pieces, so its declared length never decides an allocation (the case
-// "beyond the file" above).
+// A map that no byte position can reach, or longer than any disc's map can
+// be (64 MiB of entries), is refused before any buffer for its data is
+// asked for; one that only the file's end cuts short is read in pieces, so
+// its declared length never decides an allocation (the case "beyond the
+// file" above).
 TEST(VobuMap, LengthBeyondABytePositionIsRefusedBeforeAllocating) {
   auto allocations = [](uint32_t last_byte) {
     ChainsDisc d;
@@ -267,6 +268,8 @@ TEST(VobuMap, LengthBeyondABytePositionIsRefusedBeforeAllocating) {
     return allocations_of([&] { EXPECT_EQ(ifoRead_TITLE_VOBU_ADMAP(ifo), 0); });
   };
   EXPECT_EQ(allocations(0xfffffff3), allocations(2));
+  EXPECT_EQ(allocations((64u << 20) + 4), allocations(2));
+  EXPECT_GT(allocations((64u << 20) + 3), allocations(2)); // the longest map: read until the file ends
 }
 
 // Some discs record their IFO's size short of the VOBU map, the last table.
