@@ -129,6 +129,38 @@ TEST(UdfCache, PreCachingNeedsTheExactDomainName) {
   }
 }
 
+// Two entries of VIDEO_TS whose names differ only in case: the walk that
+// pre-caches visits every entry and keeps the last match; any other walk
+// (pre-caching off, the directory already cached, level 0) stops at the
+// first.
+TEST(UdfCache, DuplicateNamesLastMatchWhilePreCachingElseFirst) {
+  UdfImage img = small_image();
+  img.add_file("/VIDEO_TS/A.DAT", file_bytes(0x01, 2048));
+  img.add_file("/VIDEO_TS/B.DAT", file_bytes(0x02, 2 * 2048)).raw_name = {8, 'a', '.', 'd', 'a',
+                                                                             't'};
+  Built b(std::move(img));
+  const uint32_t first = b.img.file_block("/VIDEO_TS/A.DAT");
+  const uint32_t last = b.img.file_block("/VIDEO_TS/B.DAT");
+  const struct {
+    int level;
+    const char *path;
+    uint32_t block, again; // the first lookup, then the same path again
+  } cases[] = {
+      {1, "/VIDEO_TS/A.DAT", last, first},
+      {1, "/video_ts/A.DAT", first, first},
+      {0, "/VIDEO_TS/A.DAT", first, first},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " at level " + std::to_string(c.level));
+    MemoryStream s(b.image);
+    DiscPtr disc = open_stream(s, c.level);
+    uint32_t size = 0;
+    EXPECT_EQ(UDFFindFile(disc.get(), c.path, &size), c.block);
+    EXPECT_EQ(size, c.block == last ? 2 * 2048u : 2048u);
+    EXPECT_EQ(UDFFindFile(disc.get(), c.path, &size), c.again);
+  }
+}
+
 TEST(UdfCache, LevelZeroRereadsEverythingAndCreatesNoCache) {
   Built b(small_image());
   MemoryStream s(b.image);

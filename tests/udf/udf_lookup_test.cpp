@@ -266,6 +266,13 @@ TEST(UdfLookup, FileEntries) {
        [](UdfImage &i) { i.node("/VIDEO_TS/VTS_01_0.BUP").fe_tag = 0; }, Missing, Found},
       {"empty file", [](UdfImage &i) { i.add_file("/VIDEO_TS/EMPTY.DAT"); }, Missing, Missing, 0,
        nullptr, "/VIDEO_TS/EMPTY.DAT"},
+      // Partition start + location is 2^32 + 32: wrapped in 32 bits it would
+      // name block 32, the volume descriptors, as the file's data.
+      {"data location passing block 2^32 with the partition start", nullptr, Missing, Missing,
+       kTargetBytes, [](std::vector<uint8_t> &image, const UdfImage &img) {
+         UdfImage::put_le32(image, img.entry_offset(kTarget) + 176 + 4,
+                            static_cast<uint32_t>((uint64_t{1} << 32) + 32 - img.partition_start()));
+       }},
   };
   for (const Case &c : cases)
     run(c);
