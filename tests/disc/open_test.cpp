@@ -281,9 +281,19 @@ TEST(Open, DriveRootsFallBackToTheDirectoryTree) {
   dir.mkdir("E:\\");
   dir.mkdir("E:\\movie");
   dir.mkdir("C:\\DVD");
-  char cwd[4096];
-  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  struct InDir {
+    explicit InDir(const std::string &to) {
+      ok = ::getcwd(back, sizeof back) != nullptr && ::chdir(to.c_str()) == 0;
+    }
+    ~InDir() {
+      if (ok) {
+        EXPECT_EQ(::chdir(back), 0);
+      }
+    }
+    char back[4096];
+    bool ok;
+  } in_dir(dir.path());
+  ASSERT_TRUE(in_dir.ok);
   struct Case {
     const char *path, *root;
     bool drive_root;
@@ -312,7 +322,6 @@ TEST(Open, DriveRootsFallBackToTheDirectoryTree) {
     }
     DVDClose(disc);
   }
-  ASSERT_EQ(::chdir(cwd), 0);
 }
 
 TEST(Open, UdfCacheLevelSwitch) {
