@@ -14,18 +14,38 @@
 
 namespace {
 
+const char *const kNames[] = {"VIDEO_TS/VIDEO_TS.IFO", "VIDEO_TS/VTS_01_0.IFO",
+                              "AUDIO_TS/AUDIO_TS.IFO", "AUDIO_TS/ATS_01_0.IFO",
+                              "AUDIO_TS/AUDIO_PP.IFO"};
+
+std::string &dir_path() {
+  static std::string dir;
+  return dir;
+}
+
+void remove_files() {
+  for (const char *name : kNames)
+    ::unlink((dir_path() + "/" + name).c_str());
+}
+
+// The disc's directory, made once and removed when the process exits.
 const std::string &work_dir() {
-  static std::string dir = [] {
+  std::string &dir = dir_path();
+  if (dir.empty()) {
     char tmpl[] = "/tmp/zuru-fuzz-ifo-XXXXXX";
     const char *d = ::mkdtemp(tmpl);
     if (d == nullptr)
       std::abort();
-    std::string s = d;
-    std::string v = s + "/VIDEO_TS", a = s + "/AUDIO_TS";
-    ::mkdir(v.c_str(), 0700);
-    ::mkdir(a.c_str(), 0700);
-    return s;
-  }();
+    dir = d;
+    ::mkdir((dir + "/VIDEO_TS").c_str(), 0700);
+    ::mkdir((dir + "/AUDIO_TS").c_str(), 0700);
+    std::atexit([] {
+      remove_files();
+      ::rmdir((dir_path() + "/VIDEO_TS").c_str());
+      ::rmdir((dir_path() + "/AUDIO_TS").c_str());
+      ::rmdir(dir_path().c_str());
+    });
+  }
   return dir;
 }
 
@@ -48,11 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const uint8_t *body = data + 1;
   const size_t n = size - 1;
   const std::string &dir = work_dir();
-  static const char *const names[] = {"VIDEO_TS/VIDEO_TS.IFO", "VIDEO_TS/VTS_01_0.IFO",
-                                      "AUDIO_TS/AUDIO_TS.IFO", "AUDIO_TS/ATS_01_0.IFO"};
-  for (const char *name : names)
-    ::unlink((dir + "/" + name).c_str());
-  ::unlink((dir + "/AUDIO_TS/AUDIO_PP.IFO").c_str());
+  remove_files();
   size_t first = n;
   if (kind == 2) {
     static const char kSamg[] = "DVDAUDIOSAPP";
@@ -67,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     else
       write_file(dir + "/AUDIO_TS/AUDIO_PP.IFO", body, n);
   }
-  write_file(dir + "/" + names[kind], body, first);
+  write_file(dir + "/" + kNames[kind], body, first);
 
   const bool audio = kind >= 2;
   dvd_disc_t *disc = audio ? DVDOpenAudio(nullptr, &zuru_fuzz::kQuiet, dir.c_str())

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each one for a bounded time, starting
+# from the checked-in corpus and regression inputs. Any finding fails the
+# step: a crash, a sanitizer report, a leak, an input that takes more than
+# 10 s (an unbounded loop) or more than 2 GiB (an allocation sized by the
+# disc). The input that caused it is kept under <build>/findings/.
+#
+#   ZURU_FUZZ_SECONDS  seconds per target (default 60)
+#   ZURU_FUZZ_BUILD    build directory (default build-fuzz-ci)
+#   ZURU_JOBS          parallel build jobs (default: the number of cores)
+#
+# The corpus and the regressions also replay through every target's entry
+# point in each ctest run (tests/fuzz/tests.cmake).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${ZURU_FUZZ_SECONDS:-60}
+build=${ZURU_FUZZ_BUILD:-build-fuzz-ci}
+jobs=${ZURU_JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DZURU_BUILD_FUZZ=ON -DZURU_BUILD_TESTS=OFF -DZURU_BUILD_TOOLS=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target fuzz_image fuzz_ifo fuzz_nav
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+findings="$build/findings"
+mkdir -p "$findings"
+
+# Longest input per target: a navigation pack, an information file (with a
+# leading selector byte, and for the audio manager its AUDIO_PP.IFO), a
+# disc image (the plain images of the corpus are about 600 KiB).
+declare -A max_len=([nav]=2048 [ifo]=65536 [image]=700000)
+
+status=0
+for target in nav ifo image; do
+  echo "== fuzz_$target for ${seconds}s"
+  # New inputs go to a scratch corpus; the checked-in one is only read.
+  mkdir -p "$work/$target"
+  if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -max_len="${max_len[$target]}" -dict=fuzz/zurudovoru.dict -print_final_stats=1 \
+      -artifact_prefix="$findings/$target-" \
+      "$work/$target" "fuzz/corpus/$target" "fuzz/regressions/$target" 2>"$work/$target.log"; then
+    tail -n 60 "$work/$target.log"
+    echo "fuzz_$target found a problem; the input is in $findings/" >&2
+    status=1
+  else
+    grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$work/$target.log" || true
+  fi
+done
+exit $status
