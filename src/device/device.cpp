@@ -33,10 +33,12 @@ Device *device_open_path(const char *path) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0)
     return nullptr;
-  // Only regular files and block devices hold blocks; a FIFO or a directory
-  // opened by mistake would block or fail on every read.
+  // Regular files and block or character devices (drives are exposed as
+  // either, by host) hold blocks; a FIFO, socket or directory opened by
+  // mistake would block or fail on every read.
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
+  if (::fstat(fd, &st) != 0 ||
+      !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode))) {
     int saved = errno;
     ::close(fd);
     errno = saved == 0 ? EINVAL : saved;

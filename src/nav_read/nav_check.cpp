@@ -1,7 +1,5 @@
 #include "nav_read/nav_check.hpp"
 
-#include <cstdio>
-#include <cstring>
 
 #include "zurudovoru/disc.h"
 
@@ -9,24 +7,18 @@ namespace zuru::nav {
 
 namespace {
 
-// The decoders' sources all live in src/nav_read; messages name them as
-// seen from a build directory beside src ("../src/nav_read/nav_pci.cpp"),
-// whatever directories the build machine put in front, so they read the
-// same on every build.
-constexpr const char kSourceDir[] = "../src/nav_read/";
-
-const char *base_name(const char *file) {
-  const char *slash = std::strrchr(file, '/');
-  return slash != nullptr ? slash + 1 : file;
-}
+// Messages name the navigation reader by its source path as a build
+// directory beside src sees it, "../src/nav_read", whatever directories the
+// build machine put in front, so that they read the same on every build.
+// The line is the line of the check in its decoder (nav_pci.cpp for the
+// PCI checks, nav_dsi.cpp for the DSI one).
+constexpr const char kSourcePath[] = "../src/nav_read";
 
 } // namespace
 
-void report_check(const char *file, int line, const char *text) {
-  char path[96];
-  std::snprintf(path, sizeof path, "%s%s", kSourceDir, base_name(file));
-  QuillonLog(nullptr, nullptr, DVD_LOGGER_LEVEL_WARN, "CHECK_VALUE failed in %s:%i for %s", path,
-             line, text);
+void report_check(const char * /*file*/, int line, const char *text) {
+  QuillonLog(nullptr, nullptr, DVD_LOGGER_LEVEL_WARN, "CHECK_VALUE failed in %s:%i for %s",
+             kSourcePath, line, text);
 }
 
 } // namespace zuru::nav

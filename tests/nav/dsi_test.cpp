@@ -22,7 +22,7 @@ using zuru_test::dsi_bytes;
 using zuru_test::NavLog;
 using Texts = std::vector<std::string>;
 
-constexpr const char *kSource = "../src/nav_read/nav_dsi.cpp";
+constexpr const char *kSource = "../src/nav_read";
 
 // Decodes from a heap block of exactly 546 bytes (the sanitizer build sees
 // any read past it) into a record filled with 0xA5.
@@ -69,7 +69,7 @@ TEST(NavReadDsi, ReservedByteIsReportedOnceAndKept) {
   dsi_t got;
   NavLog log = capture_checks(kSource, [&] { got = decode(bytes); });
   ASSERT_EQ(log.texts, Texts{"dsi->dsi_gi.zero1 == 0"});
-  EXPECT_EQ(log.out, "zurudovoru: CHECK_VALUE failed in ../src/nav_read/nav_dsi.cpp:" +
+  EXPECT_EQ(log.out, "zurudovoru: CHECK_VALUE failed in ../src/nav_read:" +
                          std::to_string(log.lines[0]) + " for dsi->dsi_gi.zero1 == 0\n");
   zuru_test::expect_checks_on_their_lines("nav_dsi.cpp", log);
   EXPECT_EQ(got.dsi_gi.zero1, 0x5A);

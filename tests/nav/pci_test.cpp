@@ -25,7 +25,7 @@ using zuru_test::NavLog;
 using zuru_test::pci_bytes;
 using Texts = std::vector<std::string>;
 
-constexpr const char *kSource = "../src/nav_read/nav_pci.cpp";
+constexpr const char *kSource = "../src/nav_read";
 
 // Decodes the first 790 bytes from a heap block of exactly that size (the
 // sanitizer build sees any read past it) into a record filled with 0xA5.
@@ -198,9 +198,9 @@ TEST(NavReadPci, MessageFormatAndSink) {
   ASSERT_EQ(log.texts, (Texts{"pci->pci_gi.zero1 == 0", "pci->hli.hl_gi.zero5 == 0"}));
   EXPECT_GT(log.lines[0], 0);
   EXPECT_GT(log.lines[1], log.lines[0]);
-  EXPECT_EQ(log.out, "zurudovoru: CHECK_VALUE failed in ../src/nav_read/nav_pci.cpp:" +
+  EXPECT_EQ(log.out, "zurudovoru: CHECK_VALUE failed in ../src/nav_read:" +
                          std::to_string(log.lines[0]) + " for pci->pci_gi.zero1 == 0\n" +
-                         "zurudovoru: CHECK_VALUE failed in ../src/nav_read/nav_pci.cpp:" +
+                         "zurudovoru: CHECK_VALUE failed in ../src/nav_read:" +
                          std::to_string(log.lines[1]) + " for pci->hli.hl_gi.zero5 == 0\n");
 }
 

@@ -47,9 +47,9 @@ std::vector<NavPack> decode_all(const std::vector<uint8_t> &vob, long &checks) {
     n.block = static_cast<uint32_t>(block);
     n.scr_base = s.scr_base;
     const long pci_checks =
-        count_checks("../src/nav_read/nav_pci.cpp", [&] { navRead_PCI(&n.pci, p + s.pci_offset); });
+        count_checks("../src/nav_read", [&] { navRead_PCI(&n.pci, p + s.pci_offset); });
     const long dsi_checks =
-        count_checks("../src/nav_read/nav_dsi.cpp", [&] { navRead_DSI(&n.dsi, p + s.dsi_offset); });
+        count_checks("../src/nav_read", [&] { navRead_DSI(&n.dsi, p + s.dsi_offset); });
     checks += (pci_checks < 0 ? 1000 : pci_checks) + (dsi_checks < 0 ? 1000 : dsi_checks);
     packs.push_back(n);
   }
