@@ -24,7 +24,8 @@
 // consumer derives it from last_byte. The entries are read into a raw
 // buffer and decoded into arrays of exactly that many records; the bytes of
 // a final partial entry are read but not kept. A C_ADT whose last_byte puts
-// it beyond the file fails before anything is allocated for it. The VOBU
+// it beyond what the file can deliver fails before anything is allocated
+// for it. The VOBU
 // map is the one table reached with a forced seek (some discs record their
 // IFO short of it), so the file's recorded size cannot bound it: it is read
 // in pieces and its array grows only with the bytes actually delivered.
@@ -37,6 +38,7 @@
 
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
+#include "disc/disc_internal.hpp"
 #include "disc/log.hpp"
 #include "ifo_read/ifo_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
@@ -48,6 +50,16 @@ namespace {
 // The VOBU map is read this many bytes at a time (a multiple of 4, so only
 // the last piece can end inside an entry).
 constexpr size_t kMapPiece = 64 * 1024;
+
+// The longest cell table read past a file's recorded size.
+constexpr uint64_t kMaxLengthPastSize = uint64_t{64} << 20;
+
+// True when reads of the file are served from the image rather than from a
+// whole-file copy, and so go on past its recorded size.
+bool reads_past_size(const ifo_info_t *ifo) {
+  const dvd_file_t *f = ifo->file;
+  return f != nullptr && f->cache == nullptr && f->disc->device->is_image != 0;
+}
 
 // A DVD holds fewer than 4.2 million sectors and a VOBU takes at least one,
 // so no real map needs 17 MiB; this is four times that.
@@ -77,9 +89,15 @@ int read_c_adt(ifo_info_t *ifo, c_adt_t *c_adt, uint32_t sector) {
     log_disc(ifo->disc, DVD_LOGGER_LEVEL_WARN, "C_ADT nr_of_vobs > available info entries");
     c_adt->nr_of_vobs = static_cast<uint16_t>(n);
   }
-  // A table the file cannot hold could not be read anyway.
+  // A table the file cannot deliver could not be read anyway. A file read
+  // from an image without a whole-file copy is read past its recorded size
+  // (which then grows, with the file layer's notice), as discs that record
+  // their IFO short need: there a ceiling far above any real table bounds
+  // the length instead.
   const uint64_t end = start + C_ADT_SIZE + info_length;
-  if (end > static_cast<uint64_t>(INT_MAX) || end > ifo::file_bytes(ifo))
+  if (end > static_cast<uint64_t>(INT_MAX))
+    return 0;
+  if (end > ifo::file_bytes(ifo) && !(reads_past_size(ifo) && info_length <= kMaxLengthPastSize))
     return 0;
 
   c_adt->cell_adr_table = alloc_array<cell_adr_t>(n);

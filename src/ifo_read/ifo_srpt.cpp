@@ -36,8 +36,8 @@
 // entry before last_byte. A title offset below 8 points into the header,
 // outside the data read: that title gets no parts. Titles that overlap
 // keep together no more entries than the table holds, plus a margin. A
-// last_byte that puts the table beyond the file fails before anything is
-// allocated for it.
+// last_byte that puts the table beyond what the file can deliver fails
+// before anything is allocated for it.
 // The on-disc records are read into a raw buffer and decoded into arrays
 // of exactly the counts kept.
 //
@@ -53,6 +53,7 @@
 
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
+#include "disc/disc_internal.hpp"
 #include "disc/log.hpp"
 #include "ifo_read/ifo_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
@@ -62,12 +63,24 @@ namespace {
 
 constexpr size_t kPttInfoSize = 4;
 
-// True when `length` bytes at byte `start` can lie inside the file (and be
-// addressed at all): a length from a last_byte field must pass this before
-// a buffer of that size is asked for.
+// The longest table read past a file's recorded size (below).
+constexpr uint64_t kMaxLengthPastSize = uint64_t{64} << 20;
+
+// True when `length` bytes at byte `start` can be read (and addressed at
+// all): a length from a last_byte field must pass this before a buffer of
+// that size is asked for. A file read from an image without a whole-file
+// copy is read past its recorded size (which then grows, with the file
+// layer's notice), as discs that record their IFO short need; its size
+// cannot bound the length, so a ceiling far above any real table does.
 bool fits_in_file(const ifo_info_t *ifo, uint64_t start, uint64_t length) {
   const uint64_t end = start + length;
-  return end <= static_cast<uint64_t>(INT32_MAX) && end <= zuru::ifo::file_bytes(ifo);
+  if (end > static_cast<uint64_t>(INT32_MAX))
+    return false;
+  if (end <= zuru::ifo::file_bytes(ifo))
+    return true;
+  const dvd_file_t *f = ifo->file;
+  return f != nullptr && f->cache == nullptr && f->disc->device->is_image != 0 &&
+         length <= kMaxLengthPastSize;
 }
 
 playback_type_t decode_pb_ty(uint8_t byte) {

@@ -147,6 +147,34 @@ TEST(CellAddresses, LengthBeyondTheFileIsRefusedBeforeAllocating) {
   EXPECT_EQ(allocations(0x00100007), header_only);
 }
 
+// An IFO read from the image (too large for a whole-file copy) whose
+// recorded size ends inside its title cell table: the table's bytes past
+// that size are read from the image like any other, the size growing with
+// the file layer's notice. A damaged length there is still refused before
+// it is allocated.
+TEST(CellAddresses, TablePastTheRecordedSizeOfAnImageFileIsRead) {
+  TitleSetTables t = with_cells(CAdt{});
+  t.c_adt->nr_of_vobs = 1;
+  t.c_adt->cells.assign(400, CellAdr{1, 1, 0, 0, 1}); // 3 blocks
+  t.menu_vobu_admap = VobuAdmap{};
+  t.menu_vobu_admap->sectors.assign(40000, 7); // before the cells: the file is 170 KiB
+  const zuru_test::IfoCanvas file = t.file();
+  const uint32_t cells_at = zuru_chains_test::sector_field(file, 0xe0); // vts_c_adt
+  {
+    zuru_chains_test::ShortRecordedImage img(file, cells_at + 1);
+    ASSERT_EQ(ifoRead_TITLE_C_ADT(img.ifo.get()), 1) << img.stream.log.dump();
+    ASSERT_EQ(entries(img.ifo->vts_c_adt), 400u);
+    EXPECT_EQ(img.ifo->vts_c_adt->cell_adr_table[399].last_sector, 1u);
+    EXPECT_TRUE(img.stream.log.has("Ignored size of file indicated in UDF.", DVD_LOGGER_LEVEL_INFO));
+  }
+  {
+    t.c_adt->last_byte = 0xfffffff0;
+    zuru_chains_test::ShortRecordedImage img(t.file(), cells_at + 1);
+    const uint64_t made = allocations_of([&] { EXPECT_EQ(ifoRead_TITLE_C_ADT(img.ifo.get()), 0); });
+    EXPECT_LE(made, 3u); // the record, the header's read buffer
+  }
+}
+
 TEST(CellAddresses, MenuAndTitleTablesComeFromTheirSectors) {
   {
     // A manager: the menu table from vmgm_c_adt; no title table.

@@ -14,6 +14,8 @@
 #include "base/alloc.hpp"
 #include "ifo/core_fixture.hpp"
 #include "support/ifo_chains_builder.hpp"
+#include "support/memory_stream.hpp"
+#include "support/udf_image.hpp"
 
 namespace zuru_chains_test {
 
@@ -55,6 +57,40 @@ struct ChainsDisc : zuru_core_test::TreeDisc {
 };
 
 using Texts = std::vector<std::string>;
+
+// A title set IFO in a UDF image served as a stream, its file entry
+// recording a size of `recorded` blocks (some discs record their IFO
+// short), opened with its management table only.
+struct ShortRecordedImage {
+  zuru_test::MemoryStream stream;
+  zuru_core_test::DiscPtr disc;
+  IfoPtr ifo;
+
+  ShortRecordedImage(const zuru_test::IfoCanvas &file, uint32_t recorded) {
+    zuru_test::UdfImage img;
+    img.add_file("/VIDEO_TS/VTS_01_0.IFO", file.data);
+    stream.image = img.build();
+    // The file's size is its allocation descriptor's extent length (the
+    // first descriptor, at byte 176 of the file entry).
+    zuru_test::UdfImage::put_le32(stream.image, img.entry_offset("/VIDEO_TS/VTS_01_0.IFO") + 176,
+                                  recorded * 2048);
+    disc.reset(DVDOpenStream2(stream.priv(), stream.log_cb(), stream.cb()));
+    EXPECT_NE(disc, nullptr) << stream.log.dump();
+    if (disc != nullptr)
+      ifo.reset(ifoOpenVTSI(disc.get(), 1));
+    EXPECT_NE(ifo, nullptr) << stream.log.dump();
+    if (ifo != nullptr) {
+      EXPECT_EQ(DVDFileSize(ifo->file), static_cast<int32_t>(recorded));
+    }
+    stream.log.clear();
+  }
+};
+
+// A big-endian sector field of a built file.
+inline uint32_t sector_field(const zuru_test::IfoCanvas &file, size_t at) {
+  return uint32_t{file.data[at]} << 24 | uint32_t{file.data[at + 1]} << 16 |
+         uint32_t{file.data[at + 2]} << 8 | file.data[at + 3];
+}
 
 // A test name from a case label ("a label" -> "a_label").
 inline std::string case_name(const char *label) {

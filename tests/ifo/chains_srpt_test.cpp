@@ -368,6 +368,19 @@ TEST(PttSrpt, OverlappingTitlesKeepNoMoreThanTheTableHolds) {
   EXPECT_EQ(t->title[kTitles - 2].nr_of_ptts, 0);
 }
 
+// An IFO read from the image (too large for a whole-file copy) whose
+// recorded size ends inside its part-of-title table: the rest is read from
+// the image, the size growing with the file layer's notice.
+TEST(PttSrpt, TablePastTheRecordedSizeOfAnImageFileIsRead) {
+  VtsPttSrpt p;
+  p.titles = {std::vector<Ptt>(40000, Ptt{1, 1})}; // 160 KB from sector 1
+  zuru_chains_test::ShortRecordedImage img(with_parts(p).file(), 70);
+  ASSERT_EQ(ifoRead_VTS_PTT_SRPT(img.ifo.get()), 1) << img.stream.log.dump();
+  ASSERT_EQ(img.ifo->vts_ptt_srpt->title[0].nr_of_ptts, 40000);
+  EXPECT_EQ(img.ifo->vts_ptt_srpt->title[0].ptt[39999].pgcn, 1);
+  EXPECT_TRUE(img.stream.log.has("Ignored size of file indicated in UDF.", DVD_LOGGER_LEVEL_INFO));
+}
+
 TEST(PttSrpt, NeedsTheTitleSetTable) {
   ChainsDisc d;
   EXPECT_EQ(ifoRead_VTS_PTT_SRPT(d.open(ManagerTables{})), 0);
