@@ -17,6 +17,11 @@ struct SinkCase {
   bool to_stderr;
 };
 
+// gtest would otherwise print the record's bytes, padding included.
+std::ostream &operator<<(std::ostream &os, const SinkCase &c) {
+  return os << "level " << static_cast<int>(c.level) << (c.to_stderr ? " to stderr" : " to stdout");
+}
+
 class DefaultSink : public testing::TestWithParam<SinkCase> {};
 
 TEST_P(DefaultSink, OnlyErrorsGoToStandardError) {

@@ -99,6 +99,9 @@ struct Poke {
   uint32_t expected;
 };
 
+// gtest would otherwise print the record's bytes, padding included.
+std::ostream &operator<<(std::ostream &os, const Poke &p) { return os << p.label; }
+
 class DsiFieldPlacement : public testing::TestWithParam<Poke> {};
 
 TEST_P(DsiFieldPlacement, FieldSitsAtItsOffset) {

@@ -88,6 +88,9 @@ struct Poke {
   uint32_t expected;
 };
 
+// gtest would otherwise print the record's bytes, padding included.
+std::ostream &operator<<(std::ostream &os, const Poke &p) { return os << p.label; }
+
 class PciFieldPlacement : public testing::TestWithParam<Poke> {};
 
 TEST_P(PciFieldPlacement, FieldSitsAtItsOffset) {

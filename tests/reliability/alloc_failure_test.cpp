@@ -148,6 +148,10 @@ struct OpenCase {
   Form form;
 };
 
+std::ostream &operator<<(std::ostream &os, const OpenCase &c) {
+  return os << (c.audio ? "audio " : "sample ") << form_name(c.form);
+}
+
 class OpenSweep : public testing::TestWithParam<OpenCase> {};
 
 // Every allocation of an open is part of the disc: each failure gives a null
@@ -187,6 +191,10 @@ struct IfoCase {
   Form form;
   int title;
 };
+
+std::ostream &operator<<(std::ostream &os, const IfoCase &c) {
+  return os << (c.audio ? "audio " : "sample ") << form_name(c.form) << " title " << c.title;
+}
 
 std::string info_name(bool audio, int title, bool backup) {
   char name[16];
@@ -293,6 +301,10 @@ struct IdCase {
   bool audio;
   Form form;
 };
+
+std::ostream &operator<<(std::ostream &os, const IdCase &c) {
+  return os << (c.audio ? "audio " : "sample ") << form_name(c.form);
+}
 
 class DiscIdSweep : public testing::TestWithParam<IdCase> {};
 
