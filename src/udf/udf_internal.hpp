@@ -123,7 +123,12 @@ inline uint64_t sequence_last_block(uint32_t first, uint32_t length) {
   return uint64_t{first} + static_cast<uint32_t>(length - 1u) / 2048u;
 }
 
-// Directories above this size are refused (a DVD directory is a few blocks).
-constexpr uint64_t kMaxDirectoryBytes = uint64_t{1} << 30;
+// Directories above this size are refused before anything is allocated or
+// read: a lookup reads the whole directory into memory, and the length comes
+// from the disc. A VIDEO_TS or AUDIO_TS directory is a few blocks (under
+// 1300 entries of about 50 bytes); 16 MiB still holds the root of a disc
+// with a couple of hundred thousand files, while a damaged length (up to
+// 4 GiB from a file entry's information length) costs nothing.
+constexpr uint64_t kMaxDirectoryBytes = uint64_t{16} << 20;
 
 } // namespace zuru

@@ -365,3 +365,41 @@ TEST(UdfLookup, DirectoriesAndNames) {
 }
 
 } // namespace
+
+namespace {
+
+// A directory is read whole into memory (cache level 1), so its length
+// decides an allocation and a read. A VIDEO_TS directory holds a few
+// kilobytes; a length of a gigabyte is damage, and is refused before
+// anything is allocated or read, rather than making a player allocate and
+// read up to a gigabyte on its first lookup. A merely large directory (the
+// root of a disc with many files) still reads.
+TEST(UdfLookup, AbsurdDirectoryLengthIsRefusedUnread) {
+  struct Length {
+    uint32_t bytes;
+    Want want;
+  } lengths[] = {{4u << 20, Found}, {(1u << 30) - 2048, Missing}};
+  for (const Length &l : lengths) {
+    SCOPED_TRACE(l.bytes);
+    UdfImage img = small_image();
+    img.min_blocks = 2600; // room for the 4 MiB directory after its first block
+    std::vector<uint8_t> image = img.build();
+    // The extent length of VIDEO_TS's short allocation descriptor.
+    UdfImage::put_le32(image, img.entry_offset("/VIDEO_TS") + 176, l.bytes);
+    MemoryStream s(image);
+    DiscPtr disc = open_stream(s, 1);
+    ASSERT_NE(disc, nullptr);
+    uint32_t size = 0;
+    const uint32_t block = UDFFindFile(disc.get(), kTarget, &size);
+    const uint32_t dir = img.dir_block("/VIDEO_TS");
+    if (l.want == Found) {
+      EXPECT_EQ(block, img.file_block(kTarget));
+      EXPECT_EQ(s.block_reads[dir], 1u);
+    } else {
+      EXPECT_EQ(block, 0u);
+      EXPECT_EQ(s.block_reads[dir], 0u);
+    }
+  }
+}
+
+} // namespace
