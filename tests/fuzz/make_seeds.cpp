@@ -294,6 +294,28 @@ int main(int argc, char **argv) {
     write("image/video-synthetic.img", circular(img.build()));
   }
   {
+    // The same disc in other encodings the reader must follow: 16-bit
+    // names, long and extended allocation descriptors, the partition only
+    // in the reserve volume descriptor sequence, and a VIDEO_TS directory
+    // of several blocks (the uncached walk slides its window over it).
+    UdfImage img = compact_image();
+    img.main.descriptors = {Vd::primary, Vd::logical_volume, Vd::terminator};
+    for (int i = 0; i < 24; ++i) {
+      char name[64];
+      std::snprintf(name, sizeof name, "/VIDEO_TS/PADDING_ENTRY_NUMBER_%02d.BIN", i);
+      img.add_file(name).name_form = i % 2 == 0 ? 16 : 8;
+    }
+    img.add_file("/VIDEO_TS/VIDEO_TS.IFO", vmg.data); // no backups: the image stays small
+    img.add_file("/VIDEO_TS/VTS_01_0.IFO", vts.data);
+    img.add_file("/VIDEO_TS/VTS_01_1.VOB", nav_blocks(1)).ad = AdForm::extended_ad;
+    img.node("/VIDEO_TS").name_form = 16;
+    img.node("/VIDEO_TS/VIDEO_TS.IFO").ad = AdForm::long_ad;
+    img.node("/VIDEO_TS/VIDEO_TS.IFO").name_form = 16;
+    img.node("/VIDEO_TS/VTS_01_0.IFO").ad = AdForm::extended_ad;
+    img.add_dir("/AUDIO_TS");
+    write("image/video-udf-forms.img", circular(img.build()));
+  }
+  {
     // The sample disc's own information files, re-mastered with a few
     // blocks of its video: real tables in a small plain (not circular)
     // image.
