@@ -16,8 +16,6 @@
 extern "C" {
 #endif
 
-/* @section open */
-
 /*
  * Opens the information file of title set `title` (0: the manager,
  * VIDEO_TS or AUDIO_TS) and reads every table it holds. When the IFO is
@@ -34,10 +32,6 @@ ZURU_API ifo_info_t *ifoOpenVMGI(dvd_disc_t *disc);
 ZURU_API ifo_info_t *ifoOpenVTSI(dvd_disc_t *disc, int title);
 /* Releases a handle, every table it holds and its file. Null is ignored. */
 ZURU_API void ifoClose(ifo_info_t *ifo);
-
-/* @end open */
-
-/* @section chains */
 
 /*
  * Program chains. ifoRead_FP_PGC reads the manager's first-play chain into
@@ -82,10 +76,6 @@ ZURU_API void ifoFree_VOBU_ADMAP(ifo_info_t *ifo);
 ZURU_API int ifoRead_TITLE_VOBU_ADMAP(ifo_info_t *ifo);
 ZURU_API void ifoFree_TITLE_VOBU_ADMAP(ifo_info_t *ifo);
 
-/* @end chains */
-
-/* @section manager_tables */
-
 /*
  * Time map table of a title set IFO (needs vtsi_mat). A title set without
  * one (vts_tmapt sector 0) leaves vts_tmapt null and succeeds.
@@ -114,10 +104,6 @@ ZURU_API void ifoFree_VTS_ATRT(ifo_info_t *ifo);
 ZURU_API int ifoRead_TXTDT_MGI(ifo_info_t *ifo);
 ZURU_API void ifoFree_TXTDT_MGI(ifo_info_t *ifo);
 
-/* @end manager_tables */
-
-/* @section audio */
-
 /*
  * DVD-Audio tables. These calls read a DVD-Audio handle (ifo_format
  * IFO_FORMAT_AUDIO, from ifoOpen, ifoOpenVMGI or ifoOpenVTSI on a disc
@@ -137,8 +123,6 @@ ZURU_API int ifoRead_TIF(ifo_info_t *ifo, int sector);
 ZURU_API int ifoRead_TT(ifo_info_t *ifo);
 /* Releases atsi_tt and sets it to null. Null arguments are ignored. */
 ZURU_API void ifoFree_TT(ifo_info_t *ifo);
-
-/* @end audio */
 
 #ifdef __cplusplus
 }

@@ -74,8 +74,6 @@ typedef struct {
 } cmd_t;
 
 /* ==== Stream attribute records ======================================== */
-/* @section attributes */
-
 /*
  * The attribute records are bit-packed on disc and decoded field by field,
  * most significant bit first; in memory each keeps its on-disc size (2, 8, 6
@@ -159,8 +157,6 @@ typedef struct ZURU_PACKED {
   uint8_t zero6[19];
 } mu_audio_attr_t;
 
-/* @end attributes */
-
 /* ==== The tables an information file holds ============================== */
 
 /* Video manager and title set management tables. */
@@ -189,8 +185,6 @@ typedef struct tracks_info_table_s tracks_info_table_t;
 typedef struct atsi_tt_s atsi_tt_t;
 
 /* Management tables (VMGI_MAT, VTSI_MAT). */
-/* @section management */
-
 /*
  * Video manager management table (VMGI_MAT): the first 510 bytes of
  * VIDEO_TS.IFO. Sector numbers count 2048-byte blocks from the start of the
@@ -291,11 +285,7 @@ struct vtsi_mat_s {
   mu_audio_attr_t vts_mu_audio_attr[8];
 };
 
-/* @end management */
-
 /* Program chains, chain tables, search pointers, cell addresses, VOBU maps. */
-/* @section chains */
-
 /*
  * Program chain (PGC): an ordered list of cells grouped into programs, with
  * its playing time, prohibited user operations, stream control words,
@@ -513,11 +503,7 @@ struct vobu_admap_s {
   uint32_t *vobu_first_sectors; /* (last_byte + 1 - 4) / 4 sectors */
 };
 
-/* @end chains */
-
 /* Time maps, parental management, title set attributes, text data. */
-/* @section manager_tables */
-
 /*
  * Time map table (VTS_TMAPT) of a title set: for each title program chain
  * (map i belongs to chain i of the title PGCIT, counting from 1) the VOBU
@@ -624,12 +610,8 @@ struct txtdt_mgi_s {
   uint8_t bytes[TXTDT_MGI_SIZE];
 };
 
-/* @end manager_tables */
-
 /* DVD-Audio: audio manager, audio title sets, simple audio manager, tracks
  * and titles. */
-/* @section audio */
-
 /*
  * Integers are held in host order; fields that the format leaves
  * uninterpreted and that are not converted are kept as their bytes, in file
@@ -825,8 +807,6 @@ struct atsi_tt_s {
   atsi_title_entry_t *title_entries;      /* nr_of_titles entries, owned */
   atsi_title_row_table_t *title_row_tables; /* nr_of_titles records, owned */
 };
-
-/* @end audio */
 
 /* ==== The parsed information file ======================================= */
 
