@@ -41,7 +41,7 @@
 //   0x15C 162   zero_10
 //
 // Checks only report; the table is kept as read. Not checked: the
-// specification version, the category word, the provider text and the
+// version byte, the category word, the provider text and the
 // position code (free for the authoring side), the attribute records'
 // contents, and whether the start sectors point at anything sensible
 // beyond lying inside the information area: each table's reader does that.
