@@ -106,6 +106,7 @@ TEST(Cli, InfoJsonCarriesTheFactsInBothModes) {
       EXPECT_EQ(j["iso9660"]["volume_id"], "ZURU_SAMPLE");
       EXPECT_EQ(j["iso9660"]["volume_set_id"], "ZURU SET sample");
       EXPECT_EQ(j["udf"]["volume_id"], "ZURU_SAMPLE");
+      EXPECT_EQ(j["udf"]["volume_set_id"], "6B2A755100001A2F");
     } else {
       EXPECT_TRUE(j["iso9660"].is_null());
       EXPECT_TRUE(j["udf"].is_null());

@@ -71,6 +71,28 @@ std::string printable_id(const unsigned char *s, size_t n) {
   return out;
 }
 
+// A UDF d-string of n bytes: a compression byte (8: one byte a character,
+// 16: two, high byte first), the characters, and in the last byte the
+// number of bytes used. Other forms are shown byte by byte.
+std::string udf_dstring(const unsigned char *s, size_t n) {
+  size_t used = s[n - 1];
+  if ((s[0] != 8 && s[0] != 16) || used == 0 || used > n - 1)
+    return printable_id(s, n);
+  std::string out;
+  const size_t step = s[0] == 8 ? 1 : 2;
+  for (size_t i = 1; i + step <= used; i += step) {
+    unsigned c = step == 1 ? s[i] : (unsigned{s[i]} << 8) | s[i + 1];
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, c > 0xff ? "\\u%04x" : "\\x%02x", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
 double pts_seconds(uint32_t pts) { return pts / 90000.0; }
 
 } // namespace
@@ -231,7 +253,7 @@ DiscReport inspect(const std::string &path) {
   std::memset(volset, 0, sizeof volset);
   if (DVDUDFVolumeInfo(disc, volid, sizeof volid, volset, sizeof volset) == 0) {
     r.udf_volume_id = trim(volid, sizeof volid);
-    r.udf_volume_set_id = printable_id(volset, sizeof volset);
+    r.udf_volume_set_id = udf_dstring(volset, sizeof volset);
   }
   r.disc_id = disc_id_hex(disc);
   if (r.audio)
