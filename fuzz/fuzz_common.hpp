@@ -72,6 +72,31 @@ inline int read_cb(void *priv, void *buf, int size) {
   return static_cast<int>(n);
 }
 
+// Every table reader of the API, called on a handle the way an application
+// may: on a handle from ifoOpenVMGI / ifoOpenVTSI to fill it, or again on
+// one that ifoOpen filled (a table read twice is released before it is read
+// again). Readers of the other format fail and change nothing.
+inline void read_every_table(ifo_info_t *ifo) {
+  for (int pass = 0; pass < 2; ++pass) {
+    ifoRead_FP_PGC(ifo);
+    ifoRead_TT_SRPT(ifo);
+    ifoRead_PGCI_UT(ifo);
+    ifoRead_PTL_MAIT(ifo);
+    ifoRead_VTS_ATRT(ifo);
+    ifoRead_TXTDT_MGI(ifo);
+    ifoRead_C_ADT(ifo);
+    ifoRead_VOBU_ADMAP(ifo);
+    ifoRead_VTS_PTT_SRPT(ifo);
+    ifoRead_PGCIT(ifo);
+    ifoRead_VTS_TMAPT(ifo);
+    ifoRead_TITLE_C_ADT(ifo);
+    ifoRead_TITLE_VOBU_ADMAP(ifo);
+    ifoRead_TIF(ifo, 1);
+    ifoRead_TIF(ifo, 2);
+    ifoRead_TT(ifo);
+  }
+}
+
 inline void quiet_log(void *, dvd_log_level_t, const char *, va_list) {}
 inline const dvd_log_cb kQuiet = {quiet_log};
 

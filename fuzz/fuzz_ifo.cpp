@@ -91,11 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (disc == nullptr)
     return 0;
   const int title = kind % 2;
-  if (ifo_info_t *ifo = ifoOpen(disc, title))
+  if (ifo_info_t *ifo = ifoOpen(disc, title)) {
+    zuru_fuzz::read_every_table(ifo);
     ifoClose(ifo);
+  }
   ifo_print(disc, title);
-  if (ifo_info_t *ifo = title == 0 ? ifoOpenVMGI(disc) : ifoOpenVTSI(disc, title))
+  if (ifo_info_t *ifo = title == 0 ? ifoOpenVMGI(disc) : ifoOpenVTSI(disc, title)) {
+    zuru_fuzz::read_every_table(ifo);
     ifoClose(ifo);
+  }
   unsigned char id[16];
   DVDDiscID(disc, id);
   DVDClose(disc);

@@ -43,8 +43,11 @@ void walk(dvd_disc_t *disc) {
     sets = 3; // each title set is opened the same way; three show it
   ifo_print(disc, 0);
   for (int t = 1; t <= sets; ++t) {
-    if (ifo_info_t *vts = ifoOpen(disc, t))
+    if (ifo_info_t *vts = ifoOpen(disc, t)) {
+      if (t == 1)
+        zuru_fuzz::read_every_table(vts); // reads past an image file's recorded size too
       ifoClose(vts);
+    }
     ifo_print(disc, t);
   }
   for (dvd_domain_t domain : {DVD_DOMAIN_MENU_VOBS, DVD_DOMAIN_TITLE_VOBS}) {
