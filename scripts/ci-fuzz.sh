@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each one for a bounded time, starting
+# UndefinedBehaviorSanitizer) and runs each one for a fixed number of inputs
+# with a fixed seed (about a minute each; the same run on every machine, so
+# that a green run here is a green run in CI), starting
 # from the checked-in corpus and regression inputs. Any finding fails the
 # step: a crash, a sanitizer report, a leak, an input that takes more than
 # 10 s (an unbounded loop) or more than 2 GiB (an allocation sized by the
 # disc). The input that caused it is kept under <build>/findings/.
 #
-#   ZURU_FUZZ_SECONDS  seconds per target (default 60)
+#   ZURU_FUZZ_SCALE    multiplies the number of inputs per target (default 1)
 #   ZURU_FUZZ_BUILD    build directory (default build-fuzz-ci)
 #   ZURU_JOBS          parallel build jobs (default: the number of cores)
 #
@@ -14,7 +16,7 @@
 # point in each ctest run (tests/fuzz/tests.cmake).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${ZURU_FUZZ_SECONDS:-60}
+scale=${ZURU_FUZZ_SCALE:-1}
 build=${ZURU_FUZZ_BUILD:-build-fuzz-ci}
 jobs=${ZURU_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
@@ -32,15 +34,18 @@ mkdir -p "$findings"
 # leading selector byte, and for the audio manager its AUDIO_PP.IFO), a
 # disc image (the plain images of the corpus are about 600 KiB).
 declare -A max_len=([nav]=2048 [ifo]=65536 [image]=700000)
+# Inputs per target: about a minute each on a 2026 build machine.
+declare -A runs=([nav]=200000 [ifo]=50000 [image]=25000)
 
 status=0
 for target in nav ifo image; do
-  echo "== fuzz_$target for ${seconds}s"
+  n=$((runs[$target] * scale))
+  echo "== fuzz_$target, $n inputs"
   # New inputs go to a scratch corpus; the checked-in one is only read.
   mkdir -p "$work/$target"
   if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "$build/fuzz/fuzz_$target" -runs="$n" -seed=1 -timeout=10 -rss_limit_mb=2048 \
       -max_len="${max_len[$target]}" -dict=fuzz/zurudovoru.dict -print_final_stats=1 \
       -artifact_prefix="$findings/$target-" \
       "$work/$target" "fuzz/corpus/$target" "fuzz/regressions/$target" 2>"$work/$target.log"; then
