@@ -8,6 +8,13 @@ foreach(target image ifo nav)
     COMMAND fuzz_replay_${target} ${PROJECT_SOURCE_DIR}/fuzz/regressions/${target}
             ${PROJECT_SOURCE_DIR}/fuzz/corpus/${target}
             $<$<STREQUAL:${target},image>:${ZURU_SAMPLE_DIR}/sample.iso>)
+  # In the sanitizer builds a single allocation above 1 GiB is a finding: a
+  # length taken from a damaged disc must not decide one. (The largest an
+  # image can rightly ask for is the disc identifier's copy of an
+  # information file, whose UDF extent holds at most 1 GiB.) The other
+  # builds ignore the variable.
+  set_tests_properties(fuzz_replay_${target} PROPERTIES ENVIRONMENT_MODIFICATION
+    "ASAN_OPTIONS=string_append::max_allocation_size_mb=1024")
 endforeach()
 
 # Writes the seed corpus from the test builders (not a test; see the
