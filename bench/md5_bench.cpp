@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "disc/md5.hpp"
+#include "base/md5.hpp"
 #include "zurudovoru/disc.h"
 
 namespace {

@@ -38,8 +38,8 @@
 
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
-#include "disc/disc_internal.hpp"
-#include "disc/log.hpp"
+#include "blocks/disc_internal.hpp"
+#include "files/file_query.hpp"
 #include "ifo_read/ifo_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
 
@@ -56,10 +56,7 @@ constexpr uint64_t kMaxLengthPastSize = uint64_t{64} << 20;
 
 // True when reads of the file are served from the image rather than from a
 // whole-file copy, and so go on past its recorded size.
-bool reads_past_size(const ifo_info_t *ifo) {
-  const dvd_file_t *f = ifo->file;
-  return f != nullptr && f->cache == nullptr && f->disc->device->is_image != 0;
-}
+bool reads_past_size(const ifo_info_t *ifo) { return zuru::file_reads_past_size(ifo->file); }
 
 // A DVD holds fewer than 4.2 million sectors and a VOBU takes at least one,
 // so no real map needs 17 MiB; this is four times that.

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "base/alloc.hpp"
-#include "disc/log.hpp"
+#include "blocks/disc_internal.hpp"
 #include "ifo_read/ifo_internal.hpp"
 #include "zurudovoru/disc.h"
 

@@ -14,8 +14,7 @@
 #include <cstdio>
 
 #include "base/alloc.hpp"
-#include "disc/disc_internal.hpp"
-#include "disc/log.hpp"
+#include "blocks/disc_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
 #include "zurudovoru/ifo_read.h"
 

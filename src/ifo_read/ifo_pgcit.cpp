@@ -54,7 +54,7 @@
 
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
-#include "disc/log.hpp"
+#include "blocks/disc_internal.hpp"
 #include "ifo_read/ifo_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
 #include "zurudovoru/bitreader.h"

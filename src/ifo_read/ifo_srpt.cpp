@@ -53,8 +53,8 @@
 
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
-#include "disc/disc_internal.hpp"
-#include "disc/log.hpp"
+#include "blocks/disc_internal.hpp"
+#include "files/file_query.hpp"
 #include "ifo_read/ifo_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
 #include "zurudovoru/bitreader.h"
@@ -78,9 +78,7 @@ bool fits_in_file(const ifo_info_t *ifo, uint64_t start, uint64_t length) {
     return false;
   if (end <= zuru::ifo::file_bytes(ifo))
     return true;
-  const dvd_file_t *f = ifo->file;
-  return f != nullptr && f->cache == nullptr && f->disc->device->is_image != 0 &&
-         length <= kMaxLengthPastSize;
+  return zuru::file_reads_past_size(ifo->file) && length <= kMaxLengthPastSize;
 }
 
 playback_type_t decode_pb_ty(uint8_t byte) {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "disc/disc_internal.hpp"
+#include "blocks/disc_internal.hpp"
 
 namespace zuru {
 
@@ -82,6 +82,9 @@ enum udf_cache_kind_t {
   AnchorCache,
   VolumeIdsCache,
 };
+
+// Releases a disc's UDF cache (at DVDClose).
+void UDFCacheFree(udf_cache_t *cache);
 
 // Item types by kind: udf_partition_t, udf_extent_t, udf_directory_entry_t,
 // udf_file_entry_t, udf_anchor_t, udf_volume_ids_t.

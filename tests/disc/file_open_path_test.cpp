@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "disc/file_internal.hpp"
+#include "files/file_internal.hpp"
 #include "file_test_util.hpp"
 #include "support/alloc_sweep.hpp"
 #include "support/capture_log.hpp"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "disc/md5.hpp"
+#include "base/md5.hpp"
 #include "file_test_util.hpp"
 #include "support/alloc_sweep.hpp"
 #include "support/capture_log.hpp"

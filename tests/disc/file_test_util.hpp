@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "disc/disc_internal.hpp"
+#include "files/file_internal.hpp"
 #include "support/capture_log.hpp"
 
 namespace zuru_files_test {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "disc/md5.hpp"
+#include "base/md5.hpp"
 #include "support/alloc_sweep.hpp"
 #include "support/audio_disc.hpp"
 #include "support/capture_log.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "disc/md5.hpp"
+#include "base/md5.hpp"
 
 namespace {
 

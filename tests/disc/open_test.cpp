@@ -10,8 +10,8 @@
 #include <string>
 
 #include "base/alloc.hpp"
-#include "disc/disc_internal.hpp"
-#include "disc/path_rules.hpp"
+#include "blocks/disc_internal.hpp"
+#include "files/path_rules.hpp"
 #include "support/alloc_sweep.hpp"
 #include "support/capture_log.hpp"
 #include "support/memory_stream.hpp"

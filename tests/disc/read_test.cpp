@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/alloc.hpp"
-#include "disc/file_internal.hpp"
+#include "files/file_internal.hpp"
 #include "file_test_util.hpp"
 #include "support/alloc_sweep.hpp"
 #include "support/capture_log.hpp"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "disc/md5.hpp"
+#include "base/md5.hpp"
 #include "ifo/audio_fixture.hpp"
 #include "support/alloc_sweep.hpp"
 

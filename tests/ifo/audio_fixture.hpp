@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "base/alloc.hpp"
-#include "disc/disc_internal.hpp"
+#include "files/file_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
 #include "support/audio_disc.hpp"
 #include "support/capture_log.hpp"

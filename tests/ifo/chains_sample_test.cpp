@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ifo/chains_fixture.hpp"
-#include "disc/disc_internal.hpp"
+#include "blocks/disc_internal.hpp"
 #include "support/temp_dir.hpp"
 #include "zurudovoru/ifo_read.h"
 

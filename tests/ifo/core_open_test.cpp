@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/alloc.hpp"
-#include "disc/disc_internal.hpp"
+#include "blocks/disc_internal.hpp"
 #include "ifo/core_fixture.hpp"
 #include "ifo_read/ifo_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"

@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "base/alloc.hpp"
-#include "disc/disc_internal.hpp"
-#include "disc/md5.hpp"
+#include "files/file_internal.hpp"
+#include "base/md5.hpp"
 #include "ifo_print/print_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
 #include "support/capture_log.hpp"

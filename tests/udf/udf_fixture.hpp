@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "disc/disc_internal.hpp"
+#include "blocks/disc_internal.hpp"
 #include "support/memory_stream.hpp"
 #include "support/udf_image.hpp"
 #include "udf/udf_internal.hpp"

@@ -1,8 +1,8 @@
-#include "disc/input.hpp"
+#include "blocks/input.hpp"
 
 #include "base/alloc.hpp"
 #include "device/device.hpp"
-#include "disc/log.hpp"
+#include "base/log.hpp"
 
 namespace zuru {
 

@@ -1,9 +1,12 @@
-// The records behind the opaque disc and file handles of disc.h.
+// The record behind the opaque disc handle of disc.h, with the device
+// record and the image-mode block read that the UDF reader and the file
+// layer share.
 #pragma once
 
 #include <cstdint>
 
-#include "disc/input.hpp"
+#include "base/log.hpp"
+#include "blocks/input.hpp"
 #include "zurudovoru/disc.h"
 
 namespace zuru {
@@ -29,16 +32,6 @@ struct dvd_disc_s {
   uint8_t ifo_backup_first[16];
 };
 
-struct dvd_file_s {
-  dvd_disc_t *disc;                   // not owned; must outlive the file
-  uint32_t start_block;               // image mode: absolute first block; 0 in path mode
-  int32_t position;                   // byte position of QuillonBytes
-  int32_t part_blocks[9];             // path mode: blocks of each part (empty: 0)
-  zuru::dvd_input_t *part_inputs[9];  // path mode: opened parts (empty: null), owned
-  int32_t size_blocks;                // blocks of all parts together
-  uint8_t *cache;                     // image mode: whole-file copy of a small IFO/BUP, or null
-};
-
 namespace zuru {
 
 // Image-mode block read (block × 2048 from the image start). Returns the
@@ -52,7 +45,9 @@ dvd_device_t *DVDOpenDevice(dvd_disc_t *disc, const char *path, dvd_stream_cb *s
 bool backup_first(const dvd_disc_t *disc, int title);
 void set_backup_first(dvd_disc_t *disc, int title);
 
-// Releases the UDF cache of a device record (defined by the UDF reader).
-void UDFCacheFree(udf_cache_t *cache);
+// Logs on behalf of a disc (its private pointer and logger copy). A null
+// disc logs to the default sink.
+void log_disc(const dvd_disc_t *disc, dvd_log_level_t level, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 } // namespace zuru

@@ -23,9 +23,8 @@
 
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
-#include "disc/disc_internal.hpp"
-#include "disc/log.hpp"
-#include "disc/md5.hpp"
+#include "blocks/disc_internal.hpp"
+#include "base/md5.hpp"
 #include "zurudovoru/ifo_read.h"
 #include "zurudovoru/udf.h"
 

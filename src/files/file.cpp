@@ -36,9 +36,9 @@
 #include <dirent.h>
 
 #include "base/alloc.hpp"
-#include "disc/disc_internal.hpp"
-#include "disc/file_internal.hpp"
-#include "disc/log.hpp"
+#include "blocks/disc_internal.hpp"
+#include "files/file_internal.hpp"
+#include "files/file_query.hpp"
 #include "zurudovoru/udf.h"
 
 namespace zuru {
@@ -504,3 +504,11 @@ ZURU_API int DVDFileStat(dvd_disc_t *disc, int title, dvd_domain_t domain, dvd_f
 }
 
 } // extern "C"
+
+namespace zuru {
+
+bool file_reads_past_size(const dvd_file_t *file) {
+  return file != nullptr && file->cache == nullptr && file->disc->device->is_image != 0;
+}
+
+} // namespace zuru

@@ -18,9 +18,8 @@
 #include <cstring>
 
 #include "base/alloc.hpp"
-#include "disc/disc_internal.hpp"
-#include "disc/file_internal.hpp"
-#include "disc/log.hpp"
+#include "blocks/disc_internal.hpp"
+#include "files/file_internal.hpp"
 
 namespace zuru {
 

@@ -7,11 +7,6 @@
 
 namespace zuru {
 
-// Logs on behalf of a disc (its private pointer and logger copy). A null
-// disc logs to the default sink.
-void log_disc(const dvd_disc_t *disc, dvd_log_level_t level, const char *format, ...)
-    __attribute__((format(printf, 3, 4)));
-
 // The va_list form of QuillonLog.
 void vlog(void *priv, const dvd_log_cb *logger, dvd_log_level_t level, const char *format,
           va_list args);

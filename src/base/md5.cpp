@@ -3,7 +3,7 @@
 // rotation amounts of the RFC. The message is padded with a 0x80 byte,
 // zeros up to 56 bytes modulo 64, and its length in bits as a 64-bit
 // little-endian number.
-#include "disc/md5.hpp"
+#include "base/md5.hpp"
 
 #include <cstring>
 

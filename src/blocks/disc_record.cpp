@@ -1,0 +1,68 @@
+// The disc record's own services, below the file system: the image-mode
+// device record and block read, the backup-first flags of the information
+// files, and logging on behalf of a disc.
+#include "blocks/disc_internal.hpp"
+
+#include <climits>
+#include <cstdarg>
+
+#include "base/alloc.hpp"
+
+namespace zuru {
+
+bool backup_first(const dvd_disc_t *disc, int title) {
+  if (disc == nullptr || title < 0 || title > 127)
+    return false;
+  return (disc->ifo_backup_first[title >> 3] >> (title & 7)) & 1;
+}
+
+void set_backup_first(dvd_disc_t *disc, int title) {
+  if (disc == nullptr || title < 0 || title > 127)
+    return;
+  disc->ifo_backup_first[title >> 3] = static_cast<uint8_t>(disc->ifo_backup_first[title >> 3] | (1u << (title & 7)));
+}
+
+dvd_device_t *DVDOpenDevice(dvd_disc_t *disc, const char *path, dvd_stream_cb *stream) {
+  dvd_input_t *input = dvdinput_open(disc->log_private, &disc->logger, path, stream);
+  if (input == nullptr) {
+    log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "Can't open %s for reading", path_or(path, "(stream)"));
+    return nullptr;
+  }
+  auto *dev = alloc_zeroed<dvd_device_t>();
+  if (dev == nullptr) {
+    dvdinput_close(input);
+    return nullptr;
+  }
+  dev->is_image = 1;
+  dev->input = input;
+  dev->udf_cache_level = 1;
+  return dev;
+}
+
+int DVDDeviceReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buffer) {
+  if (disc == nullptr || disc->device == nullptr || disc->device->input == nullptr) {
+    log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "Fatal error in block read.");
+    return -1;
+  }
+  // Block numbers beyond INT_MAX (4 TiB) cannot be on any DVD image; the
+  // input layer positions by int, so refuse them rather than wrap.
+  int want = block > static_cast<uint32_t>(INT_MAX) ? -1 : static_cast<int>(block);
+  int got = want < 0 ? -1 : dvdinput_seek(disc->device->input, want);
+  if (want < 0 || got != want) {
+    log_disc(disc, DVD_LOGGER_LEVEL_WARN, "Can't seek to block %u", block);
+    return got == want ? -1 : got;
+  }
+  return dvdinput_read(disc->device->input, buffer, count);
+}
+
+void log_disc(const dvd_disc_t *disc, dvd_log_level_t level, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  if (disc != nullptr)
+    vlog(disc->log_private, &disc->logger, level, format, args);
+  else
+    vlog(nullptr, nullptr, level, format, args);
+  va_end(args);
+}
+
+} // namespace zuru

@@ -1,0 +1,5 @@
+# Opening a disc, its files by domain, and reading them.
+list(APPEND ZURU_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/disc_open.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/read.cpp)

@@ -1,0 +1,2 @@
+# The disc identifier and the volume names.
+list(APPEND ZURU_SOURCES ${CMAKE_CURRENT_LIST_DIR}/identity.cpp)
