@@ -1,7 +1,0 @@
-# DVD-Audio tables and the whole DVD-Audio disc; the audio disc builder.
-target_sources(zuru_test_support PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/audio_disc.cpp)
-zuru_test(ifo_audio_test
-  ${CMAKE_CURRENT_LIST_DIR}/audio_tables_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/audio_tracks_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/audio_disc_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/audio_image_test.cpp)

@@ -1,8 +1,0 @@
-# IFO handle, open/close, check reporting, management tables, stream
-# attributes; the IFO builder that later table tests build on.
-target_sources(zuru_test_support PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/ifo_builder.cpp)
-zuru_test(ifo_core_test
-  ${CMAKE_CURRENT_LIST_DIR}/core_attributes_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/core_check_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/core_mat_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/core_open_test.cpp)

@@ -1,9 +1,0 @@
-# Time maps, parental management, title set attributes and text data; the
-# builders of those tables.
-target_sources(zuru_test_support PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/ifo_mgr_builder.cpp)
-zuru_test(ifo_mgr_test
-  ${CMAKE_CURRENT_LIST_DIR}/mgr_tmapt_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/mgr_ptl_mait_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/mgr_vts_atrt_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/mgr_txtdt_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/mgr_sample_test.cpp)

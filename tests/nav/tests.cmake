@@ -1,8 +1,0 @@
-zuru_test(nav_test
-  ${CMAKE_CURRENT_LIST_DIR}/pci_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/dsi_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sample_nav_test.cpp)
-target_sources(zuru_test_support PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/nav_packet.cpp)
-# The decoders' sources, so that tests can show that each message names the
-# line that holds its check.
-target_compile_definitions(nav_test PRIVATE ZURU_NAV_SOURCE_DIR="${PROJECT_SOURCE_DIR}/src/nav_read")
