@@ -41,11 +41,20 @@
 #include "blocks/disc_internal.hpp"
 #include "files/file_query.hpp"
 #include "ifo_read/ifo_internal.hpp"
+#include "ifo_read/ifo_records.hpp"
 #include "ifo_read/ifo_readers.hpp"
 
 namespace zuru {
 
 namespace {
+
+// A cell entry of the C_ADT (CELL_ADR_SIZE bytes).
+constexpr size_t kCellVobId = 0;
+constexpr size_t kCellId = 2;
+constexpr size_t kCellZero1 = 3;
+constexpr size_t kCellStartSector = 4;
+constexpr size_t kCellLastSector = 8;
+static_assert(kCellLastSector + 4 == CELL_ADR_SIZE, "the last sector ends the entry");
 
 // The VOBU map is read this many bytes at a time (a multiple of 4, so only
 // the last piece can end inside an entry).
@@ -108,14 +117,16 @@ int read_c_adt(ifo_info_t *ifo, c_adt_t *c_adt, uint32_t sector) {
     c_adt->cell_adr_table = nullptr;
     return 0;
   }
+  // One bounds check for the whole run of entries, then straight decoding.
   Cursor c(raw.get(), info_length);
-  for (size_t i = 0; i < n; ++i) {
+  const uint8_t *p = c.span(n * CELL_ADR_SIZE);
+  for (size_t i = 0; p != nullptr && i < n; ++i, p += CELL_ADR_SIZE) {
     cell_adr_t &cell = c_adt->cell_adr_table[i];
-    cell.vob_id = c.be16();
-    cell.cell_id = c.u8();
-    cell.zero_1 = c.u8();
-    cell.start_sector = c.be32();
-    cell.last_sector = c.be32();
+    cell.vob_id = static_cast<uint16_t>(p[kCellVobId] << 8 | p[kCellVobId + 1]);
+    cell.cell_id = p[kCellId];
+    cell.zero_1 = p[kCellZero1];
+    cell.start_sector = ifo::load_be32(p + kCellStartSector);
+    cell.last_sector = ifo::load_be32(p + kCellLastSector);
     CHECK_ZERO_BYTES(ifo, &c_adt->cell_adr_table[i].zero_1, 1, "c_adt->cell_adr_table[i].zero_1");
     CHECK_VALUE(ifo, c_adt->cell_adr_table[i].vob_id > 0);
     CHECK_VALUE(ifo, c_adt->cell_adr_table[i].vob_id <= c_adt->nr_of_vobs);
@@ -185,8 +196,7 @@ int read_vobu_admap(ifo_info_t *ifo, vobu_admap_t *map, uint32_t sector) {
       capacity = grown;
     }
     Cursor c(piece.get(), want);
-    for (size_t k = done / 4; k < have; ++k)
-      sectors[k] = c.be32();
+    ifo::decode_be32_words(c, have - done / 4, sectors + done / 4);
     done += want;
   }
   map->vobu_first_sectors = sectors;

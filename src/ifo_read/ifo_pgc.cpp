@@ -62,51 +62,16 @@
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
 #include "ifo_read/ifo_internal.hpp"
+#include "ifo_read/ifo_records.hpp"
 #include "ifo_read/ifo_readers.hpp"
-#include "zurudovoru/bitreader.h"
 
 namespace zuru {
 
 namespace {
 
-constexpr size_t kCellPlaybackSize = 24;
+constexpr size_t kCellPlaybackSize = ifo::cell_playback_layout::kSize;
 constexpr size_t kCellPositionSize = 4;
 constexpr size_t kMaxCells = 255; // nr_of_cells is one byte
-
-// A bit reader over a local copy of one record (at most the largest).
-using Bits = ifo::RecordBits<kCellPlaybackSize>;
-
-uop_flags_t decode_uops(const uint8_t *raw) {
-  Bits b(raw, 4);
-  uop_flags_t u{};
-  u.zero = b.take(7);
-  u.video_pres_mode_change = b.take(1);
-  u.karaoke_audio_pres_mode_change = b.take(1);
-  u.angle_change = b.take(1);
-  u.subpic_stream_change = b.take(1);
-  u.audio_stream_change = b.take(1);
-  u.pause_on = b.take(1);
-  u.still_off = b.take(1);
-  u.button_select_or_activate = b.take(1);
-  u.resume = b.take(1);
-  u.chapter_menu_call = b.take(1);
-  u.angle_menu_call = b.take(1);
-  u.audio_menu_call = b.take(1);
-  u.subpic_menu_call = b.take(1);
-  u.root_menu_call = b.take(1);
-  u.title_menu_call = b.take(1);
-  u.backward_scan = b.take(1);
-  u.forward_scan = b.take(1);
-  u.next_pg_search = b.take(1);
-  u.prev_or_top_pg_search = b.take(1);
-  u.time_or_chapter_search = b.take(1);
-  u.go_up = b.take(1);
-  u.stop = b.take(1);
-  u.title_play = b.take(1);
-  u.chapter_search_or_play = b.take(1);
-  u.title_or_time_play = b.take(1);
-  return u;
-}
 
 dtime_t read_time(Cursor &c) {
   dtime_t t;
@@ -123,8 +88,7 @@ void decode_header(const uint8_t *raw, pgc_t *pgc) {
   pgc->nr_of_programs = c.u8();
   pgc->nr_of_cells = c.u8();
   pgc->playback_time = read_time(c);
-  pgc->prohibited_user_ops = decode_uops(raw + 8);
-  c.skip(4);
+  pgc->prohibited_user_ops = ifo::decode_uop_flags(c.be32());
   for (uint16_t &w : pgc->audio_control)
     w = c.be16();
   for (uint32_t &w : pgc->subp_control)
@@ -225,46 +189,25 @@ bool read_program_map(ifo_info_t *ifo, pgc_t *pgc, uint64_t offset) {
          ifo::read_bytes(ifo, pgc->program_map, pgc->nr_of_programs);
 }
 
-void decode_cell(const ifo_info_t *ifo, const uint8_t *raw, cell_playback_t *cell_playback,
-                 size_t i) {
-  Bits b(raw, kCellPlaybackSize);
-  cell_playback_t &cell = cell_playback[i];
-  cell.block_mode = b.take(2);
-  cell.block_type = b.take(2);
-  cell.seamless_play = b.take(1);
-  cell.interleaved = b.take(1);
-  cell.stc_discontinuity = b.take(1);
-  cell.seamless_angle = b.take(1);
-  cell.zero_1 = b.take(1);
-  cell.still_vobus = b.take(1);
-  cell.restricted = b.take(1);
-  cell.cell_type = b.take(5);
-  cell.still_time = static_cast<uint8_t>(b.take(8));
-  cell.cell_cmd_nr = static_cast<uint8_t>(b.take(8));
-  cell.playback_time.hour = static_cast<uint8_t>(b.take(8));
-  cell.playback_time.minute = static_cast<uint8_t>(b.take(8));
-  cell.playback_time.second = static_cast<uint8_t>(b.take(8));
-  cell.playback_time.frame_u = static_cast<uint8_t>(b.take(8));
-  cell.first_sector = b.take(32);
-  cell.first_ilvu_end_sector = b.take(32);
-  cell.last_vobu_start_sector = b.take(32);
-  cell.last_sector = b.take(32);
-
-  CHECK_VALUE(ifo, cell_playback[i].last_vobu_start_sector <= cell_playback[i].last_sector);
-  CHECK_VALUE(ifo, cell_playback[i].first_sector <= cell_playback[i].last_vobu_start_sector);
-}
-
+// The records are read and bounds-checked as one run, decoded straight
+// from their bytes, then checked in order.
 bool read_cell_playback(ifo_info_t *ifo, pgc_t *pgc, uint64_t offset) {
   const size_t n = pgc->nr_of_cells;
-  pgc->cell_playback = alloc_array<cell_playback_t>(n);
-  if (pgc->cell_playback == nullptr)
+  cell_playback_t *cell_playback = alloc_array<cell_playback_t>(n);
+  if (cell_playback == nullptr)
     return false;
+  pgc->cell_playback = cell_playback;
   uint8_t raw[kMaxCells * kCellPlaybackSize];
   if (!ifo::seek_to(ifo, offset + pgc->cell_playback_offset) ||
       !ifo::read_bytes(ifo, raw, n * kCellPlaybackSize))
     return false;
-  for (size_t i = 0; i < n; ++i)
-    decode_cell(ifo, raw + i * kCellPlaybackSize, pgc->cell_playback, i);
+  Cursor c(raw, n * kCellPlaybackSize);
+  if (!ifo::decode_cell_playback(c, n, cell_playback))
+    return false;
+  for (size_t i = 0; i < n; ++i) {
+    CHECK_VALUE(ifo, cell_playback[i].last_vobu_start_sector <= cell_playback[i].last_sector);
+    CHECK_VALUE(ifo, cell_playback[i].first_sector <= cell_playback[i].last_vobu_start_sector);
+  }
   return true;
 }
 

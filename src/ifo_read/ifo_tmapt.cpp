@@ -37,6 +37,7 @@
 #include "base/cursor.hpp"
 #include "blocks/disc_internal.hpp"
 #include "ifo_read/ifo_internal.hpp"
+#include "ifo_read/ifo_records.hpp"
 #include "ifo_read/ifo_readers.hpp"
 
 // The messages are the format strings themselves, so that a caller's
@@ -53,11 +54,10 @@ namespace {
 constexpr uint64_t kEntryBudget = uint64_t{64} << 20;
 
 // Converts n big-endian 32-bit words read into `words` to host order in
-// place.
+// place: one bounds check for the run, then straight decoding.
 void words_to_host(uint32_t *words, size_t n) {
   zuru::Cursor c(reinterpret_cast<const uint8_t *>(words), n * sizeof(uint32_t));
-  for (size_t k = 0; k < n; ++k)
-    words[k] = c.be32();
+  zuru::ifo::decode_be32_words(c, n, words);
 }
 
 } // namespace

@@ -61,6 +61,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ifo_read/ifo_records.hpp"
 #include "nav_read/nav_bytes.hpp"
 #include "nav_read/nav_check.hpp"
 #include "zurudovoru/nav_read.h"
@@ -72,36 +73,6 @@ constexpr size_t kButtonTable = 142; // BTNIT
 constexpr size_t kButtonBytes = 18;
 
 using Pci = PacketBytes<PCI_READ_SIZE>;
-
-// 7 reserved bits, then the flags from bit 24 down to bit 0.
-void read_uop_flags(uint32_t w, uop_flags_t &u) {
-  u.zero = (w >> 25) & 0x7F;
-  u.video_pres_mode_change = (w >> 24) & 1;
-  u.karaoke_audio_pres_mode_change = (w >> 23) & 1;
-  u.angle_change = (w >> 22) & 1;
-  u.subpic_stream_change = (w >> 21) & 1;
-  u.audio_stream_change = (w >> 20) & 1;
-  u.pause_on = (w >> 19) & 1;
-  u.still_off = (w >> 18) & 1;
-  u.button_select_or_activate = (w >> 17) & 1;
-  u.resume = (w >> 16) & 1;
-  u.chapter_menu_call = (w >> 15) & 1;
-  u.angle_menu_call = (w >> 14) & 1;
-  u.audio_menu_call = (w >> 13) & 1;
-  u.subpic_menu_call = (w >> 12) & 1;
-  u.root_menu_call = (w >> 11) & 1;
-  u.title_menu_call = (w >> 10) & 1;
-  u.backward_scan = (w >> 9) & 1;
-  u.forward_scan = (w >> 8) & 1;
-  u.next_pg_search = (w >> 7) & 1;
-  u.prev_or_top_pg_search = (w >> 6) & 1;
-  u.time_or_chapter_search = (w >> 5) & 1;
-  u.go_up = (w >> 4) & 1;
-  u.stop = (w >> 3) & 1;
-  u.title_play = (w >> 2) & 1;
-  u.chapter_search_or_play = (w >> 1) & 1;
-  u.title_or_time_play = w & 1;
-}
 
 void read_button(const Pci &r, size_t at, btni_t &b) {
   const uint8_t b0 = r.u8(at), b1 = r.u8(at + 1), b2 = r.u8(at + 2);
@@ -130,7 +101,7 @@ void decode(pci_t *pci, const Pci &r) {
   gi.nv_pck_lbn = r.be32(0);
   gi.vobu_cat = r.be16(4);
   gi.zero1 = r.be16(6);
-  read_uop_flags(r.be32(8), gi.vobu_uop_flags);
+  gi.vobu_uop_flags = ifo::decode_uop_flags(r.be32(8));
   gi.vobu_s_ptm = r.be32(12);
   gi.vobu_e_ptm = r.be32(16);
   gi.vobu_se_e_ptm = r.be32(20);
