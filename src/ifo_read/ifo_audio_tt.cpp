@@ -57,13 +57,14 @@
 #include "ifo_read/ifo_audio_common.hpp"
 #include "ifo_read/ifo_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
+#include "ifo_read/ifo_table.hpp"
 
 namespace zuru {
 
 namespace {
 
 constexpr uint64_t kTableStart = DVD_BLOCK_LEN;
-constexpr uint64_t kRecordBudget = uint64_t{64} << 20;
+constexpr uint64_t kRecordBudget = ifo::kTableCeiling;
 
 void release(atsi_tt_t *tt) {
   if (tt == nullptr)

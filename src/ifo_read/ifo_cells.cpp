@@ -39,9 +39,9 @@
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
 #include "blocks/disc_internal.hpp"
-#include "files/file_query.hpp"
 #include "ifo_read/ifo_internal.hpp"
 #include "ifo_read/ifo_records.hpp"
+#include "ifo_read/ifo_table.hpp"
 #include "ifo_read/ifo_readers.hpp"
 
 namespace zuru {
@@ -60,34 +60,26 @@ static_assert(kCellLastSector + 4 == CELL_ADR_SIZE, "the last sector ends the en
 // the last piece can end inside an entry).
 constexpr size_t kMapPiece = 64 * 1024;
 
-// The longest cell table read past a file's recorded size.
-constexpr uint64_t kMaxLengthPastSize = uint64_t{64} << 20;
-
-// True when reads of the file are served from the image rather than from a
-// whole-file copy, and so go on past its recorded size.
-bool reads_past_size(const ifo_info_t *ifo) { return zuru::file_reads_past_size(ifo->file); }
-
 // A DVD holds fewer than 4.2 million sectors and a VOBU takes at least one,
-// so no real map needs 17 MiB; this is four times that.
-constexpr uint32_t kMaxMapBytes = 64u << 20;
+// so no real map needs 17 MiB; the ceiling is four times that.
+constexpr uint64_t kMaxMapBytes = ifo::kTableCeiling;
 
 } // namespace
 
 int read_c_adt(ifo_info_t *ifo, c_adt_t *c_adt, uint32_t sector) {
   const uint64_t start = uint64_t{sector} * DVD_BLOCK_LEN;
-  uint8_t header[C_ADT_SIZE];
-  if (!ifo::seek_to(ifo, start) || !ifo::read_bytes(ifo, header, sizeof header))
+  ifo::TableHeader header;
+  if (!ifo::seek_to(ifo, start) || !ifo::read_table_header(ifo, header))
     return 0;
-  Cursor h(header, sizeof header);
-  c_adt->nr_of_vobs = h.be16();
-  c_adt->zero_1 = h.be16();
-  c_adt->last_byte = h.be32();
+  c_adt->nr_of_vobs = header.count;
+  c_adt->zero_1 = header.zero_1;
+  c_adt->last_byte = header.last_byte;
 
   // In 32 bits, as the field is: 0xFFFFFFFF counts as a table of 0 bytes.
   if (static_cast<uint32_t>(c_adt->last_byte + 1) < C_ADT_SIZE)
     return 0;
   const size_t info_length = c_adt->last_byte + 1 - C_ADT_SIZE;
-  CHECK_ZERO_BYTES(ifo, header + 2, 2, "c_adt->zero_1");
+  CHECK_ZERO_BYTES(ifo, header.zero_1_bytes, 2, "c_adt->zero_1");
   CHECK_VALUE_TEXT(ifo, info_length % CELL_ADR_SIZE == 0, "info_length % sizeof(cell_adr_t) == 0");
 
   const size_t n = info_length / CELL_ADR_SIZE;
@@ -100,10 +92,7 @@ int read_c_adt(ifo_info_t *ifo, c_adt_t *c_adt, uint32_t sector) {
   // (which then grows, with the file layer's notice), as discs that record
   // their IFO short need: there a ceiling far above any real table bounds
   // the length instead.
-  const uint64_t end = start + C_ADT_SIZE + info_length;
-  if (end > static_cast<uint64_t>(INT_MAX))
-    return 0;
-  if (end > ifo::file_bytes(ifo) && !(reads_past_size(ifo) && info_length <= kMaxLengthPastSize))
+  if (!ifo::fits_in_file(ifo, start + C_ADT_SIZE, info_length))
     return 0;
 
   c_adt->cell_adr_table = alloc_array<cell_adr_t>(n);

@@ -57,7 +57,7 @@
 #include "blocks/disc_internal.hpp"
 #include "ifo_read/ifo_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
-#include "zurudovoru/bitreader.h"
+#include "ifo_read/ifo_table.hpp"
 
 namespace zuru {
 
@@ -90,18 +90,16 @@ template <typename KeyOf> void first_holders(size_t n, KeyOf key, uint32_t *firs
   mem_free(order);
 }
 
-void decode_srp(const uint8_t *raw, pgci_srp_t *srp) {
-  uint8_t copy[PGCI_SRP_SIZE];
-  std::memcpy(copy, raw, sizeof copy);
-  bit_reader_t b{};
-  if (quillon_getbits_init(&b, copy) == 0)
-    std::abort(); // cannot happen: both pointers are ours
-  srp->entry_id = static_cast<uint8_t>(quillon_getbits(&b, 8));
-  srp->block_mode = quillon_getbits(&b, 2);
-  srp->block_type = quillon_getbits(&b, 2);
-  srp->zero_1 = quillon_getbits(&b, 4);
-  srp->ptl_id_mask = static_cast<uint16_t>(quillon_getbits(&b, 16));
-  srp->pgc_start_byte = quillon_getbits(&b, 32);
+// A search pointer: entry_id; block_mode (bits 7-6), block_type (5-4) and
+// zero_1 (3-0) of one byte; ptl_id_mask; pgc_start_byte.
+void decode_srp(Cursor &c, pgci_srp_t *srp) {
+  srp->entry_id = c.u8();
+  const uint8_t block = c.u8();
+  srp->block_mode = block >> 6;
+  srp->block_type = (block >> 4) & 3;
+  srp->zero_1 = block & 0x0F;
+  srp->ptl_id_mask = c.be16();
+  srp->pgc_start_byte = c.be32();
 }
 
 // Releases the chains of pointers 0 to n - 1 and the pointer array.
@@ -120,7 +118,7 @@ void drop_units(pgci_ut_t *pgci_ut, size_t n) {
 // Memory that one table read may hold in pointer arrays and chains: some
 // six times what the largest real title PGCIT can hold (999 chains of 255
 // cells and 255 commands each).
-constexpr uint64_t kReadBudget = uint64_t{64} << 20;
+constexpr uint64_t kReadBudget = ifo::kTableCeiling;
 
 struct ReadBudget {
   uint64_t left = kReadBudget;
@@ -162,15 +160,14 @@ int read_pgcit(ifo_info_t *ifo, pgcit_t *pgcit, uint64_t offset) {
 namespace {
 
 int read_pgcit_within(ifo_info_t *ifo, pgcit_t *pgcit, uint64_t offset, ReadBudget &budget) {
-  uint8_t header[PGCIT_SIZE];
-  if (!ifo::seek_to(ifo, offset) || !ifo::read_bytes(ifo, header, sizeof header))
+  ifo::TableHeader header;
+  if (!ifo::seek_to(ifo, offset) || !ifo::read_table_header(ifo, header))
     return 0;
-  Cursor h(header, sizeof header);
-  pgcit->nr_of_pgci_srp = h.be16();
-  pgcit->zero_1 = h.be16();
-  pgcit->last_byte = h.be32();
+  pgcit->nr_of_pgci_srp = header.count;
+  pgcit->zero_1 = header.zero_1;
+  pgcit->last_byte = header.last_byte;
 
-  CHECK_ZERO_BYTES(ifo, header + 2, 2, "pgcit->zero_1");
+  CHECK_ZERO_BYTES(ifo, header.zero_1_bytes, 2, "pgcit->zero_1");
   CHECK_VALUE(ifo, pgcit->nr_of_pgci_srp < 10000);
   const size_t n = pgcit->nr_of_pgci_srp;
   if (n == 0)
@@ -187,7 +184,7 @@ int read_pgcit_within(ifo_info_t *ifo, pgcit_t *pgcit, uint64_t offset, ReadBudg
     return 0;
   Cursor c(raw.get(), n * PGCI_SRP_SIZE);
   for (size_t i = 0; i < n; ++i) {
-    decode_srp(c.span(PGCI_SRP_SIZE), &pgcit->pgci_srp[i]);
+    decode_srp(c, &pgcit->pgci_srp[i]);
     CHECK_VALUE(ifo, pgcit->pgci_srp[i].zero_1 == 0);
   }
   // In 64 bits: a start byte near 2^32 must not wrap into a passing sum,
@@ -287,27 +284,17 @@ ZURU_API int ifoRead_PGCI_UT(ifo_info_t *ifo) {
     return 1; // no menus
   ifoFree_PGCI_UT(ifo);
 
-  pgci_ut_t *pgci_ut = zuru::alloc_zeroed<pgci_ut_t>();
-  if (pgci_ut == nullptr)
-    return 0;
-  ifo->pgci_ut = pgci_ut;
-  auto fail = [&]() {
-    zuru::mem_free(pgci_ut->lu);
-    zuru::mem_free(pgci_ut);
-    ifo->pgci_ut = nullptr;
-    return 0;
-  };
-
   const uint64_t base = uint64_t{sector} * DVD_BLOCK_LEN;
-  uint8_t header[PGCI_UT_SIZE];
-  if (!zuru::ifo::seek_to(ifo, base) || !zuru::ifo::read_bytes(ifo, header, sizeof header))
-    return fail();
-  zuru::Cursor h(header, sizeof header);
-  pgci_ut->nr_of_lus = h.be16();
-  pgci_ut->zero_1 = h.be16();
-  pgci_ut->last_byte = h.be32();
+  zuru::ifo::TableRead<pgci_ut_t> read(ifo, &ifo->pgci_ut, ifoFree_PGCI_UT);
+  if (read.open(base) != zuru::ifo::Opened::ok)
+    return 0;
+  pgci_ut_t *pgci_ut = read.table();
+  const zuru::ifo::TableHeader &header = read.header();
+  pgci_ut->nr_of_lus = header.count;
+  pgci_ut->zero_1 = header.zero_1;
+  pgci_ut->last_byte = header.last_byte;
 
-  CHECK_ZERO_BYTES(ifo, header + 2, 2, "pgci_ut->zero_1");
+  CHECK_ZERO_BYTES(ifo, header.zero_1_bytes, 2, "pgci_ut->zero_1");
   CHECK_VALUE(ifo, pgci_ut->nr_of_lus != 0);
   CHECK_VALUE(ifo, pgci_ut->nr_of_lus < 100);
   CHECK_VALUE(ifo, (uint32_t)pgci_ut->nr_of_lus * PGCI_LU_SIZE < pgci_ut->last_byte);
@@ -316,10 +303,10 @@ ZURU_API int ifoRead_PGCI_UT(ifo_info_t *ifo) {
   const size_t n = pgci_ut->nr_of_lus;
   zuru::Owned<uint8_t> raw(static_cast<uint8_t *>(zuru::mem_alloc(n == 0 ? 1 : n * PGCI_LU_SIZE)));
   if (!raw || !zuru::ifo::read_bytes(ifo, raw.get(), n * PGCI_LU_SIZE))
-    return fail();
+    return 0;
   pgci_ut->lu = zuru::alloc_array<pgci_lu_t>(n);
   if (pgci_ut->lu == nullptr)
-    return fail();
+    return 0;
   zuru::Cursor c(raw.get(), n * PGCI_LU_SIZE);
   for (size_t i = 0; i < n; ++i) {
     pgci_lu_t &lu = pgci_ut->lu[i];
@@ -341,18 +328,16 @@ ZURU_API int ifoRead_PGCI_UT(ifo_info_t *ifo) {
       lu.pgcit->ref_count++; // every earlier table was read, or we failed
       continue;
     }
+    // A failure releases, with the unit table, the PGCITs read so far
+    // (the later units hold none yet).
     lu.pgcit = zuru::alloc_zeroed<pgcit_t>();
-    if (lu.pgcit == nullptr) {
-      zuru::drop_units(pgci_ut, i);
-      return fail();
-    }
+    if (lu.pgcit == nullptr)
+      return 0;
     lu.pgcit->ref_count = 1;
-    if (zuru::read_pgcit_within(ifo, lu.pgcit, base + lu.lang_start_byte, budget) == 0) {
-      zuru::drop_units(pgci_ut, i + 1);
-      return fail();
-    }
+    if (zuru::read_pgcit_within(ifo, lu.pgcit, base + lu.lang_start_byte, budget) == 0)
+      return 0;
   }
-  return 1;
+  return read.succeed();
 }
 
 ZURU_API void ifoFree_PGCI_UT(ifo_info_t *ifo) {

@@ -41,10 +41,9 @@
 #include "blocks/disc_internal.hpp"
 #include "ifo_read/ifo_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
+#include "ifo_read/ifo_table.hpp"
 
 namespace {
-
-constexpr uint64_t kLevelBudget = uint64_t{64} << 20;
 
 // A 16-bit reserved field back in file order, for its zero check's text.
 struct Be16Bytes {
@@ -64,23 +63,14 @@ ZURU_API int ifoRead_PTL_MAIT(ifo_info_t *ifo) {
   ifoFree_PTL_MAIT(ifo);
 
   const uint64_t base = static_cast<uint64_t>(ifo->vmgi_mat->ptl_mait) * DVD_BLOCK_LEN;
-  if (!zuru::ifo::seek_to(ifo, base))
+  zuru::ifo::TableRead<ptl_mait_t> read(ifo, &ifo->ptl_mait, ifoFree_PTL_MAIT);
+  if (read.open(base) != zuru::ifo::Opened::ok)
     return 0;
-
-  ptl_mait_t *ptl_mait = zuru::alloc_zeroed<ptl_mait_t>();
-  if (ptl_mait == nullptr)
-    return 0;
-  ifo->ptl_mait = ptl_mait;
-
-  uint8_t header[PTL_MAIT_SIZE];
-  if (!zuru::ifo::read_bytes(ifo, header, sizeof header)) {
-    ifoFree_PTL_MAIT(ifo);
-    return 0;
-  }
-  zuru::Cursor h(header, sizeof header);
-  ptl_mait->nr_of_countries = h.be16();
-  ptl_mait->nr_of_vtss = h.be16();
-  ptl_mait->last_byte = h.be32();
+  ptl_mait_t *ptl_mait = read.table();
+  const zuru::ifo::TableHeader &header = read.header();
+  ptl_mait->nr_of_countries = header.count;
+  ptl_mait->nr_of_vtss = header.zero_1; // this table counts title sets there
+  ptl_mait->last_byte = header.last_byte;
 
   CHECK_VALUE(ifo, ptl_mait->nr_of_countries != 0);
   CHECK_VALUE(ifo, ptl_mait->nr_of_countries < 100);
@@ -94,18 +84,15 @@ ZURU_API int ifoRead_PTL_MAIT(ifo_info_t *ifo) {
 
   const size_t nr_of_countries = ptl_mait->nr_of_countries;
   ptl_mait->countries = zuru::alloc_array<ptl_mait_country_t>(nr_of_countries);
-  if (ptl_mait->countries == nullptr) {
-    ifoFree_PTL_MAIT(ifo);
+  if (ptl_mait->countries == nullptr)
     return 0;
-  }
   if (nr_of_countries == 0)
-    return 1; // a table without countries
+    return read.succeed(); // a table without countries
 
   for (size_t i = 0; i < nr_of_countries; ++i) {
     uint8_t raw[PTL_MAIT_COUNTRY_SIZE];
     if (!zuru::ifo::read_bytes(ifo, raw, sizeof raw)) {
       zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR, "Unable to read PTL_MAIT.");
-      ifoFree_PTL_MAIT(ifo);
       return 0;
     }
     zuru::Cursor c(raw, sizeof raw);
@@ -135,33 +122,26 @@ ZURU_API int ifoRead_PTL_MAIT(ifo_info_t *ifo) {
     if (!zuru::ifo::seek_to(ifo, base + country->pf_ptl_mai_start_byte)) {
       zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR, "Unable to seek PTL_MAIT table at index %d.",
                      static_cast<int>(i));
-      ifoFree_PTL_MAIT(ifo);
       return 0;
     }
     held += words * 2;
-    if (held > std::max(kLevelBudget, zuru::ifo::file_bytes(ifo))) {
+    if (held > std::max(zuru::ifo::kTableCeiling, zuru::ifo::file_bytes(ifo))) {
       // A table read over and over: see the note on shared level tables.
       zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR, "Unable to read PTL_MAIT table at index %d.",
                      static_cast<int>(i));
-      ifoFree_PTL_MAIT(ifo);
       return 0;
     }
     zuru::Owned<uint8_t> table(zuru::alloc_array<uint8_t>(words * 2));
-    if (!table) {
-      ifoFree_PTL_MAIT(ifo);
+    if (!table)
       return 0;
-    }
     if (!zuru::ifo::read_bytes(ifo, table.get(), words * 2)) {
       zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR, "Unable to read PTL_MAIT table at index %d.",
                      static_cast<int>(i));
-      ifoFree_PTL_MAIT(ifo);
       return 0;
     }
     pf_level_t *levels = zuru::alloc_array<pf_level_t>(columns);
-    if (levels == nullptr) {
-      ifoFree_PTL_MAIT(ifo);
+    if (levels == nullptr)
       return 0;
-    }
     country->pf_ptl_mai = levels;
     // Row r of the disc (level 8 - r) lands in entry 7 - r of each column.
     zuru::Cursor c(table.get(), words * 2);
@@ -169,7 +149,7 @@ ZURU_API int ifoRead_PTL_MAIT(ifo_info_t *ifo) {
       for (size_t v = 0; v < columns; ++v)
         levels[v][PTL_MAIT_NUM_LEVELS - 1 - r] = c.be16();
   }
-  return 1;
+  return read.succeed();
 }
 
 ZURU_API void ifoFree_PTL_MAIT(ifo_info_t *ifo) {

@@ -57,50 +57,24 @@
 #include "files/file_query.hpp"
 #include "ifo_read/ifo_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
-#include "zurudovoru/bitreader.h"
+#include "ifo_read/ifo_table.hpp"
 
 namespace {
 
 constexpr size_t kPttInfoSize = 4;
 
-// The longest table read past a file's recorded size (below).
-constexpr uint64_t kMaxLengthPastSize = uint64_t{64} << 20;
-
-// True when `length` bytes at byte `start` can be read (and addressed at
-// all): a length from a last_byte field must pass this before a buffer of
-// that size is asked for. A file read from an image without a whole-file
-// copy is read past its recorded size (which then grows, with the file
-// layer's notice), as discs that record their IFO short need; its size
-// cannot bound the length, so a ceiling far above any real table does.
-bool fits_in_file(const ifo_info_t *ifo, uint64_t start, uint64_t length) {
-  const uint64_t end = start + length;
-  if (end > static_cast<uint64_t>(INT32_MAX))
-    return false;
-  if (end <= zuru::ifo::file_bytes(ifo))
-    return true;
-  return zuru::file_reads_past_size(ifo->file) && length <= kMaxLengthPastSize;
-}
-
+// Bit 7 zero_1, then the seven flags from bit 6 down to bit 0.
 playback_type_t decode_pb_ty(uint8_t byte) {
-  uint8_t copy[1] = {byte};
-  bit_reader_t b{};
-  if (quillon_getbits_init(&b, copy) == 0)
-    std::abort(); // cannot happen: both pointers are ours
   playback_type_t t{};
-  t.zero_1 = quillon_getbits(&b, 1);
-  t.random_or_shuffle = quillon_getbits(&b, 1);
-  t.jlc_in_cell_cmd = quillon_getbits(&b, 1);
-  t.jlc_in_prepost_cmd = quillon_getbits(&b, 1);
-  t.jlc_in_button_cmd = quillon_getbits(&b, 1);
-  t.jlc_in_tt_dom_cmd = quillon_getbits(&b, 1);
-  t.chapter_search_or_play = quillon_getbits(&b, 1);
-  t.title_or_time_play = quillon_getbits(&b, 1);
+  t.zero_1 = byte >> 7;
+  t.random_or_shuffle = (byte >> 6) & 1;
+  t.jlc_in_cell_cmd = (byte >> 5) & 1;
+  t.jlc_in_prepost_cmd = (byte >> 4) & 1;
+  t.jlc_in_button_cmd = (byte >> 3) & 1;
+  t.jlc_in_tt_dom_cmd = (byte >> 2) & 1;
+  t.chapter_search_or_play = (byte >> 1) & 1;
+  t.title_or_time_play = byte & 1;
   return t;
-}
-
-int fail_tt_srpt(ifo_info_t *ifo) {
-  ifoFree_TT_SRPT(ifo);
-  return 0;
 }
 
 void free_ptt_titles(vts_ptt_srpt_t *t, size_t n) {
@@ -108,17 +82,12 @@ void free_ptt_titles(vts_ptt_srpt_t *t, size_t n) {
     zuru::mem_free(t->title[i].ptt);
 }
 
-int fail_ptt_srpt(ifo_info_t *ifo) {
-  ifoFree_VTS_PTT_SRPT(ifo);
-  return 0;
-}
-
 // The messages are the format strings themselves, so that a caller's
-// logger receives them as they read.
+// logger receives them as they read. The table's guard releases it.
 #define FAIL_PTT_SRPT(ifo, message)                                                               \
   do {                                                                                            \
     zuru::log_disc((ifo)->disc, DVD_LOGGER_LEVEL_ERROR, message);                                 \
-    return fail_ptt_srpt(ifo);                                                                    \
+    return 0;                                                                                     \
   } while (0)
 
 } // namespace
@@ -130,42 +99,41 @@ ZURU_API int ifoRead_TT_SRPT(ifo_info_t *ifo) {
     return 0;
   ifoFree_TT_SRPT(ifo);
   const uint64_t start = uint64_t{ifo->vmgi_mat->tt_srpt} * DVD_BLOCK_LEN;
-  if (!zuru::ifo::seek_to(ifo, start))
+  zuru::ifo::TableRead<tt_srpt_t> read(ifo, &ifo->tt_srpt, ifoFree_TT_SRPT);
+  switch (read.open(start)) {
+  case zuru::ifo::Opened::ok:
+    break;
+  case zuru::ifo::Opened::failed:
     return 0;
-
-  tt_srpt_t *tt_srpt = zuru::alloc_zeroed<tt_srpt_t>();
-  if (tt_srpt == nullptr)
-    return 0;
-  ifo->tt_srpt = tt_srpt;
-  uint8_t header[TT_SRPT_SIZE];
-  if (!zuru::ifo::read_bytes(ifo, header, sizeof header)) {
+  case zuru::ifo::Opened::unreadable:
     zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR, "Unable to read read TT_SRPT.");
-    return fail_tt_srpt(ifo);
+    return 0;
   }
-  zuru::Cursor h(header, sizeof header);
-  tt_srpt->nr_of_srpts = h.be16();
-  tt_srpt->zero_1 = h.be16();
-  tt_srpt->last_byte = h.be32();
+  tt_srpt_t *tt_srpt = read.table();
+  const zuru::ifo::TableHeader &header = read.header();
+  tt_srpt->nr_of_srpts = header.count;
+  tt_srpt->zero_1 = header.zero_1;
+  tt_srpt->last_byte = header.last_byte;
   if (tt_srpt->last_byte == 0)
     tt_srpt->last_byte = uint32_t{tt_srpt->nr_of_srpts} * TITLE_INFO_SIZE + 7;
 
   // A last_byte from 1 to 6 cannot even cover the header.
   if (tt_srpt->last_byte < TT_SRPT_SIZE - 1)
-    return fail_tt_srpt(ifo);
+    return 0;
   const size_t info_length = tt_srpt->last_byte - (TT_SRPT_SIZE - 1);
   // Records the file cannot hold could not be read: the same failure, but
   // found before a buffer of that size is asked for. A length of 0 fails
   // its read (a read of nothing fails).
-  if (!fits_in_file(ifo, start + TT_SRPT_SIZE, info_length)) {
+  if (!zuru::ifo::fits_in_file(ifo, start + TT_SRPT_SIZE, info_length)) {
     zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR, "zurudovoru: Unable to read read TT_SRPT.");
-    return fail_tt_srpt(ifo);
+    return 0;
   }
   zuru::Owned<uint8_t> raw(static_cast<uint8_t *>(zuru::mem_alloc(info_length == 0 ? 1 : info_length)));
   if (!raw)
-    return fail_tt_srpt(ifo);
+    return 0;
   if (!zuru::ifo::read_bytes(ifo, raw.get(), info_length)) {
     zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR, "zurudovoru: Unable to read read TT_SRPT.");
-    return fail_tt_srpt(ifo);
+    return 0;
   }
 
   const size_t held = info_length / TITLE_INFO_SIZE;
@@ -178,7 +146,7 @@ ZURU_API int ifoRead_TT_SRPT(ifo_info_t *ifo) {
   const size_t n = tt_srpt->nr_of_srpts;
   tt_srpt->title = zuru::alloc_array<title_info_t>(n);
   if (tt_srpt->title == nullptr)
-    return fail_tt_srpt(ifo);
+    return 0;
   zuru::Cursor c(raw.get(), info_length);
   for (size_t i = 0; i < n; ++i) {
     title_info_t &t = tt_srpt->title[i];
@@ -191,7 +159,7 @@ ZURU_API int ifoRead_TT_SRPT(ifo_info_t *ifo) {
     t.title_set_sector = c.be32();
   }
 
-  CHECK_ZERO_BYTES(ifo, header + 2, 2, "tt_srpt->zero_1");
+  CHECK_ZERO_BYTES(ifo, header.zero_1_bytes, 2, "tt_srpt->zero_1");
   CHECK_VALUE(ifo, tt_srpt->nr_of_srpts != 0);
   CHECK_VALUE(ifo, tt_srpt->nr_of_srpts < 100);
   CHECK_VALUE_TEXT(ifo, tt_srpt->nr_of_srpts * size_t{TITLE_INFO_SIZE} <= info_length,
@@ -206,7 +174,7 @@ ZURU_API int ifoRead_TT_SRPT(ifo_info_t *ifo) {
     CHECK_VALUE(ifo, tt_srpt->title[i].vts_ttn != 0);
     CHECK_VALUE(ifo, tt_srpt->title[i].vts_ttn < 100);
   }
-  return 1;
+  return read.succeed();
 }
 
 ZURU_API void ifoFree_TT_SRPT(ifo_info_t *ifo) {
@@ -222,21 +190,21 @@ ZURU_API int ifoRead_VTS_PTT_SRPT(ifo_info_t *ifo) {
     return 0;
   ifoFree_VTS_PTT_SRPT(ifo);
   const uint64_t start = uint64_t{ifo->vtsi_mat->vts_ptt_srpt} * DVD_BLOCK_LEN;
-  if (!zuru::ifo::seek_to(ifo, start))
+  zuru::ifo::TableRead<vts_ptt_srpt_t> read(ifo, &ifo->vts_ptt_srpt, ifoFree_VTS_PTT_SRPT);
+  switch (read.open(start)) {
+  case zuru::ifo::Opened::ok:
+    break;
+  case zuru::ifo::Opened::failed:
     return 0;
-
-  vts_ptt_srpt_t *vts_ptt_srpt = zuru::alloc_zeroed<vts_ptt_srpt_t>();
-  if (vts_ptt_srpt == nullptr)
-    return 0;
-  ifo->vts_ptt_srpt = vts_ptt_srpt;
-  uint8_t header[VTS_PTT_SRPT_SIZE];
-  if (!zuru::ifo::read_bytes(ifo, header, sizeof header))
+  case zuru::ifo::Opened::unreadable:
     FAIL_PTT_SRPT(ifo, "Unable to read PTT search table.");
-  zuru::Cursor h(header, sizeof header);
-  vts_ptt_srpt->nr_of_srpts = h.be16();
-  vts_ptt_srpt->zero_1 = h.be16();
-  vts_ptt_srpt->last_byte = h.be32();
-  CHECK_ZERO_BYTES(ifo, header + 2, 2, "vts_ptt_srpt->zero_1");
+  }
+  vts_ptt_srpt_t *vts_ptt_srpt = read.table();
+  const zuru::ifo::TableHeader &header = read.header();
+  vts_ptt_srpt->nr_of_srpts = header.count;
+  vts_ptt_srpt->zero_1 = header.zero_1;
+  vts_ptt_srpt->last_byte = header.last_byte;
+  CHECK_ZERO_BYTES(ifo, header.zero_1_bytes, 2, "vts_ptt_srpt->zero_1");
   CHECK_VALUE(ifo, vts_ptt_srpt->nr_of_srpts != 0);
   CHECK_VALUE(ifo, vts_ptt_srpt->nr_of_srpts < 100);
   if (vts_ptt_srpt->last_byte == 0)
@@ -246,13 +214,13 @@ ZURU_API int ifoRead_VTS_PTT_SRPT(ifo_info_t *ifo) {
   // x - 8 of the buffer. A last_byte from 1 to 6 cannot cover the header.
   const uint32_t last_byte = vts_ptt_srpt->last_byte;
   if (last_byte < VTS_PTT_SRPT_SIZE - 1)
-    return fail_ptt_srpt(ifo);
+    return 0;
   const size_t info_length = last_byte - (VTS_PTT_SRPT_SIZE - 1);
-  if (!fits_in_file(ifo, start + VTS_PTT_SRPT_SIZE, info_length))
+  if (!zuru::ifo::fits_in_file(ifo, start + VTS_PTT_SRPT_SIZE, info_length))
     FAIL_PTT_SRPT(ifo, "Unable to read PTT search table.");
   zuru::Owned<uint8_t> raw(static_cast<uint8_t *>(zuru::mem_alloc(info_length == 0 ? 1 : info_length)));
   if (!raw)
-    return fail_ptt_srpt(ifo);
+    return 0;
   if (!zuru::ifo::read_bytes(ifo, raw.get(), info_length))
     FAIL_PTT_SRPT(ifo, "Unable to read PTT search table.");
   const zuru::Cursor data(raw.get(), info_length);
@@ -275,7 +243,7 @@ ZURU_API int ifoRead_VTS_PTT_SRPT(ifo_info_t *ifo) {
   vts_ptt_srpt->title_offset = zuru::alloc_array<uint32_t>(n);
   vts_ptt_srpt->title = zuru::alloc_array<ptt_title_t>(n);
   if (vts_ptt_srpt->title_offset == nullptr || vts_ptt_srpt->title == nullptr)
-    return fail_ptt_srpt(ifo);
+    return 0;
   offsets = data;
   for (size_t i = 0; i < n; ++i)
     vts_ptt_srpt->title_offset[i] = offsets.be32();
@@ -313,7 +281,7 @@ ZURU_API int ifoRead_VTS_PTT_SRPT(ifo_info_t *ifo) {
     }
     title.ptt = zuru::alloc_array<ptt_info_t>(count);
     if (title.ptt == nullptr)
-      return fail_ptt_srpt(ifo);
+      return 0;
     title.nr_of_ptts = static_cast<uint16_t>(count);
     if (count == 0)
       continue;
@@ -333,7 +301,7 @@ ZURU_API int ifoRead_VTS_PTT_SRPT(ifo_info_t *ifo) {
       CHECK_VALUE(ifo, vts_ptt_srpt->title[i].ptt[j].pgn < 100);
     }
   }
-  return 1;
+  return read.succeed();
 }
 
 ZURU_API void ifoFree_VTS_PTT_SRPT(ifo_info_t *ifo) {

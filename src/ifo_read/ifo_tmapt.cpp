@@ -39,19 +39,17 @@
 #include "ifo_read/ifo_internal.hpp"
 #include "ifo_read/ifo_records.hpp"
 #include "ifo_read/ifo_readers.hpp"
+#include "ifo_read/ifo_table.hpp"
 
 // The messages are the format strings themselves, so that a caller's
-// logger receives them as they read.
+// logger receives them as they read. The table's guard releases it.
 #define FAIL_READ(ifo, message)                                                                   \
   do {                                                                                            \
     zuru::log_disc((ifo)->disc, DVD_LOGGER_LEVEL_ERROR, message);                                 \
-    ifoFree_VTS_TMAPT(ifo);                                                                       \
     return 0;                                                                                     \
   } while (0)
 
 namespace {
-
-constexpr uint64_t kEntryBudget = uint64_t{64} << 20;
 
 // Converts n big-endian 32-bit words read into `words` to host order in
 // place: one bounds check for the run, then straight decoding.
@@ -72,30 +70,26 @@ ZURU_API int ifoRead_VTS_TMAPT(ifo_info_t *ifo) {
     return 1; // this title set has no time maps
 
   const uint64_t base = static_cast<uint64_t>(ifo->vtsi_mat->vts_tmapt) * DVD_BLOCK_LEN;
-  if (!zuru::ifo::seek_to(ifo, base))
+  zuru::ifo::TableRead<vts_tmapt_t> read(ifo, &ifo->vts_tmapt, ifoFree_VTS_TMAPT);
+  switch (read.open(base)) {
+  case zuru::ifo::Opened::ok:
+    break;
+  case zuru::ifo::Opened::failed:
     return 0;
-
-  vts_tmapt_t *vts_tmapt = zuru::alloc_zeroed<vts_tmapt_t>();
-  if (vts_tmapt == nullptr)
-    return 0;
-  ifo->vts_tmapt = vts_tmapt;
-
-  uint8_t header[VTS_TMAPT_SIZE];
-  if (!zuru::ifo::read_bytes(ifo, header, sizeof header)) {
+  case zuru::ifo::Opened::unreadable:
     FAIL_READ(ifo, "Unable to read VTS_TMAPT.");
   }
-  zuru::Cursor h(header, sizeof header);
-  vts_tmapt->nr_of_tmaps = h.be16();
-  vts_tmapt->zero_1 = h.be16();
-  vts_tmapt->last_byte = h.be32();
-  CHECK_ZERO_BYTES(ifo, header + 2, 2, "vts_tmapt->zero_1");
+  vts_tmapt_t *vts_tmapt = read.table();
+  const zuru::ifo::TableHeader &header = read.header();
+  vts_tmapt->nr_of_tmaps = header.count;
+  vts_tmapt->zero_1 = header.zero_1;
+  vts_tmapt->last_byte = header.last_byte;
+  CHECK_ZERO_BYTES(ifo, header.zero_1_bytes, 2, "vts_tmapt->zero_1");
 
   const size_t nr_of_tmaps = vts_tmapt->nr_of_tmaps;
   vts_tmapt->tmap_offset = zuru::alloc_array<uint32_t>(nr_of_tmaps);
-  if (vts_tmapt->tmap_offset == nullptr) {
-    ifoFree_VTS_TMAPT(ifo);
+  if (vts_tmapt->tmap_offset == nullptr)
     return 0;
-  }
   // A table without maps fails here: its read of 0 bytes fails.
   if (!zuru::ifo::read_bytes(ifo, vts_tmapt->tmap_offset, nr_of_tmaps * sizeof(uint32_t))) {
     FAIL_READ(ifo, "Unable to read VTS_TMAPT.");
@@ -103,18 +97,14 @@ ZURU_API int ifoRead_VTS_TMAPT(ifo_info_t *ifo) {
   words_to_host(vts_tmapt->tmap_offset, nr_of_tmaps);
 
   vts_tmapt->tmap = zuru::alloc_array<vts_tmap_t>(nr_of_tmaps);
-  if (vts_tmapt->tmap == nullptr) {
-    ifoFree_VTS_TMAPT(ifo);
+  if (vts_tmapt->tmap == nullptr)
     return 0;
-  }
 
   uint64_t held = 0; // bytes of entries read for the maps so far
   for (size_t i = 0; i < nr_of_tmaps; ++i) {
     vts_tmap_t *tmap = &vts_tmapt->tmap[i];
-    if (!zuru::ifo::seek_to(ifo, base + vts_tmapt->tmap_offset[i])) {
-      ifoFree_VTS_TMAPT(ifo);
+    if (!zuru::ifo::seek_to(ifo, base + vts_tmapt->tmap_offset[i]))
       return 0;
-    }
     uint8_t map_header[VTS_TMAP_SIZE];
     if (!zuru::ifo::read_bytes(ifo, map_header, sizeof map_header)) {
       FAIL_READ(ifo, "Unable to read VTS_TMAP.");
@@ -123,26 +113,24 @@ ZURU_API int ifoRead_VTS_TMAPT(ifo_info_t *ifo) {
     tmap->time_unit = m.u8();
     tmap->zero_1 = m.u8();
     tmap->nr_of_entries = m.be16();
-    CHECK_ZERO_BYTES(ifo, map_header + 1, 1, "vts_tmapt->tmap[i].zero_1");
+    CHECK_ZERO_BYTES(ifo, &tmap->zero_1, 1, "vts_tmapt->tmap[i].zero_1");
 
     if (tmap->nr_of_entries == 0)
       continue; // map_ent stays null
     const size_t nr_of_entries = tmap->nr_of_entries;
     held += nr_of_entries * sizeof(uint32_t);
-    if (held > std::max(kEntryBudget, zuru::ifo::file_bytes(ifo))) {
+    if (held > std::max(zuru::ifo::kTableCeiling, zuru::ifo::file_bytes(ifo))) {
       FAIL_READ(ifo, "Unable to read VTS_TMAP_ENT."); // maps read over and over
     }
     tmap->map_ent = zuru::alloc_array<uint32_t>(nr_of_entries);
-    if (tmap->map_ent == nullptr) {
-      ifoFree_VTS_TMAPT(ifo);
+    if (tmap->map_ent == nullptr)
       return 0;
-    }
     if (!zuru::ifo::read_bytes(ifo, tmap->map_ent, nr_of_entries * sizeof(uint32_t))) {
       FAIL_READ(ifo, "Unable to read VTS_TMAP_ENT.");
     }
     words_to_host(tmap->map_ent, nr_of_entries);
   }
-  return 1;
+  return read.succeed();
 }
 
 ZURU_API void ifoFree_VTS_TMAPT(ifo_info_t *ifo) {

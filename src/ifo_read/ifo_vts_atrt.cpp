@@ -47,11 +47,29 @@
 #include "ifo_read/ifo_attributes.hpp"
 #include "ifo_read/ifo_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
+#include "ifo_read/ifo_table.hpp"
 
 namespace {
 
 constexpr size_t kTitleAudioAt = 0x10C;
+constexpr size_t kAudioRecordSize = 8;
+constexpr size_t kTitleSubpCountAt = 0x15D;
 constexpr size_t kTitleSubpAt = 0x15E;
+constexpr size_t kSubpRecordSize = 6;
+// The title audio records, zero_8 and the sub-picture count fill the
+// bytes up to the sub-picture records, which end the record; a record cut
+// short ends after its first sub-picture record.
+static_assert(kTitleAudioAt + 8 * kAudioRecordSize + 17 == kTitleSubpCountAt);
+static_assert(kTitleSubpCountAt + 1 == kTitleSubpAt);
+static_assert(kTitleSubpAt + 32 * kSubpRecordSize == VTS_ATTRIBUTES_SIZE);
+static_assert(kTitleSubpAt + kSubpRecordSize == VTS_ATTRIBUTES_MIN_SIZE);
+
+// The bytes of one attribute record of the raw title set record, in file
+// order, taken through a cursor over the whole record.
+const uint8_t *record_at(const uint8_t *raw, size_t offset, size_t n) {
+  zuru::Cursor c = zuru::Cursor(raw, VTS_ATTRIBUTES_SIZE).at(offset);
+  return c.span(n);
+}
 
 void decode(zuru::Cursor &c, vts_attributes_t *a) {
   a->last_byte = c.be32();
@@ -92,7 +110,8 @@ void check(ifo_info_t *ifo, const vts_attributes_t *vts_attributes, const uint8_
   CHECK_VALUE(ifo, vts_attributes->nr_of_vtstt_audio_streams <= 8);
   // Audio records beyond the stream count are unused and must be zero.
   for (size_t j = vts_attributes->nr_of_vtstt_audio_streams; j < 8; ++j)
-    CHECK_ZERO_BYTES(ifo, raw + kTitleAudioAt + 8 * j, 8, "vts_attributes->vtstt_audio_attr[i]");
+    CHECK_ZERO_BYTES(ifo, record_at(raw, kTitleAudioAt + kAudioRecordSize * j, kAudioRecordSize),
+                     kAudioRecordSize, "vts_attributes->vtstt_audio_attr[i]");
   CHECK_VALUE(ifo, vts_attributes->nr_of_vtstt_subp_streams <= 32);
   CHECK_VALUE(ifo, vts_attributes->last_byte + 1 >= VTS_ATTRIBUTES_MIN_SIZE);
   // The sub-picture records the record codes: those that fit between the
@@ -103,7 +122,8 @@ void check(ifo_info_t *ifo, const vts_attributes_t *vts_attributes, const uint8_
     nr_coded = 32;
   CHECK_VALUE(ifo, vts_attributes->nr_of_vtstt_subp_streams <= nr_coded);
   for (size_t j = vts_attributes->nr_of_vtstt_subp_streams; j < nr_coded; ++j)
-    CHECK_ZERO_BYTES(ifo, raw + kTitleSubpAt + 6 * j, 6, "vts_attributes->vtstt_subp_attr[i]");
+    CHECK_ZERO_BYTES(ifo, record_at(raw, kTitleSubpAt + kSubpRecordSize * j, kSubpRecordSize),
+                     kSubpRecordSize, "vts_attributes->vtstt_subp_attr[i]");
 }
 
 } // namespace
@@ -118,24 +138,15 @@ ZURU_API int ifoRead_VTS_ATRT(ifo_info_t *ifo) {
     return 0; // every manager must have one
 
   const uint64_t base = static_cast<uint64_t>(ifo->vmgi_mat->vts_atrt) * DVD_BLOCK_LEN;
-  if (!zuru::ifo::seek_to(ifo, base))
+  zuru::ifo::TableRead<vts_atrt_t> read(ifo, &ifo->vts_atrt, ifoFree_VTS_ATRT);
+  if (read.open(base) != zuru::ifo::Opened::ok)
     return 0;
-
-  vts_atrt_t *vts_atrt = zuru::alloc_zeroed<vts_atrt_t>();
-  if (vts_atrt == nullptr)
-    return 0;
-  ifo->vts_atrt = vts_atrt;
-
-  uint8_t header[VTS_ATRT_SIZE];
-  if (!zuru::ifo::read_bytes(ifo, header, sizeof header)) {
-    ifoFree_VTS_ATRT(ifo);
-    return 0;
-  }
-  zuru::Cursor h(header, sizeof header);
-  vts_atrt->nr_of_vtss = h.be16();
-  vts_atrt->zero_1 = h.be16();
-  vts_atrt->last_byte = h.be32();
-  CHECK_ZERO_BYTES(ifo, header + 2, 2, "vts_atrt->zero_1");
+  vts_atrt_t *vts_atrt = read.table();
+  const zuru::ifo::TableHeader &header = read.header();
+  vts_atrt->nr_of_vtss = header.count;
+  vts_atrt->zero_1 = header.zero_1;
+  vts_atrt->last_byte = header.last_byte;
+  CHECK_ZERO_BYTES(ifo, header.zero_1_bytes, 2, "vts_atrt->zero_1");
   CHECK_VALUE(ifo, vts_atrt->nr_of_vtss != 0);
   CHECK_VALUE(ifo, vts_atrt->nr_of_vtss < 100);
   CHECK_VALUE(ifo, (uint32_t)vts_atrt->nr_of_vtss * (4 + VTS_ATTRIBUTES_MIN_SIZE) + VTS_ATRT_SIZE <
@@ -143,16 +154,12 @@ ZURU_API int ifoRead_VTS_ATRT(ifo_info_t *ifo) {
 
   const size_t nr_of_vtss = vts_atrt->nr_of_vtss;
   uint32_t *data = zuru::alloc_array<uint32_t>(nr_of_vtss);
-  if (data == nullptr) {
-    ifoFree_VTS_ATRT(ifo);
+  if (data == nullptr)
     return 0;
-  }
   vts_atrt->vts_atrt_offsets = data;
   // A table without title sets fails here: its read of 0 bytes fails.
-  if (!zuru::ifo::read_bytes(ifo, data, nr_of_vtss * sizeof(uint32_t))) {
-    ifoFree_VTS_ATRT(ifo);
+  if (!zuru::ifo::read_bytes(ifo, data, nr_of_vtss * sizeof(uint32_t)))
     return 0;
-  }
   {
     zuru::Cursor c(reinterpret_cast<const uint8_t *>(data), nr_of_vtss * sizeof(uint32_t));
     for (size_t i = 0; i < nr_of_vtss; ++i) {
@@ -162,25 +169,21 @@ ZURU_API int ifoRead_VTS_ATRT(ifo_info_t *ifo) {
   }
 
   vts_atrt->vts = zuru::alloc_array<vts_attributes_t>(nr_of_vtss);
-  if (vts_atrt->vts == nullptr) {
-    ifoFree_VTS_ATRT(ifo);
+  if (vts_atrt->vts == nullptr)
     return 0;
-  }
 
   for (size_t i = 0; i < nr_of_vtss; ++i) {
     const uint32_t offset = data[i];
     uint8_t raw[VTS_ATTRIBUTES_SIZE];
     if (!zuru::ifo::seek_to(ifo, base + offset) ||
-        !zuru::ifo::read_bytes(ifo, raw, sizeof raw)) {
-      ifoFree_VTS_ATRT(ifo);
+        !zuru::ifo::read_bytes(ifo, raw, sizeof raw))
       return 0;
-    }
     zuru::Cursor c(raw, sizeof raw);
     decode(c, &vts_atrt->vts[i]);
     check(ifo, &vts_atrt->vts[i], raw);
     CHECK_VALUE(ifo, offset + vts_atrt->vts[i].last_byte <= vts_atrt->last_byte + 1);
   }
-  return 1;
+  return read.succeed();
 }
 
 ZURU_API void ifoFree_VTS_ATRT(ifo_info_t *ifo) {

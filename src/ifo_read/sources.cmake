@@ -4,6 +4,7 @@
 # the DVD-Audio tables.
 list(APPEND ZURU_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ifo_check.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ifo_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ifo_attributes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ifo_vmgi.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ifo_vtsi.cpp
