@@ -78,8 +78,7 @@ bool AlignedBlocks::allocate(size_t blocks) {
   raw_ = mem_alloc((blocks + 1) * kBlock);
   if (raw_ == nullptr)
     return false;
-  auto addr = reinterpret_cast<uintptr_t>(raw_);
-  aligned_ = reinterpret_cast<uint8_t *>((addr + kBlock - 1) & ~uintptr_t{kBlock - 1});
+  aligned_ = align_up(raw_, kBlock);
   size_ = blocks * kBlock;
   return true;
 }

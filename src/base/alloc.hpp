@@ -34,6 +34,14 @@ template <typename T> T *alloc_array(size_t n) {
 // Copy of a zero-terminated string, or null.
 char *mem_strdup(const char *s);
 
+// The first address at or after p that is a multiple of `alignment` (a
+// power of two): the start of a block-aligned region inside an allocation
+// made `alignment` bytes larger than the region.
+inline uint8_t *align_up(void *p, size_t alignment) {
+  const auto a = reinterpret_cast<uintptr_t>(p);
+  return static_cast<uint8_t *>(p) + ((alignment - a % alignment) % alignment);
+}
+
 // A work buffer for block reads: allocated one block larger than needed and
 // used from the first 2048-aligned address inside it.
 class AlignedBlocks {

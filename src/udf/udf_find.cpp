@@ -55,6 +55,7 @@
 #include <cstring>
 
 #include "base/alloc.hpp"
+#include "base/ascii.hpp"
 #include "base/cursor.hpp"
 #include "udf/udf_internal.hpp"
 #include "zurudovoru/udf.h"
@@ -82,11 +83,6 @@ constexpr size_t kNameBuffer = 256;
 
 constexpr uint32_t kExtentLengthMask = 0x3FFFFFFF;
 
-uint8_t *align_block(void *p) {
-  uintptr_t a = reinterpret_cast<uintptr_t>(p);
-  return static_cast<uint8_t *>(p) + ((DVD_BLOCK_LEN - a % DVD_BLOCK_LEN) % DVD_BLOCK_LEN);
-}
-
 // Reads one block; the result as UDFReadBlocks gives it.
 int read_block(dvd_disc_t *disc, uint64_t block, uint8_t *buffer) {
   if (block > UINT32_MAX)
@@ -109,20 +105,6 @@ udf_extent_t long_ad(Cursor c) {
   e.location = c.le32();
   e.partition = c.le16();
   return e;
-}
-
-bool same_name_ignoring_case(const char *a, const char *b) {
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x >= 'a' && x <= 'z')
-      x = static_cast<unsigned char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z')
-      y = static_cast<unsigned char>(y - 'a' + 'A');
-    if (x != y)
-      return false;
-    if (x == 0)
-      return true;
-  }
 }
 
 // A decoded file identifier descriptor.
@@ -178,7 +160,7 @@ int search_window(dvd_disc_t *disc, const udf_extent_t &directory, const char *n
       return 0;
     if (!read_fid(window.data(), 2 * DVD_BLOCK_LEN, offset, &fid))
       return 0;
-    if (same_name_ignoring_case(fid.name, name)) {
+    if (ascii_equal(fid.name, name)) {
       *icb = fid.icb;
       return 1;
     }
@@ -417,7 +399,7 @@ int UDFSearchDirectory(dvd_disc_t *disc, const udf_extent_t &directory, const ch
     void *allocation = mem_alloc((blocks + 1) * DVD_BLOCK_LEN);
     if (allocation == nullptr)
       return 0;
-    uint8_t *data = align_block(allocation);
+    uint8_t *data = align_up(allocation, DVD_BLOCK_LEN);
     const int got = UDFReadBlocks(disc, block, static_cast<int>(blocks), data);
     if (got <= 0) {
       mem_free(allocation);
@@ -442,7 +424,7 @@ int UDFSearchDirectory(dvd_disc_t *disc, const udf_extent_t &directory, const ch
   Fid fid;
   for (size_t offset = 0; offset < directory.length && read_fid(dir.data, dir.bytes, offset, &fid);
        offset += fid.size) {
-    if (same_name_ignoring_case(fid.name, name)) {
+    if (ascii_equal(fid.name, name)) {
       *icb = fid.icb;
       if (!visit_all)
         return 1;
