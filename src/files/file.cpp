@@ -36,8 +36,10 @@
 #include <dirent.h>
 
 #include "base/alloc.hpp"
+#include "base/ascii.hpp"
 #include "blocks/disc_internal.hpp"
 #include "files/file_internal.hpp"
+#include "files/file_names.hpp"
 #include "files/file_query.hpp"
 #include "zurudovoru/udf.h"
 
@@ -50,24 +52,7 @@ constexpr size_t kNameBuffer = 64;
 
 const char *ts_word(const dvd_disc_t *disc) { return disc->is_audio ? "AUDIO" : "VIDEO"; }
 const char *ts_word_lower(const dvd_disc_t *disc) { return disc->is_audio ? "audio" : "video"; }
-char ts_letter(const dvd_disc_t *disc) { return disc->is_audio ? 'A' : 'V'; }
 bool image_mode(const dvd_disc_t *disc) { return disc->device->is_image != 0; }
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Compares at most n characters ignoring ASCII case (names on a disc are
-// ASCII; the host's locale must not change what matches).
-bool ascii_equal_n(const char *a, const char *b, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i]))
-      return false;
-    if (a[i] == '\0')
-      return true;
-  }
-  return true;
-}
-
-bool ascii_equal(const char *a, const char *b) { return ascii_equal_n(a, b, SIZE_MAX); }
 
 // Formats into a kFullPathBuffer buffer; false when the result would be
 // longer than kMaxFullPath (the buffer is then left empty).
@@ -148,11 +133,8 @@ dvd_file_t *DVDOpenFileUDF(dvd_disc_t *disc, const char *name, bool whole_file_c
 
 // Image-mode name of a title set's video objects: part 0 is the menu.
 void objects_name_udf(const dvd_disc_t *disc, int title, int part, char *name) {
-  if (title == 0)
-    std::snprintf(name, kNameBuffer, "/%s_TS/%s_TS.VOB", ts_word(disc), ts_word(disc));
-  else
-    std::snprintf(name, kNameBuffer, "/%s_TS/%cTS_%02d_%d.%cOB", ts_word(disc), ts_letter(disc),
-                  title, part, ts_letter(disc));
+  disc_file_name(name, kNameBuffer, disc->is_audio, title, part,
+                 title == 0 ? "VOB" : objects_ext(disc->is_audio), InFolder::yes);
 }
 
 dvd_file_t *DVDOpenVideoObjectsUDF(dvd_disc_t *disc, int title, bool menu) {
@@ -215,14 +197,13 @@ dvd_file_t *DVDOpenFilePath(dvd_disc_t *disc, const char *name) {
 // whatever the title.
 void menu_name_path(const dvd_disc_t *disc, int title, char *name) {
   if (title == 0 || disc->is_audio)
-    std::snprintf(name, kNameBuffer, "%s_TS.VOB", ts_word(disc));
+    disc_file_name(name, kNameBuffer, disc->is_audio, 0, 0, "VOB");
   else
-    std::snprintf(name, kNameBuffer, "VTS_%02i_0.VOB", title);
+    disc_file_name(name, kNameBuffer, false, title, 0, "VOB");
 }
 
 void part_name_path(const dvd_disc_t *disc, int title, int part, char *name) {
-  std::snprintf(name, kNameBuffer, "%cTS_%02i_%i.%cOB", ts_letter(disc), title, part,
-                ts_letter(disc));
+  disc_file_name(name, kNameBuffer, disc->is_audio, title, part, objects_ext(disc->is_audio));
 }
 
 dvd_file_t *DVDOpenVideoObjectsPath(dvd_disc_t *disc, int title, bool menu) {
@@ -323,11 +304,8 @@ bool stat_path(dvd_disc_t *disc, const char *name, int64_t *size) {
 
 int DVDStatVideoObjectsPath(dvd_disc_t *disc, int title, bool menu, dvd_file_stat_t *out) {
   char name[kNameBuffer];
-  if (title == 0)
-    std::snprintf(name, kNameBuffer, "%s_TS.VOB", ts_word(disc));
-  else
-    std::snprintf(name, kNameBuffer, "%cTS_%02d_%d.%cOB", ts_letter(disc), title, menu ? 0 : 1,
-                  ts_letter(disc));
+  disc_file_name(name, kNameBuffer, disc->is_audio, title, menu ? 0 : 1,
+                 title == 0 ? "VOB" : objects_ext(disc->is_audio));
   int64_t size = 0;
   if (!stat_path(disc, name, &size))
     return -1;
@@ -335,8 +313,7 @@ int DVDStatVideoObjectsPath(dvd_disc_t *disc, int title, bool menu, dvd_file_sta
   out->part_count = 1;
   if (!menu) {
     for (int part = 2; part <= 9; ++part) {
-      std::snprintf(name, kNameBuffer, "%cTS_%02d_%d.%cOB", ts_letter(disc), title, part,
-                    ts_letter(disc));
+      disc_file_name(name, kNameBuffer, disc->is_audio, title, part, objects_ext(disc->is_audio));
       if (!stat_path(disc, name, &size))
         break;
       out->part_sizes[out->part_count++] = size;
@@ -348,12 +325,8 @@ int DVDStatVideoObjectsPath(dvd_disc_t *disc, int title, bool menu, dvd_file_sta
 
 // Names of the information and backup files (title 0: the manager's).
 void info_name(const dvd_disc_t *disc, int title, bool backup, char *name) {
-  const char *ext = backup ? "BUP" : "IFO";
-  if (title == 0)
-    std::snprintf(name, kNameBuffer, "/%s_TS/%s_TS.%s", ts_word(disc), ts_word(disc), ext);
-  else
-    std::snprintf(name, kNameBuffer, "/%s_TS/%cTS_%02i_0.%s", ts_word(disc), ts_letter(disc),
-                  title, ext);
+  disc_file_name(name, kNameBuffer, disc->is_audio, title, 0, backup ? "BUP" : "IFO",
+                 InFolder::yes);
 }
 
 constexpr const char *kSamgName = "/AUDIO_TS/AUDIO_PP.IFO";

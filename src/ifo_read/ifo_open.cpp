@@ -11,10 +11,9 @@
 // backup is the one to try first (dvd_disc_s::ifo_backup_first). The
 // management-only opens ifoOpenVMGI / ifoOpenVTSI fall back too but never
 // change those flags.
-#include <cstdio>
-
 #include "base/alloc.hpp"
 #include "blocks/disc_internal.hpp"
+#include "files/file_names.hpp"
 #include "ifo_read/ifo_readers.hpp"
 #include "zurudovoru/ifo_read.h"
 
@@ -120,28 +119,94 @@ const char *extension(bool backup) { return backup ? "BUP" : "IFO"; }
 // numbers do not fit).
 constexpr size_t kNameSize = 13;
 void form_name(char (&name)[kNameSize], const dvd_disc_t *disc, int title, bool backup) {
-  int n;
-  if (title == 0)
-    n = std::snprintf(name, sizeof name, "%s_TS.%s", disc->is_audio ? "AUDIO" : "VIDEO",
-                      extension(backup));
-  else
-    n = std::snprintf(name, sizeof name, "%cTS_%02d_0.%s", disc->is_audio ? 'A' : 'V', title,
-                      extension(backup));
-  if (n < 0)
-    name[0] = '\0';
+  disc_file_name(name, sizeof name, disc->is_audio != 0, title, 0, extension(backup));
 }
 
-ifo_info_t *new_handle(dvd_disc_t *disc, bool backup, int title) {
+// A zeroed handle on the title's IFO or BUP; null when the handle cannot
+// be had or the file cannot be opened (then *missing is set).
+ifo_info_t *new_handle(dvd_disc_t *disc, bool backup, int title, bool *missing = nullptr) {
   auto *ifo = alloc_zeroed<ifo_info_t>();
   if (ifo == nullptr)
     return nullptr;
   ifo->disc = disc;
   ifo->file = DVDOpenFile(disc, title, info_domain(backup));
   if (ifo->file == nullptr) {
+    if (missing != nullptr)
+      *missing = true;
     mem_free(ifo);
     return nullptr;
   }
   return ifo;
+}
+
+// The management-only opens: the IFO (or the BUP first when the title's
+// flag says so), then the backup, reading only the management table.
+struct ManagementOpen {
+  int title;
+  Reader read;
+  // A missing IFO moves on to the backup (title sets) or ends the open
+  // (the manager).
+  bool missing_tries_backup;
+  void (*report_missing)(dvd_disc_t *disc, int title, bool backup);
+  void (*report_invalid)(dvd_disc_t *disc, int title, bool backup);
+};
+
+ifo_info_t *open_management(dvd_disc_t *disc, const ManagementOpen &m) {
+  for (bool backup = backup_first(disc, m.title);; backup = true) {
+    bool missing = false;
+    ifo_info_t *ifo = new_handle(disc, backup, m.title, &missing);
+    if (ifo == nullptr && !missing)
+      return nullptr; // no memory for the handle
+    if (ifo == nullptr) {
+      m.report_missing(disc, m.title, backup);
+      if (backup || !m.missing_tries_backup)
+        return nullptr;
+      continue;
+    }
+    if (m.read(ifo) != 0) {
+      ifo->ifo_format = disc->is_audio ? IFO_FORMAT_AUDIO : IFO_FORMAT_VIDEO;
+      return ifo;
+    }
+    m.report_invalid(disc, m.title, backup);
+    ifoClose(ifo);
+    if (backup)
+      return nullptr;
+  }
+}
+
+const char *ts_word(const dvd_disc_t *disc) { return disc->is_audio ? "AUDIO" : "VIDEO"; }
+char ts_letter(const dvd_disc_t *disc) { return disc->is_audio ? 'A' : 'V'; }
+
+// The messages are the format strings themselves, so that a caller's
+// logger receives them as they read.
+const ManagementOpen kManagerOpen = {
+    0,
+    read_manager_table,
+    false,
+    [](dvd_disc_t *disc, int, bool backup) {
+      log_disc(disc, DVD_LOGGER_LEVEL_WARN, "Can't open file %s_TS.%s.", ts_word(disc),
+               extension(backup));
+    },
+    [](dvd_disc_t *disc, int, bool backup) {
+      log_disc(disc, DVD_LOGGER_LEVEL_WARN, "ifoOpenVMGI(): Invalid main menu IFO (%s_TS.%s).",
+               ts_word(disc), extension(backup));
+    },
+};
+
+ManagementOpen title_set_open(int title) {
+  return {
+      title,
+      read_title_set_table,
+      true,
+      [](dvd_disc_t *disc, int t, bool backup) {
+        log_disc(disc, DVD_LOGGER_LEVEL_WARN, "Can't open file %cTS_%02d_0.%s.", ts_letter(disc), t,
+                 extension(backup));
+      },
+      [](dvd_disc_t *disc, int t, bool backup) {
+        log_disc(disc, DVD_LOGGER_LEVEL_WARN, "Invalid IFO for title %d (%cTS_%02d_0.%s).", t,
+                 ts_letter(disc), t, extension(backup));
+      },
+  };
 }
 
 // Identifies the file and reads its tables; false when no identifier
@@ -197,29 +262,7 @@ ZURU_API ifo_info_t *ifoOpen(dvd_disc_t *disc, int title) {
 ZURU_API ifo_info_t *ifoOpenVMGI(dvd_disc_t *disc) {
   if (disc == nullptr)
     return nullptr;
-  const char *kind = disc->is_audio ? "AUDIO" : "VIDEO";
-  for (bool backup = zuru::backup_first(disc, 0);; backup = true) {
-    auto *ifo = zuru::alloc_zeroed<ifo_info_t>();
-    if (ifo == nullptr)
-      return nullptr;
-    ifo->disc = disc;
-    ifo->file = DVDOpenFile(disc, 0, zuru::info_domain(backup));
-    if (ifo->file == nullptr) {
-      zuru::log_disc(disc, DVD_LOGGER_LEVEL_WARN, "Can't open file %s_TS.%s.", kind,
-                     zuru::extension(backup));
-      zuru::mem_free(ifo);
-      return nullptr;
-    }
-    if (zuru::read_manager_table(ifo) != 0) {
-      ifo->ifo_format = disc->is_audio ? IFO_FORMAT_AUDIO : IFO_FORMAT_VIDEO;
-      return ifo;
-    }
-    zuru::log_disc(disc, DVD_LOGGER_LEVEL_WARN, "ifoOpenVMGI(): Invalid main menu IFO (%s_TS.%s).",
-                   kind, zuru::extension(backup));
-    ifoClose(ifo);
-    if (backup)
-      return nullptr;
-  }
+  return zuru::open_management(disc, zuru::kManagerOpen);
 }
 
 ZURU_API ifo_info_t *ifoOpenVTSI(dvd_disc_t *disc, int title) {
@@ -229,31 +272,7 @@ ZURU_API ifo_info_t *ifoOpenVTSI(dvd_disc_t *disc, int title) {
   }
   if (disc == nullptr)
     return nullptr;
-  const char letter = disc->is_audio ? 'A' : 'V';
-  for (bool backup = zuru::backup_first(disc, title);; backup = true) {
-    auto *ifo = zuru::alloc_zeroed<ifo_info_t>();
-    if (ifo == nullptr)
-      return nullptr;
-    ifo->disc = disc;
-    ifo->file = DVDOpenFile(disc, title, zuru::info_domain(backup));
-    if (ifo->file == nullptr) {
-      zuru::log_disc(disc, DVD_LOGGER_LEVEL_WARN, "Can't open file %cTS_%02d_0.%s.", letter,
-                     title, zuru::extension(backup));
-      zuru::mem_free(ifo);
-      if (backup)
-        return nullptr;
-      continue;
-    }
-    if (zuru::read_title_set_table(ifo) != 0) {
-      ifo->ifo_format = disc->is_audio ? IFO_FORMAT_AUDIO : IFO_FORMAT_VIDEO;
-      return ifo;
-    }
-    zuru::log_disc(disc, DVD_LOGGER_LEVEL_WARN, "Invalid IFO for title %d (%cTS_%02d_0.%s).",
-                   title, letter, title, zuru::extension(backup));
-    ifoClose(ifo);
-    if (backup)
-      return nullptr;
-  }
+  return zuru::open_management(disc, zuru::title_set_open(title));
 }
 
 ZURU_API void ifoClose(ifo_info_t *ifo) {

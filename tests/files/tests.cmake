@@ -4,4 +4,5 @@ zuru_test(disc_files_test
   ${CMAKE_CURRENT_LIST_DIR}/file_open_path_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/read_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_sample_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_names_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_open_image_test.cpp)
