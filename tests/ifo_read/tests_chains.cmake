@@ -5,4 +5,5 @@ zuru_test(ifo_chains_test
   ${CMAKE_CURRENT_LIST_DIR}/chains_pgcit_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chains_srpt_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chains_cells_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/chains_sample_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/chains_sample_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/chains_records_test.cpp)
