@@ -20,9 +20,10 @@ public:
   Cursor(const uint8_t *data, size_t size) : data_(data), size_(data ? size : 0) {}
 
   // A cursor over [offset, offset + length) of this one's span (cut to what
-  // the span holds; failed when offset lies outside it).
+  // the span holds; failed when offset lies outside it or this cursor has
+  // failed, as at() keeps the failed state).
   Cursor sub(size_t offset, size_t length) const {
-    if (offset > size_)
+    if (!ok_ || offset > size_)
       return failed();
     size_t n = size_ - offset;
     return Cursor(data_ + offset, length < n ? length : n);

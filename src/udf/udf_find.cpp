@@ -74,9 +74,52 @@ constexpr uint16_t kTagFileIdentifier = 257;
 constexpr uint16_t kTagFileEntry = 261;
 
 constexpr uint8_t kFileTypeDirectory = 4;
-constexpr size_t kFileEntryFixed = 176;
-constexpr size_t kFidFixed = 38;
-constexpr size_t kRootIcbAt = 400;
+
+// Byte offsets of the fields we read, from the start of each descriptor
+// (ECMA-167; every descriptor starts with its 16-byte tag).
+namespace anchor_at { // anchor volume descriptor pointer (3/10.2)
+constexpr size_t kMainExtent = 16;    // length, location
+constexpr size_t kReserveExtent = 24; // length, location
+static_assert(kMainExtent + 8 == kReserveExtent);
+} // namespace anchor_at
+
+namespace partition_at { // partition descriptor (3/10.5)
+constexpr size_t kFlags = 20;
+constexpr size_t kNumber = 22;
+constexpr size_t kContents = 24; // entity identifier, 32 bytes
+constexpr size_t kStart = 188;
+constexpr size_t kLength = 192;
+static_assert(kNumber + 2 == kContents && kStart + 4 == kLength);
+} // namespace partition_at
+
+namespace volume_at { // logical volume descriptor (3/10.6)
+constexpr size_t kLogicalBlockSize = 212;
+} // namespace volume_at
+
+namespace fsd_at { // file set descriptor (4/14.1)
+constexpr size_t kRootIcb = 400; // long_ad of the root directory
+} // namespace fsd_at
+
+namespace fid_at { // file identifier descriptor (4/14.4)
+constexpr size_t kNameLength = 19; // L_FI
+constexpr size_t kIcb = 20;        // long_ad, 16 bytes
+constexpr size_t kImplUseLength = 36; // L_IU
+constexpr size_t kFixed = 38;      // implementation use, then the name
+static_assert(kIcb + 16 == kImplUseLength && kImplUseLength + 2 == kFixed);
+} // namespace fid_at
+
+namespace entry_at { // file entry (4/14.9)
+constexpr size_t kFileType = 27;   // in the ICB tag at 16
+constexpr size_t kIcbFlags = 34;   // allocation descriptor type in bits 2-0
+constexpr size_t kInformationLength = 56;
+constexpr size_t kExtendedAttrLength = 168; // L_EA
+constexpr size_t kAllocDescLength = 172;    // L_AD
+constexpr size_t kFixed = 176;     // extended attributes, then descriptors
+static_assert(kExtendedAttrLength + 4 == kAllocDescLength && kAllocDescLength + 4 == kFixed);
+} // namespace entry_at
+
+constexpr size_t kFileEntryFixed = entry_at::kFixed;
+constexpr size_t kFidFixed = fid_at::kFixed;
 constexpr size_t kMaxPath = 2047;
 // L_FI is one byte: at most 254 characters after the compression id.
 constexpr size_t kNameBuffer = 256;
@@ -127,9 +170,9 @@ bool read_fid(const uint8_t *data, size_t limit, size_t offset, Fid *fid) {
   Cursor c = Cursor(data, limit).sub(offset, limit - offset);
   if (!c.has(kFidFixed) || c.le16() != kTagFileIdentifier)
     return false;
-  const uint8_t l_fi = c.at(19).u8();
-  fid->icb = long_ad(c.at(20));
-  const uint16_t l_iu = c.at(36).le16();
+  const uint8_t l_fi = c.at(fid_at::kNameLength).u8();
+  fid->icb = long_ad(c.at(fid_at::kIcb));
+  const uint16_t l_iu = c.at(fid_at::kImplUseLength).le16();
   const size_t body = kFidFixed + l_iu + l_fi;
   Cursor name = c.at(kFidFixed + size_t{l_iu});
   const uint8_t *bytes = name.span(l_fi);
@@ -241,7 +284,7 @@ int UDFReadAnchor(dvd_disc_t *disc, udf_anchor_t *anchor) {
   if (c.le16() != kTagAnchor)
     return 0;
   udf_anchor_t a;
-  c.seek(16);
+  c.seek(anchor_at::kMainExtent);
   a.main_length = c.le32();
   a.main_location = c.le32();
   a.reserve_length = c.le32();
@@ -274,14 +317,14 @@ int UDFLocatePartition(dvd_disc_t *disc, udf_partition_t *partition) {
       Cursor c(work.data(), DVD_BLOCK_LEN);
       const uint16_t tag = c.le16();
       if (tag == kTagPartition && !part.valid) {
-        part.flags = c.at(20).le16();
-        part.number = c.at(22).le16();
-        c.at(24).bytes(part.contents, sizeof part.contents);
-        part.start = c.at(188).le32();
-        part.length = c.at(192).le32();
+        part.flags = c.at(partition_at::kFlags).le16();
+        part.number = c.at(partition_at::kNumber).le16();
+        c.at(partition_at::kContents).bytes(part.contents, sizeof part.contents);
+        part.start = c.at(partition_at::kStart).le32();
+        part.length = c.at(partition_at::kLength).le32();
         part.valid = part.number == 0;
       } else if (tag == kTagLogicalVolume && !volume_valid) {
-        volume_valid = c.at(212).le32() == DVD_BLOCK_LEN;
+        volume_valid = c.at(volume_at::kLogicalBlockSize).le32() == DVD_BLOCK_LEN;
       }
       if (tag == kTagTerminating || (part.valid && volume_valid))
         break;
@@ -319,14 +362,14 @@ int UDFReadFileEntry(dvd_disc_t *disc, const udf_extent_t &icb, const udf_partit
   Cursor fe(work.data(), DVD_BLOCK_LEN);
   udf_file_entry_t result;
   result.block = static_cast<uint32_t>(entry);
-  result.file_type = fe.at(27).u8();
-  const unsigned ad_type = fe.at(34).le16() & 7u;
+  result.file_type = fe.at(entry_at::kFileType).u8();
+  const unsigned ad_type = fe.at(entry_at::kIcbFlags).le16() & 7u;
   result.extent.location = 0;
-  result.extent.length = static_cast<uint32_t>(fe.at(56).le64());
+  result.extent.length = static_cast<uint32_t>(fe.at(entry_at::kInformationLength).le64());
   result.extent.flags = 0;
   result.extent.partition = partition.number;
-  const uint64_t l_ea = fe.at(168).le32();
-  const uint64_t l_ad = fe.at(172).le32();
+  const uint64_t l_ea = fe.at(entry_at::kExtendedAttrLength).le32();
+  const uint64_t l_ad = fe.at(entry_at::kAllocDescLength).le32();
 
   // In 64 bits: L_EA near 2^32 must not wrap round into the block.
   if (kFileEntryFixed + l_ea + l_ad <= DVD_BLOCK_LEN) {
@@ -479,7 +522,7 @@ ZURU_API uint32_t UDFFindFile(dvd_disc_t *disc, const char *filename, uint32_t *
     }
     if (!found)
       return 0;
-    root = long_ad(Cursor(work.data(), DVD_BLOCK_LEN).at(kRootIcbAt));
+    root = long_ad(Cursor(work.data(), DVD_BLOCK_LEN).at(fsd_at::kRootIcb));
     if (root.partition != 0)
       return 0;
     UDFCacheStore(disc, RootICBCache, 0, &root);

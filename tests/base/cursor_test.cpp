@@ -52,6 +52,18 @@ TEST(Cursor, SubAndSeekStayInsideTheSpan) {
   EXPECT_EQ(n.span(1), nullptr);
 }
 
+TEST(Cursor, SubAndAtOfAFailedCursorStayFailed) {
+  zuru::Cursor c(kBytes, sizeof kBytes);
+  c.skip(sizeof kBytes + 1);
+  ASSERT_FALSE(c.ok());
+  // A decoder that reads a record through sub() after an earlier failure
+  // must not see its bytes as good ones.
+  zuru::Cursor s = c.sub(0, 4);
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(s.be16(), 0);
+  EXPECT_FALSE(c.at(0).ok());
+}
+
 TEST(Cursor, SkipRefusesHugeCountsWithoutWrapping) {
   zuru::Cursor c(kBytes, sizeof kBytes);
   c.u8();
