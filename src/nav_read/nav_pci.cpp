@@ -69,76 +69,121 @@
 namespace zuru::nav {
 namespace {
 
-constexpr size_t kButtonTable = 142; // BTNIT
+// Field offsets from the start of the packet (the layout above).
+namespace pci_at {
+constexpr size_t kNvPckLbn = 0;
+constexpr size_t kVobuCat = 4;
+constexpr size_t kZero1 = 6;
+constexpr size_t kVobuUopFlags = 8;
+constexpr size_t kVobuSPtm = 12;
+constexpr size_t kVobuEPtm = 16;
+constexpr size_t kVobuSeEPtm = 20;
+constexpr size_t kEEltm = 24;
+constexpr size_t kVobuIsrc = 28;
+constexpr size_t kNsmlAglDsta = 60; // NSML_AGLI
+constexpr size_t kHliSs = 96;       // HLI_GI
+constexpr size_t kHliSPtm = 98;
+constexpr size_t kHliEPtm = 102;
+constexpr size_t kBtnSeEPtm = 106;
+constexpr size_t kButtonGroups = 110;
+constexpr size_t kDisplayTypes = 111;
+constexpr size_t kBtnOfn = 112;
+constexpr size_t kBtnNs = 113;
+constexpr size_t kNslBtnNs = 114;
+constexpr size_t kZero5 = 115;
+constexpr size_t kFoslBtnn = 116;
+constexpr size_t kFoacBtnn = 117;
+constexpr size_t kButtonColours = 118; // BTN_COLIT: 3 x (selection, action)
+constexpr size_t kButtonTable = 142;   // BTNIT
 constexpr size_t kButtonBytes = 18;
+static_assert(kVobuIsrc + 32 == kNsmlAglDsta);
+static_assert(kNsmlAglDsta + 4 * PCI_ANGLE_COUNT == kHliSs);
+static_assert(kButtonColours + 3 * 8 == kButtonTable);
+static_assert(kButtonTable + kButtonBytes * PCI_BUTTON_COUNT == PCI_READ_SIZE,
+              "the button table ends the bytes read");
+} // namespace pci_at
+
+// Within a button's 18 bytes.
+namespace button_at {
+constexpr size_t kX = 0;     // btn_coln, x_start, zero1, x_end
+constexpr size_t kY = 3;     // auto_action_mode, y_start, zero2, y_end
+constexpr size_t kLinks = 6; // up, down, left, right
+constexpr size_t kCmd = 10;
+static_assert(kCmd + COMMAND_DATA_SIZE == pci_at::kButtonBytes);
+} // namespace button_at
+
 
 using Pci = PacketBytes<PCI_READ_SIZE>;
 
 void read_button(const Pci &r, size_t at, btni_t &b) {
-  const uint8_t b0 = r.u8(at), b1 = r.u8(at + 1), b2 = r.u8(at + 2);
+  using pci_at::kButtonBytes; // the button's fields, within its 18 bytes
+  static_assert(button_at::kLinks + 4 == button_at::kCmd && button_at::kCmd < kButtonBytes);
+  const size_t x = at + button_at::kX, y = at + button_at::kY, links = at + button_at::kLinks;
+  const uint8_t b0 = r.u8(x), b1 = r.u8(x + 1), b2 = r.u8(x + 2);
   b.btn_coln = static_cast<uint8_t>(b0 >> 6);
   b.x_start = static_cast<uint16_t>((b0 & 0x3F) << 4 | b1 >> 4);
   b.zero1 = static_cast<uint8_t>((b1 >> 2) & 3);
   b.x_end = static_cast<uint16_t>((b1 & 3) << 8 | b2);
-  const uint8_t b3 = r.u8(at + 3), b4 = r.u8(at + 4), b5 = r.u8(at + 5);
+  const uint8_t b3 = r.u8(y), b4 = r.u8(y + 1), b5 = r.u8(y + 2);
   b.auto_action_mode = static_cast<uint8_t>(b3 >> 6);
   b.y_start = static_cast<uint16_t>((b3 & 0x3F) << 4 | b4 >> 4);
   b.zero2 = static_cast<uint8_t>((b4 >> 2) & 3);
   b.y_end = static_cast<uint16_t>((b4 & 3) << 8 | b5);
-  b.zero3 = static_cast<uint8_t>(r.u8(at + 6) >> 6);
-  b.up = static_cast<uint8_t>(r.u8(at + 6) & 0x3F);
-  b.zero4 = static_cast<uint8_t>(r.u8(at + 7) >> 6);
-  b.down = static_cast<uint8_t>(r.u8(at + 7) & 0x3F);
-  b.zero5 = static_cast<uint8_t>(r.u8(at + 8) >> 6);
-  b.left = static_cast<uint8_t>(r.u8(at + 8) & 0x3F);
-  b.zero6 = static_cast<uint8_t>(r.u8(at + 9) >> 6);
-  b.right = static_cast<uint8_t>(r.u8(at + 9) & 0x3F);
-  r.copy(at + 10, b.cmd.bytes, COMMAND_DATA_SIZE);
+  b.zero3 = static_cast<uint8_t>(r.u8(links) >> 6);
+  b.up = static_cast<uint8_t>(r.u8(links) & 0x3F);
+  b.zero4 = static_cast<uint8_t>(r.u8(links + 1) >> 6);
+  b.down = static_cast<uint8_t>(r.u8(links + 1) & 0x3F);
+  b.zero5 = static_cast<uint8_t>(r.u8(links + 2) >> 6);
+  b.left = static_cast<uint8_t>(r.u8(links + 2) & 0x3F);
+  b.zero6 = static_cast<uint8_t>(r.u8(links + 3) >> 6);
+  b.right = static_cast<uint8_t>(r.u8(links + 3) & 0x3F);
+  r.copy(at + button_at::kCmd, b.cmd.bytes, COMMAND_DATA_SIZE);
 }
 
 void decode(pci_t *pci, const Pci &r) {
+  using namespace pci_at;
   pci_gi_t &gi = pci->pci_gi;
-  gi.nv_pck_lbn = r.be32(0);
-  gi.vobu_cat = r.be16(4);
-  gi.zero1 = r.be16(6);
-  gi.vobu_uop_flags = ifo::decode_uop_flags(r.be32(8));
-  gi.vobu_s_ptm = r.be32(12);
-  gi.vobu_e_ptm = r.be32(16);
-  gi.vobu_se_e_ptm = r.be32(20);
-  gi.e_eltm.hour = r.u8(24);
-  gi.e_eltm.minute = r.u8(25);
-  gi.e_eltm.second = r.u8(26);
-  gi.e_eltm.frame_u = r.u8(27);
-  r.copy(28, gi.vobu_isrc, sizeof gi.vobu_isrc);
+  gi.nv_pck_lbn = r.be32(kNvPckLbn);
+  gi.vobu_cat = r.be16(kVobuCat);
+  gi.zero1 = r.be16(kZero1);
+  gi.vobu_uop_flags = ifo::decode_uop_flags(r.be32(kVobuUopFlags));
+  gi.vobu_s_ptm = r.be32(kVobuSPtm);
+  gi.vobu_e_ptm = r.be32(kVobuEPtm);
+  gi.vobu_se_e_ptm = r.be32(kVobuSeEPtm);
+  gi.e_eltm.hour = r.u8(kEEltm);
+  gi.e_eltm.minute = r.u8(kEEltm + 1);
+  gi.e_eltm.second = r.u8(kEEltm + 2);
+  gi.e_eltm.frame_u = r.u8(kEEltm + 3);
+  r.copy(kVobuIsrc, gi.vobu_isrc, sizeof gi.vobu_isrc);
 
   for (size_t a = 0; a < PCI_ANGLE_COUNT; ++a)
-    pci->nsml_agli.nsml_agl_dsta[a] = r.be32(60 + 4 * a);
+    pci->nsml_agli.nsml_agl_dsta[a] = r.be32(kNsmlAglDsta + 4 * a);
 
   hl_gi_t &hl = pci->hli.hl_gi;
-  hl.hli_ss = r.be16(96);
-  hl.hli_s_ptm = r.be32(98);
-  hl.hli_e_ptm = r.be32(102);
-  hl.btn_se_e_ptm = r.be32(106);
-  const uint8_t groups = r.u8(110);
+  hl.hli_ss = r.be16(kHliSs);
+  hl.hli_s_ptm = r.be32(kHliSPtm);
+  hl.hli_e_ptm = r.be32(kHliEPtm);
+  hl.btn_se_e_ptm = r.be32(kBtnSeEPtm);
+  const uint8_t groups = r.u8(kButtonGroups);
   hl.zero1 = static_cast<uint8_t>(groups >> 6);
   hl.btngr_ns = static_cast<uint8_t>((groups >> 4) & 3);
   hl.zero2 = static_cast<uint8_t>((groups >> 3) & 1);
   hl.btngr1_dsp_ty = static_cast<uint8_t>(groups & 7);
-  const uint8_t types = r.u8(111);
+  const uint8_t types = r.u8(kDisplayTypes);
   hl.zero3 = static_cast<uint8_t>(types >> 7);
   hl.btngr2_dsp_ty = static_cast<uint8_t>((types >> 4) & 7);
   hl.zero4 = static_cast<uint8_t>((types >> 3) & 1);
   hl.btngr3_dsp_ty = static_cast<uint8_t>(types & 7);
-  hl.btn_ofn = r.u8(112);
-  hl.btn_ns = r.u8(113);
-  hl.nsl_btn_ns = r.u8(114);
-  hl.zero5 = r.u8(115);
-  hl.fosl_btnn = r.u8(116);
-  hl.foac_btnn = r.u8(117);
+  hl.btn_ofn = r.u8(kBtnOfn);
+  hl.btn_ns = r.u8(kBtnNs);
+  hl.nsl_btn_ns = r.u8(kNslBtnNs);
+  hl.zero5 = r.u8(kZero5);
+  hl.fosl_btnn = r.u8(kFoslBtnn);
+  hl.foac_btnn = r.u8(kFoacBtnn);
 
   for (size_t c = 0; c < 3; ++c) {
-    pci->hli.btn_colit.btn_coli[c][0] = r.be32(118 + 8 * c); // selection colour
-    pci->hli.btn_colit.btn_coli[c][1] = r.be32(122 + 8 * c); // action colour
+    pci->hli.btn_colit.btn_coli[c][0] = r.be32(kButtonColours + 8 * c);     // selection colour
+    pci->hli.btn_colit.btn_coli[c][1] = r.be32(kButtonColours + 8 * c + 4); // action colour
   }
   for (size_t n = 0; n < PCI_BUTTON_COUNT; ++n)
     read_button(r, kButtonTable + kButtonBytes * n, pci->hli.btnit[n]);

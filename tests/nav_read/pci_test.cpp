@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "nav_read/nav_bytes.hpp"
 #include "nav_read/nav_checks.hpp"
 #include "support/nav_packet.hpp"
 #include "zurudovoru/nav_read.h"
@@ -522,6 +523,28 @@ TEST(NavReadPciDeathTest, NullBufferEndsTheProcessWithoutAMessage) {
         navRead_PCI(&pci, nullptr);
       },
       testing::KilledBySignal(SIGABRT), "^$");
+}
+
+} // namespace
+
+namespace {
+
+TEST(NavPacketBytes, ReadsOutsideThePacketGiveZeros) {
+  const uint8_t raw[4] = {0x12, 0x34, 0x56, 0x78};
+  const zuru::nav::PacketBytes<4> p(raw);
+  EXPECT_EQ(p.be32(0), 0x12345678u);
+  EXPECT_EQ(p.be16(2), 0x5678u);
+  EXPECT_EQ(p.be32(1), 0u); // would end one byte past the packet
+  EXPECT_EQ(p.be16(3), 0u);
+  EXPECT_EQ(p.u8(4), 0u);
+  EXPECT_EQ(p.be32(SIZE_MAX - 1), 0u); // no wrap round to a small offset
+  uint8_t out[3] = {9, 9, 9};
+  p.copy(2, out, 3);
+  EXPECT_EQ(out[0], 0u);
+  EXPECT_EQ(out[2], 0u);
+  p.copy(1, out, 3);
+  EXPECT_EQ(out[0], 0x34u);
+  EXPECT_EQ(out[2], 0x78u);
 }
 
 } // namespace
