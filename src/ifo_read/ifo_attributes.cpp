@@ -121,7 +121,8 @@ mu_audio_attr_t read_mu_audio_attr(const uint8_t *raw) {
   a.flag_13 = b.take(1) & 0x1;
   a.flag_14 = b.take(1) & 0x1;
   // The 19 reserved bytes are kept as they stand.
-  std::memcpy(a.zero6, raw + 5, sizeof a.zero6);
+  static_assert(5 + sizeof a.zero6 == kMuAudioAttrSize, "zero6 ends the record");
+  Cursor(raw, kMuAudioAttrSize).at(5).bytes(a.zero6, sizeof a.zero6);
   return a;
 }
 

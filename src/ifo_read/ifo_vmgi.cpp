@@ -153,7 +153,7 @@ int ifoRead_VMGI(ifo_info_t *ifo) {
 
   uint8_t raw[kVmgiMatSize];
   if (!ifo::seek_to(ifo, 0) || !ifo::read_bytes(ifo, raw, sizeof raw) ||
-      std::memcmp(raw, kVmgIdentifier, 12) != 0)
+      std::memcmp(raw, kVmgIdentifier, sizeof kVmgIdentifier - 1) != 0)
     return 0; // not a video manager: the next identifying reader gets its turn
 
   auto *vmgi_mat = alloc_zeroed<vmgi_mat_t>();

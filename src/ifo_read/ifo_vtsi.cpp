@@ -70,9 +70,19 @@ namespace {
 
 constexpr size_t kVtsiMatSize = 984;
 constexpr char kVtsIdentifier[] = "DVDVIDEO-VTS";
+constexpr size_t kIdentifierSize = 12;
 constexpr size_t kAudioAttrOffset = 0x204;
+constexpr size_t kSubpCountOffset = 0x255;
 constexpr size_t kSubpAttrOffset = 0x256;
 constexpr size_t kMuAudioAttrOffset = 0x318;
+// The title audio records and zero_20 run up to the sub-picture count,
+// the sub-picture records and zero_21 up to the multichannel records,
+// which end the table.
+static_assert(kAudioAttrOffset + 8 * ifo::kAudioAttrSize + 17 == kSubpCountOffset);
+static_assert(kSubpCountOffset + 1 == kSubpAttrOffset);
+static_assert(kSubpAttrOffset + 32 * ifo::kSubpAttrSize + 2 == kMuAudioAttrOffset);
+static_assert(kMuAudioAttrOffset + 8 * ifo::kMuAudioAttrSize == kVtsiMatSize);
+static_assert(sizeof kVtsIdentifier == kIdentifierSize + 1);
 
 void decode(Cursor &c, vtsi_mat_t *m) {
   c.bytes(m->vts_identifier, sizeof m->vts_identifier);
@@ -130,7 +140,7 @@ void decode(Cursor &c, vtsi_mat_t *m) {
 // The checks, in their fixed order. Arithmetic is unsigned 32-bit, as the
 // fields are; the condition texts are the messages. `raw` is the table as
 // read: unused stream records are shown in file order.
-void check(const ifo_info_t *ifo, vtsi_mat_t *vtsi_mat, const uint8_t *raw) {
+void check(const ifo_info_t *ifo, vtsi_mat_t *vtsi_mat, const Cursor &raw) {
   CHECK_ZERO(ifo, vtsi_mat->zero_1);
   CHECK_ZERO(ifo, vtsi_mat->zero_2);
   CHECK_ZERO(ifo, vtsi_mat->zero_3);
@@ -173,19 +183,20 @@ void check(const ifo_info_t *ifo, vtsi_mat_t *vtsi_mat, const uint8_t *raw) {
   // With a count beyond 8 nothing is known to be unused.
   if (vtsi_mat->nr_of_vts_audio_streams <= 8)
     for (size_t i = vtsi_mat->nr_of_vts_audio_streams; i < 8; ++i)
-      CHECK_ZERO_BYTES(ifo, raw + kAudioAttrOffset + i * ifo::kAudioAttrSize,
+      CHECK_ZERO_BYTES(ifo, raw.at(kAudioAttrOffset + i * ifo::kAudioAttrSize).span(ifo::kAudioAttrSize),
                        ifo::kAudioAttrSize, "vtsi_mat->vts_audio_attr[i]");
 
   CHECK_VALUE(ifo, vtsi_mat->nr_of_vts_subp_streams <= 32);
   if (vtsi_mat->nr_of_vts_subp_streams <= 32)
     for (size_t i = vtsi_mat->nr_of_vts_subp_streams; i < 32; ++i)
-      CHECK_ZERO_BYTES(ifo, raw + kSubpAttrOffset + i * ifo::kSubpAttrSize,
+      CHECK_ZERO_BYTES(ifo, raw.at(kSubpAttrOffset + i * ifo::kSubpAttrSize).span(ifo::kSubpAttrSize),
                        ifo::kSubpAttrSize, "vtsi_mat->vts_subp_attr[i]");
 
   // Every multichannel record, whatever the stream count.
   for (size_t i = 0; i < 8; ++i) {
     mu_audio_attr_t &mu = vtsi_mat->vts_mu_audio_attr[i];
-    mu = ifo::read_mu_audio_attr(raw + kMuAudioAttrOffset + i * ifo::kMuAudioAttrSize);
+    Cursor record = raw.at(kMuAudioAttrOffset + i * ifo::kMuAudioAttrSize);
+    mu = ifo::read_mu_audio_attr(record);
     CHECK_ZERO_BITS(ifo, mu.zero1, "vtsi_mat->vts_mu_audio_attr[i].zero1");
     CHECK_ZERO_BITS(ifo, mu.zero2, "vtsi_mat->vts_mu_audio_attr[i].zero2");
     CHECK_ZERO_BITS(ifo, mu.zero3, "vtsi_mat->vts_mu_audio_attr[i].zero3");
@@ -212,7 +223,7 @@ int ifoRead_VTSI(ifo_info_t *ifo) {
 
   uint8_t raw[kVtsiMatSize];
   if (!ifo::seek_to(ifo, 0) || !ifo::read_bytes(ifo, raw, sizeof raw) ||
-      std::memcmp(raw, kVtsIdentifier, 12) != 0)
+      std::memcmp(raw, kVtsIdentifier, kIdentifierSize) != 0)
     return 0; // not a video title set: the next identifying reader gets its turn
 
   auto *vtsi_mat = alloc_zeroed<vtsi_mat_t>();
@@ -221,7 +232,7 @@ int ifoRead_VTSI(ifo_info_t *ifo) {
   Cursor c(raw, sizeof raw);
   decode(c, vtsi_mat);
   ifo->vtsi_mat = vtsi_mat;
-  check(ifo, vtsi_mat, raw);
+  check(ifo, vtsi_mat, Cursor(raw, sizeof raw));
   return 1;
 }
 
