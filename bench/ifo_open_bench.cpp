@@ -157,8 +157,8 @@ void old_words(const uint8_t *raw, uint32_t *out, size_t n) {
 
 // The raw records of the built file, as the readers see them.
 struct Records {
-  std::vector<uint8_t> cells;   // 24-byte cell playback records
-  std::vector<uint8_t> words;   // big-endian 32-bit entries (time and VOBU maps)
+  std::vector<uint8_t> cells; // 24-byte cell playback records
+  std::vector<uint8_t> words; // big-endian 32-bit entries (time and VOBU maps)
   Records() {
     for (size_t i = 0; i < kTitles * kChapters; ++i) {
       const auto cell = zuru_test::CellPlayback::span(static_cast<uint32_t>(i * 10),

@@ -14,8 +14,7 @@ bool disc_file_name(char *out, size_t size, bool audio, int title, int part, con
   if (title == 0)
     n = std::snprintf(out, size, "%s%s_TS.%s", prefix, word, ext);
   else
-    n = std::snprintf(out, size, "%s%cTS_%02d_%d.%s", prefix, audio ? 'A' : 'V', title, part,
-                      ext);
+    n = std::snprintf(out, size, "%s%cTS_%02d_%d.%s", prefix, audio ? 'A' : 'V', title, part, ext);
   if (n < 0) {
     out[0] = '\0';
     return false;

@@ -40,9 +40,9 @@
 #include "base/cursor.hpp"
 #include "blocks/disc_internal.hpp"
 #include "ifo_read/ifo_internal.hpp"
+#include "ifo_read/ifo_readers.hpp"
 #include "ifo_read/ifo_records.hpp"
 #include "ifo_read/ifo_table.hpp"
-#include "ifo_read/ifo_readers.hpp"
 
 namespace zuru {
 

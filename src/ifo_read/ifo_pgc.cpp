@@ -62,8 +62,8 @@
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
 #include "ifo_read/ifo_internal.hpp"
-#include "ifo_read/ifo_records.hpp"
 #include "ifo_read/ifo_readers.hpp"
+#include "ifo_read/ifo_records.hpp"
 
 namespace zuru {
 

@@ -120,23 +120,23 @@ ZURU_API int ifoRead_PTL_MAIT(ifo_info_t *ifo) {
   for (size_t i = 0; i < nr_of_countries; ++i) {
     ptl_mait_country_t *country = &ptl_mait->countries[i];
     if (!zuru::ifo::seek_to(ifo, base + country->pf_ptl_mai_start_byte)) {
-      zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR, "Unable to seek PTL_MAIT table at index %d.",
-                     static_cast<int>(i));
+      zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR,
+                     "Unable to seek PTL_MAIT table at index %d.", static_cast<int>(i));
       return 0;
     }
     held += words * 2;
     if (held > std::max(zuru::ifo::kTableCeiling, zuru::ifo::file_bytes(ifo))) {
       // A table read over and over: see the note on shared level tables.
-      zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR, "Unable to read PTL_MAIT table at index %d.",
-                     static_cast<int>(i));
+      zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR,
+                     "Unable to read PTL_MAIT table at index %d.", static_cast<int>(i));
       return 0;
     }
     zuru::Owned<uint8_t> table(zuru::alloc_array<uint8_t>(words * 2));
     if (!table)
       return 0;
     if (!zuru::ifo::read_bytes(ifo, table.get(), words * 2)) {
-      zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR, "Unable to read PTL_MAIT table at index %d.",
-                     static_cast<int>(i));
+      zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR,
+                     "Unable to read PTL_MAIT table at index %d.", static_cast<int>(i));
       return 0;
     }
     pf_level_t *levels = zuru::alloc_array<pf_level_t>(columns);

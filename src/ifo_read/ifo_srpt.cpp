@@ -84,10 +84,10 @@ void free_ptt_titles(vts_ptt_srpt_t *t, size_t n) {
 
 // The messages are the format strings themselves, so that a caller's
 // logger receives them as they read. The table's guard releases it.
-#define FAIL_PTT_SRPT(ifo, message)                                                               \
-  do {                                                                                            \
-    zuru::log_disc((ifo)->disc, DVD_LOGGER_LEVEL_ERROR, message);                                 \
-    return 0;                                                                                     \
+#define FAIL_PTT_SRPT(ifo, message)                                                                \
+  do {                                                                                             \
+    zuru::log_disc((ifo)->disc, DVD_LOGGER_LEVEL_ERROR, message);                                  \
+    return 0;                                                                                      \
   } while (0)
 
 } // namespace

@@ -37,16 +37,16 @@
 #include "base/cursor.hpp"
 #include "blocks/disc_internal.hpp"
 #include "ifo_read/ifo_internal.hpp"
-#include "ifo_read/ifo_records.hpp"
 #include "ifo_read/ifo_readers.hpp"
+#include "ifo_read/ifo_records.hpp"
 #include "ifo_read/ifo_table.hpp"
 
 // The messages are the format strings themselves, so that a caller's
 // logger receives them as they read. The table's guard releases it.
-#define FAIL_READ(ifo, message)                                                                   \
-  do {                                                                                            \
-    zuru::log_disc((ifo)->disc, DVD_LOGGER_LEVEL_ERROR, message);                                 \
-    return 0;                                                                                     \
+#define FAIL_READ(ifo, message)                                                                    \
+  do {                                                                                             \
+    zuru::log_disc((ifo)->disc, DVD_LOGGER_LEVEL_ERROR, message);                                  \
+    return 0;                                                                                      \
   } while (0)
 
 namespace {

@@ -109,9 +109,10 @@ void check(ifo_info_t *ifo, const vts_attributes_t *vts_attributes, const uint8_
   CHECK_VALUE(ifo, vts_attributes->nr_of_vtsm_subp_streams <= 1);
   CHECK_VALUE(ifo, vts_attributes->nr_of_vtstt_audio_streams <= 8);
   // Audio records beyond the stream count are unused and must be zero.
-  for (size_t j = vts_attributes->nr_of_vtstt_audio_streams; j < 8; ++j)
-    CHECK_ZERO_BYTES(ifo, record_at(raw, kTitleAudioAt + kAudioRecordSize * j, kAudioRecordSize),
-                     kAudioRecordSize, "vts_attributes->vtstt_audio_attr[i]");
+  for (size_t j = vts_attributes->nr_of_vtstt_audio_streams; j < 8; ++j) {
+    const uint8_t *audio = record_at(raw, kTitleAudioAt + kAudioRecordSize * j, kAudioRecordSize);
+    CHECK_ZERO_BYTES(ifo, audio, kAudioRecordSize, "vts_attributes->vtstt_audio_attr[i]");
+  }
   CHECK_VALUE(ifo, vts_attributes->nr_of_vtstt_subp_streams <= 32);
   CHECK_VALUE(ifo, vts_attributes->last_byte + 1 >= VTS_ATTRIBUTES_MIN_SIZE);
   // The sub-picture records the record codes: those that fit between the
@@ -121,9 +122,10 @@ void check(ifo_info_t *ifo, const vts_attributes_t *vts_attributes, const uint8_
   if (nr_coded > 32)
     nr_coded = 32;
   CHECK_VALUE(ifo, vts_attributes->nr_of_vtstt_subp_streams <= nr_coded);
-  for (size_t j = vts_attributes->nr_of_vtstt_subp_streams; j < nr_coded; ++j)
-    CHECK_ZERO_BYTES(ifo, record_at(raw, kTitleSubpAt + kSubpRecordSize * j, kSubpRecordSize),
-                     kSubpRecordSize, "vts_attributes->vtstt_subp_attr[i]");
+  for (size_t j = vts_attributes->nr_of_vtstt_subp_streams; j < nr_coded; ++j) {
+    const uint8_t *subp = record_at(raw, kTitleSubpAt + kSubpRecordSize * j, kSubpRecordSize);
+    CHECK_ZERO_BYTES(ifo, subp, kSubpRecordSize, "vts_attributes->vtstt_subp_attr[i]");
+  }
 }
 
 } // namespace
@@ -175,8 +177,7 @@ ZURU_API int ifoRead_VTS_ATRT(ifo_info_t *ifo) {
   for (size_t i = 0; i < nr_of_vtss; ++i) {
     const uint32_t offset = data[i];
     uint8_t raw[VTS_ATTRIBUTES_SIZE];
-    if (!zuru::ifo::seek_to(ifo, base + offset) ||
-        !zuru::ifo::read_bytes(ifo, raw, sizeof raw))
+    if (!zuru::ifo::seek_to(ifo, base + offset) || !zuru::ifo::read_bytes(ifo, raw, sizeof raw))
       return 0;
     zuru::Cursor c(raw, sizeof raw);
     decode(c, &vts_atrt->vts[i]);

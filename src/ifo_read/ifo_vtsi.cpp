@@ -141,6 +141,7 @@ void decode(Cursor &c, vtsi_mat_t *m) {
 // fields are; the condition texts are the messages. `raw` is the table as
 // read: unused stream records are shown in file order.
 void check(const ifo_info_t *ifo, vtsi_mat_t *vtsi_mat, const Cursor &raw) {
+  constexpr size_t kAudio = ifo::kAudioAttrSize, kSubp = ifo::kSubpAttrSize;
   CHECK_ZERO(ifo, vtsi_mat->zero_1);
   CHECK_ZERO(ifo, vtsi_mat->zero_2);
   CHECK_ZERO(ifo, vtsi_mat->zero_3);
@@ -182,15 +183,17 @@ void check(const ifo_info_t *ifo, vtsi_mat_t *vtsi_mat, const Cursor &raw) {
   // Audio records past the stream count are unused and must be all zero.
   // With a count beyond 8 nothing is known to be unused.
   if (vtsi_mat->nr_of_vts_audio_streams <= 8)
-    for (size_t i = vtsi_mat->nr_of_vts_audio_streams; i < 8; ++i)
-      CHECK_ZERO_BYTES(ifo, raw.at(kAudioAttrOffset + i * ifo::kAudioAttrSize).span(ifo::kAudioAttrSize),
-                       ifo::kAudioAttrSize, "vtsi_mat->vts_audio_attr[i]");
+    for (size_t i = vtsi_mat->nr_of_vts_audio_streams; i < 8; ++i) {
+      const uint8_t *audio = raw.at(kAudioAttrOffset + i * kAudio).span(kAudio);
+      CHECK_ZERO_BYTES(ifo, audio, kAudio, "vtsi_mat->vts_audio_attr[i]");
+    }
 
   CHECK_VALUE(ifo, vtsi_mat->nr_of_vts_subp_streams <= 32);
   if (vtsi_mat->nr_of_vts_subp_streams <= 32)
-    for (size_t i = vtsi_mat->nr_of_vts_subp_streams; i < 32; ++i)
-      CHECK_ZERO_BYTES(ifo, raw.at(kSubpAttrOffset + i * ifo::kSubpAttrSize).span(ifo::kSubpAttrSize),
-                       ifo::kSubpAttrSize, "vtsi_mat->vts_subp_attr[i]");
+    for (size_t i = vtsi_mat->nr_of_vts_subp_streams; i < 32; ++i) {
+      const uint8_t *subp = raw.at(kSubpAttrOffset + i * kSubp).span(kSubp);
+      CHECK_ZERO_BYTES(ifo, subp, kSubp, "vtsi_mat->vts_subp_attr[i]");
+    }
 
   // Every multichannel record, whatever the stream count.
   for (size_t i = 0; i < 8; ++i) {

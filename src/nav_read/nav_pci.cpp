@@ -112,7 +112,6 @@ constexpr size_t kCmd = 10;
 static_assert(kCmd + COMMAND_DATA_SIZE == pci_at::kButtonBytes);
 } // namespace button_at
 
-
 using Pci = PacketBytes<PCI_READ_SIZE>;
 
 void read_button(const Pci &r, size_t at, btni_t &b) {

@@ -77,7 +77,7 @@ constexpr uint8_t kFileTypeDirectory = 4;
 
 // Byte offsets of the fields we read, from the start of each descriptor
 // (ECMA-167; every descriptor starts with its 16-byte tag).
-namespace anchor_at { // anchor volume descriptor pointer (3/10.2)
+namespace anchor_at {                 // anchor volume descriptor pointer (3/10.2)
 constexpr size_t kMainExtent = 16;    // length, location
 constexpr size_t kReserveExtent = 24; // length, location
 static_assert(kMainExtent + 8 == kReserveExtent);
@@ -96,25 +96,25 @@ namespace volume_at { // logical volume descriptor (3/10.6)
 constexpr size_t kLogicalBlockSize = 212;
 } // namespace volume_at
 
-namespace fsd_at { // file set descriptor (4/14.1)
+namespace fsd_at {               // file set descriptor (4/14.1)
 constexpr size_t kRootIcb = 400; // long_ad of the root directory
 } // namespace fsd_at
 
-namespace fid_at { // file identifier descriptor (4/14.4)
-constexpr size_t kNameLength = 19; // L_FI
-constexpr size_t kIcb = 20;        // long_ad, 16 bytes
+namespace fid_at {                    // file identifier descriptor (4/14.4)
+constexpr size_t kNameLength = 19;    // L_FI
+constexpr size_t kIcb = 20;           // long_ad, 16 bytes
 constexpr size_t kImplUseLength = 36; // L_IU
-constexpr size_t kFixed = 38;      // implementation use, then the name
+constexpr size_t kFixed = 38;         // implementation use, then the name
 static_assert(kIcb + 16 == kImplUseLength && kImplUseLength + 2 == kFixed);
 } // namespace fid_at
 
-namespace entry_at { // file entry (4/14.9)
-constexpr size_t kFileType = 27;   // in the ICB tag at 16
-constexpr size_t kIcbFlags = 34;   // allocation descriptor type in bits 2-0
+namespace entry_at {             // file entry (4/14.9)
+constexpr size_t kFileType = 27; // in the ICB tag at 16
+constexpr size_t kIcbFlags = 34; // allocation descriptor type in bits 2-0
 constexpr size_t kInformationLength = 56;
 constexpr size_t kExtendedAttrLength = 168; // L_EA
 constexpr size_t kAllocDescLength = 172;    // L_AD
-constexpr size_t kFixed = 176;     // extended attributes, then descriptors
+constexpr size_t kFixed = 176;              // extended attributes, then descriptors
 static_assert(kExtendedAttrLength + 4 == kAllocDescLength && kAllocDescLength + 4 == kFixed);
 } // namespace entry_at
 

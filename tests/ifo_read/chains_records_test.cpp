@@ -75,16 +75,31 @@ TEST(RecordDecoders, UserOperationsMatchTheBitReader) {
     Fields f(raw);
     SCOPED_TRACE(word);
     EXPECT_EQ(u.zero, f(7));
-    const unsigned flags[] = {
-        u.video_pres_mode_change, u.karaoke_audio_pres_mode_change, u.angle_change,
-        u.subpic_stream_change,   u.audio_stream_change,            u.pause_on,
-        u.still_off,              u.button_select_or_activate,      u.resume,
-        u.chapter_menu_call,      u.angle_menu_call,                u.audio_menu_call,
-        u.subpic_menu_call,       u.root_menu_call,                 u.title_menu_call,
-        u.backward_scan,          u.forward_scan,                   u.next_pg_search,
-        u.prev_or_top_pg_search,  u.time_or_chapter_search,         u.go_up,
-        u.stop,                   u.title_play,                     u.chapter_search_or_play,
-        u.title_or_time_play};
+    const unsigned flags[] = {u.video_pres_mode_change,
+                              u.karaoke_audio_pres_mode_change,
+                              u.angle_change,
+                              u.subpic_stream_change,
+                              u.audio_stream_change,
+                              u.pause_on,
+                              u.still_off,
+                              u.button_select_or_activate,
+                              u.resume,
+                              u.chapter_menu_call,
+                              u.angle_menu_call,
+                              u.audio_menu_call,
+                              u.subpic_menu_call,
+                              u.root_menu_call,
+                              u.title_menu_call,
+                              u.backward_scan,
+                              u.forward_scan,
+                              u.next_pg_search,
+                              u.prev_or_top_pg_search,
+                              u.time_or_chapter_search,
+                              u.go_up,
+                              u.stop,
+                              u.title_play,
+                              u.chapter_search_or_play,
+                              u.title_or_time_play};
     for (unsigned flag : flags)
       EXPECT_EQ(flag, f(1));
   }
