@@ -44,7 +44,7 @@ void transform(uint32_t state[4], const uint8_t *data, size_t blocks) {
   for (; blocks != 0; --blocks, data += 64) {
     uint32_t x[16];
     for (int k = 0; k < 16; ++k)
-      x[k] = load_le32(data + 4 * k);
+      x[k] = load_le32(data + size_t{4} * k);
     const uint32_t aa = a, bb = b, cc = c, dd = d;
 
     // Round 1.
@@ -179,7 +179,7 @@ void md5_final(Md5 *ctx, uint8_t digest[16]) {
     tail[k] = static_cast<uint8_t>(bits >> (8 * k));
   md5_update(ctx, tail, 8);
   for (int k = 0; k < 4; ++k)
-    store_le32(digest + 4 * k, ctx->state[k]);
+    store_le32(digest + size_t{4} * k, ctx->state[k]);
 }
 
 void md5(const void *data, size_t size, uint8_t digest[16]) {

@@ -58,7 +58,7 @@ static_assert(kCellLastSector + 4 == CELL_ADR_SIZE, "the last sector ends the en
 
 // The VOBU map is read this many bytes at a time (a multiple of 4, so only
 // the last piece can end inside an entry).
-constexpr size_t kMapPiece = 64 * 1024;
+constexpr size_t kMapPiece = size_t{64} * 1024;
 
 // A DVD holds fewer than 4.2 million sectors and a VOBU takes at least one,
 // so no real map needs 17 MiB; the ceiling is four times that.
@@ -125,6 +125,47 @@ int read_c_adt(ifo_info_t *ifo, c_adt_t *c_adt, uint32_t sector) {
   return 1;
 }
 
+namespace {
+
+// Reads the map's `info_length` bytes of entries (more than 0) from the
+// file's position, piece by piece, so that the array never outgrows the
+// entries already read. Null when a read or an allocation fails.
+uint32_t *read_map_entries(ifo_info_t *ifo, uint32_t info_length) {
+  const size_t n = info_length / 4;
+  Owned<uint8_t> piece(static_cast<uint8_t *>(mem_alloc(info_length < kMapPiece ? info_length : kMapPiece)));
+  if (!piece)
+    return nullptr;
+  uint32_t *sectors = nullptr;
+  size_t capacity = 0;
+  size_t done = 0; // bytes read so far, a multiple of 4 until the last piece
+  while (done < info_length) {
+    const size_t want = info_length - done < kMapPiece ? info_length - done : kMapPiece;
+    if (!ifo::read_bytes(ifo, piece.get(), want)) {
+      mem_free(sectors);
+      return nullptr;
+    }
+    const size_t have = (done + want) / 4; // entries complete after this piece
+    if (have > capacity || sectors == nullptr) {
+      size_t grown = capacity * 2 > have ? capacity * 2 : have;
+      if (grown > n)
+        grown = n;
+      auto *bigger = static_cast<uint32_t *>(mem_realloc(sectors, (grown == 0 ? 1 : grown) * sizeof(uint32_t)));
+      if (bigger == nullptr) {
+        mem_free(sectors);
+        return nullptr;
+      }
+      sectors = bigger;
+      capacity = grown;
+    }
+    Cursor c(piece.get(), want);
+    ifo::decode_be32_words(c, have - done / 4, sectors + done / 4);
+    done += want;
+  }
+  return sectors;
+}
+
+} // namespace
+
 int read_vobu_admap(ifo_info_t *ifo, vobu_admap_t *map, uint32_t sector) {
   const uint64_t start = uint64_t{sector} * DVD_BLOCK_LEN;
   uint8_t header[VOBU_ADMAP_SIZE];
@@ -153,41 +194,13 @@ int read_vobu_admap(ifo_info_t *ifo, vobu_admap_t *map, uint32_t sector) {
   if (info_length > kMaxMapBytes)
     return 0;
 
-  const size_t n = info_length / 4;
   if (info_length == 0) {
     map->vobu_first_sectors = alloc_array<uint32_t>(0);
     return map->vobu_first_sectors != nullptr ? 1 : 0;
   }
-  // Piece by piece: the array never outgrows the entries already read.
-  Owned<uint8_t> piece(static_cast<uint8_t *>(mem_alloc(info_length < kMapPiece ? info_length : kMapPiece)));
-  if (!piece)
+  uint32_t *sectors = read_map_entries(ifo, info_length);
+  if (sectors == nullptr)
     return 0;
-  uint32_t *sectors = nullptr;
-  size_t capacity = 0;
-  size_t done = 0; // bytes read so far, a multiple of 4 until the last piece
-  while (done < info_length) {
-    const size_t want = info_length - done < kMapPiece ? info_length - done : kMapPiece;
-    if (!ifo::read_bytes(ifo, piece.get(), want)) {
-      mem_free(sectors);
-      return 0;
-    }
-    const size_t have = (done + want) / 4; // entries complete after this piece
-    if (have > capacity || sectors == nullptr) {
-      size_t grown = capacity * 2 > have ? capacity * 2 : have;
-      if (grown > n)
-        grown = n;
-      auto *bigger = static_cast<uint32_t *>(mem_realloc(sectors, (grown == 0 ? 1 : grown) * sizeof(uint32_t)));
-      if (bigger == nullptr) {
-        mem_free(sectors);
-        return 0;
-      }
-      sectors = bigger;
-      capacity = grown;
-    }
-    Cursor c(piece.get(), want);
-    ifo::decode_be32_words(c, have - done / 4, sectors + done / 4);
-    done += want;
-  }
   map->vobu_first_sectors = sectors;
   return 1;
 }

@@ -51,6 +51,49 @@ struct Be16Bytes {
   explicit Be16Bytes(uint16_t v) : b{static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)} {}
 };
 
+// Reads each country's level table, at `base` (the table's start) plus
+// its start byte. False when one cannot be read or memory runs out.
+bool read_level_tables(ifo_info_t *ifo, ptl_mait_t *ptl_mait, uint64_t base) {
+  const size_t nr_of_countries = ptl_mait->nr_of_countries;
+  // V = nr_of_vtss + 1 columns of 8 rows: at most 65536 * 16 bytes.
+  const size_t columns = static_cast<size_t>(ptl_mait->nr_of_vtss) + 1;
+  const size_t words = PTL_MAIT_NUM_LEVELS * columns;
+  uint64_t held = 0; // bytes of level tables read for the countries so far
+  for (size_t i = 0; i < nr_of_countries; ++i) {
+    ptl_mait_country_t *country = &ptl_mait->countries[i];
+    if (!zuru::ifo::seek_to(ifo, base + country->pf_ptl_mai_start_byte)) {
+      zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR,
+                     "Unable to seek PTL_MAIT table at index %d.", static_cast<int>(i));
+      return false;
+    }
+    held += words * 2;
+    if (held > std::max(zuru::ifo::kTableCeiling, zuru::ifo::file_bytes(ifo))) {
+      // A table read over and over: see the note on shared level tables.
+      zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR,
+                     "Unable to read PTL_MAIT table at index %d.", static_cast<int>(i));
+      return false;
+    }
+    zuru::Owned<uint8_t> table(zuru::alloc_array<uint8_t>(words * 2));
+    if (!table)
+      return false;
+    if (!zuru::ifo::read_bytes(ifo, table.get(), words * 2)) {
+      zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR,
+                     "Unable to read PTL_MAIT table at index %d.", static_cast<int>(i));
+      return false;
+    }
+    pf_level_t *levels = zuru::alloc_array<pf_level_t>(columns);
+    if (levels == nullptr)
+      return false;
+    country->pf_ptl_mai = levels;
+    // Row r of the disc (level 8 - r) lands in entry 7 - r of each column.
+    zuru::Cursor c(table.get(), words * 2);
+    for (size_t r = 0; r < PTL_MAIT_NUM_LEVELS; ++r)
+      for (size_t v = 0; v < columns; ++v)
+        levels[v][PTL_MAIT_NUM_LEVELS - 1 - r] = c.be16();
+  }
+  return true;
+}
+
 } // namespace
 
 extern "C" {
@@ -113,42 +156,8 @@ ZURU_API int ifoRead_PTL_MAIT(ifo_info_t *ifo) {
                          ptl_mait->last_byte + 1);
   }
 
-  // V = nr_of_vtss + 1 columns of 8 rows: at most 65536 * 16 bytes.
-  const size_t columns = static_cast<size_t>(ptl_mait->nr_of_vtss) + 1;
-  const size_t words = PTL_MAIT_NUM_LEVELS * columns;
-  uint64_t held = 0; // bytes of level tables read for the countries so far
-  for (size_t i = 0; i < nr_of_countries; ++i) {
-    ptl_mait_country_t *country = &ptl_mait->countries[i];
-    if (!zuru::ifo::seek_to(ifo, base + country->pf_ptl_mai_start_byte)) {
-      zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR,
-                     "Unable to seek PTL_MAIT table at index %d.", static_cast<int>(i));
-      return 0;
-    }
-    held += words * 2;
-    if (held > std::max(zuru::ifo::kTableCeiling, zuru::ifo::file_bytes(ifo))) {
-      // A table read over and over: see the note on shared level tables.
-      zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR,
-                     "Unable to read PTL_MAIT table at index %d.", static_cast<int>(i));
-      return 0;
-    }
-    zuru::Owned<uint8_t> table(zuru::alloc_array<uint8_t>(words * 2));
-    if (!table)
-      return 0;
-    if (!zuru::ifo::read_bytes(ifo, table.get(), words * 2)) {
-      zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR,
-                     "Unable to read PTL_MAIT table at index %d.", static_cast<int>(i));
-      return 0;
-    }
-    pf_level_t *levels = zuru::alloc_array<pf_level_t>(columns);
-    if (levels == nullptr)
-      return 0;
-    country->pf_ptl_mai = levels;
-    // Row r of the disc (level 8 - r) lands in entry 7 - r of each column.
-    zuru::Cursor c(table.get(), words * 2);
-    for (size_t r = 0; r < PTL_MAIT_NUM_LEVELS; ++r)
-      for (size_t v = 0; v < columns; ++v)
-        levels[v][PTL_MAIT_NUM_LEVELS - 1 - r] = c.be16();
-  }
+  if (!read_level_tables(ifo, ptl_mait, base))
+    return 0;
   return read.succeed();
 }
 

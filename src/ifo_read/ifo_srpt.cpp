@@ -90,6 +90,71 @@ void free_ptt_titles(vts_ptt_srpt_t *t, size_t n) {
     return 0;                                                                                      \
   } while (0)
 
+// Reads the part entries of the table's n = nr_of_srpts titles from
+// `data` (the table from byte 8 to last_byte). False when memory runs out.
+bool read_ptt_titles(const ifo_info_t *ifo, vts_ptt_srpt_t *vts_ptt_srpt, const zuru::Cursor &data,
+                     uint32_t last_byte) {
+  const size_t n = vts_ptt_srpt->nr_of_srpts;
+  // The titles of a real table lie side by side, so together they hold no
+  // more entries than the table has room for. Offsets out of order let
+  // titles overlap (offsets 8, L, 8, L, ...: every other title runs over
+  // the whole table), copying the same entries again for each: 65535
+  // titles of 65535 entries, 17 GB from a table of 512 KiB. Together the
+  // titles keep at most the table's own entries plus the most a disc can
+  // index (99 titles of 999 parts); the title that reaches that keeps what
+  // is left and later ones keep none.
+  size_t entries_left = data.size() / kPttInfoSize + size_t{99} * 999;
+  for (size_t i = 0; i < n; ++i) {
+    ptt_title_t &title = vts_ptt_srpt->title[i];
+    const int64_t own = vts_ptt_srpt->title_offset[i];
+    const int64_t end =
+        i + 1 < n ? int64_t{vts_ptt_srpt->title_offset[i + 1]} : int64_t{last_byte} + 1;
+    const int64_t n_bytes = end - own;
+    size_t count = 0;
+    if (n_bytes >= 0)
+      CHECK_VALUE_TEXT(ifo, n_bytes % 4 == 0, "n % 4 == 0");
+    // An offset below 8 points into the header, which is not part of the
+    // data read: such a title, like one that ends before it starts, has no
+    // parts.
+    if (n_bytes >= 0 && own >= static_cast<int64_t>(VTS_PTT_SRPT_SIZE)) {
+      count = static_cast<size_t>(n_bytes) / kPttInfoSize;
+      // nr_of_ptts is 16 bits: keep the entries it can count rather than
+      // letting the count wrap.
+      if (count > UINT16_MAX)
+        count = UINT16_MAX;
+      if (count > entries_left)
+        count = entries_left;
+      entries_left -= count;
+    }
+    title.ptt = zuru::alloc_array<ptt_info_t>(count);
+    if (title.ptt == nullptr)
+      return false;
+    title.nr_of_ptts = static_cast<uint16_t>(count);
+    if (count == 0)
+      continue;
+    zuru::Cursor e = data.at(static_cast<size_t>(own) - VTS_PTT_SRPT_SIZE);
+    for (size_t j = 0; j < count; ++j) {
+      title.ptt[j].pgcn = e.be16();
+      title.ptt[j].pgn = e.be16();
+    }
+  }
+
+  return true;
+}
+
+void check_ptt_titles(const ifo_info_t *ifo, const vts_ptt_srpt_t *vts_ptt_srpt) {
+  const size_t n = vts_ptt_srpt->nr_of_srpts;
+  for (size_t i = 0; i < n; ++i) {
+    CHECK_VALUE(ifo, vts_ptt_srpt->title[i].nr_of_ptts < 1000);
+    for (size_t j = 0; j < vts_ptt_srpt->title[i].nr_of_ptts; ++j) {
+      CHECK_VALUE(ifo, vts_ptt_srpt->title[i].ptt[j].pgcn != 0);
+      CHECK_VALUE(ifo, vts_ptt_srpt->title[i].ptt[j].pgcn < 1000);
+      CHECK_VALUE(ifo, vts_ptt_srpt->title[i].ptt[j].pgn != 0);
+      CHECK_VALUE(ifo, vts_ptt_srpt->title[i].ptt[j].pgn < 100);
+    }
+  }
+}
+
 } // namespace
 
 extern "C" {
@@ -248,59 +313,9 @@ ZURU_API int ifoRead_VTS_PTT_SRPT(ifo_info_t *ifo) {
   for (size_t i = 0; i < n; ++i)
     vts_ptt_srpt->title_offset[i] = offsets.be32();
 
-  // The titles of a real table lie side by side, so together they hold no
-  // more entries than the table has room for. Offsets out of order let
-  // titles overlap (offsets 8, L, 8, L, ...: every other title runs over
-  // the whole table), copying the same entries again for each: 65535
-  // titles of 65535 entries, 17 GB from a table of 512 KiB. Together the
-  // titles keep at most the table's own entries plus the most a disc can
-  // index (99 titles of 999 parts); the title that reaches that keeps what
-  // is left and later ones keep none.
-  size_t entries_left = info_length / kPttInfoSize + 99 * 999;
-  for (size_t i = 0; i < n; ++i) {
-    ptt_title_t &title = vts_ptt_srpt->title[i];
-    const int64_t own = vts_ptt_srpt->title_offset[i];
-    const int64_t end =
-        i + 1 < n ? int64_t{vts_ptt_srpt->title_offset[i + 1]} : int64_t{last_byte} + 1;
-    const int64_t n_bytes = end - own;
-    size_t count = 0;
-    if (n_bytes >= 0)
-      CHECK_VALUE_TEXT(ifo, n_bytes % 4 == 0, "n % 4 == 0");
-    // An offset below 8 points into the header, which is not part of the
-    // data read: such a title, like one that ends before it starts, has no
-    // parts.
-    if (n_bytes >= 0 && own >= static_cast<int64_t>(VTS_PTT_SRPT_SIZE)) {
-      count = static_cast<size_t>(n_bytes) / kPttInfoSize;
-      // nr_of_ptts is 16 bits: keep the entries it can count rather than
-      // letting the count wrap.
-      if (count > UINT16_MAX)
-        count = UINT16_MAX;
-      if (count > entries_left)
-        count = entries_left;
-      entries_left -= count;
-    }
-    title.ptt = zuru::alloc_array<ptt_info_t>(count);
-    if (title.ptt == nullptr)
-      return 0;
-    title.nr_of_ptts = static_cast<uint16_t>(count);
-    if (count == 0)
-      continue;
-    zuru::Cursor e = data.at(static_cast<size_t>(own) - VTS_PTT_SRPT_SIZE);
-    for (size_t j = 0; j < count; ++j) {
-      title.ptt[j].pgcn = e.be16();
-      title.ptt[j].pgn = e.be16();
-    }
-  }
-
-  for (size_t i = 0; i < n; ++i) {
-    CHECK_VALUE(ifo, vts_ptt_srpt->title[i].nr_of_ptts < 1000);
-    for (size_t j = 0; j < vts_ptt_srpt->title[i].nr_of_ptts; ++j) {
-      CHECK_VALUE(ifo, vts_ptt_srpt->title[i].ptt[j].pgcn != 0);
-      CHECK_VALUE(ifo, vts_ptt_srpt->title[i].ptt[j].pgcn < 1000);
-      CHECK_VALUE(ifo, vts_ptt_srpt->title[i].ptt[j].pgn != 0);
-      CHECK_VALUE(ifo, vts_ptt_srpt->title[i].ptt[j].pgn < 100);
-    }
-  }
+  if (!read_ptt_titles(ifo, vts_ptt_srpt, data, last_byte))
+    return 0;
+  check_ptt_titles(ifo, vts_ptt_srpt);
   return read.succeed();
 }
 

@@ -97,8 +97,8 @@ constexpr size_t kButtonColours = 118; // BTN_COLIT: 3 x (selection, action)
 constexpr size_t kButtonTable = 142;   // BTNIT
 constexpr size_t kButtonBytes = 18;
 static_assert(kVobuIsrc + 32 == kNsmlAglDsta);
-static_assert(kNsmlAglDsta + 4 * PCI_ANGLE_COUNT == kHliSs);
-static_assert(kButtonColours + 3 * 8 == kButtonTable);
+static_assert(kNsmlAglDsta + size_t{4} * PCI_ANGLE_COUNT == kHliSs);
+static_assert(kButtonColours + 3 * size_t{8} == kButtonTable);
 static_assert(kButtonTable + kButtonBytes * PCI_BUTTON_COUNT == PCI_READ_SIZE,
               "the button table ends the bytes read");
 } // namespace pci_at

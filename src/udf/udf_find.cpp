@@ -201,7 +201,7 @@ int search_window(dvd_disc_t *disc, const udf_extent_t &directory, const char *n
   for (;;) {
     if (offset >= remaining)
       return 0;
-    if (!read_fid(window.data(), 2 * DVD_BLOCK_LEN, offset, &fid))
+    if (!read_fid(window.data(), size_t{2} * DVD_BLOCK_LEN, offset, &fid))
       return 0;
     if (ascii_equal(fid.name, name)) {
       *icb = fid.icb;
@@ -334,6 +334,58 @@ int UDFLocatePartition(dvd_disc_t *disc, udf_partition_t *partition) {
   return part.valid ? 1 : 0;
 }
 
+namespace {
+
+// One allocation descriptor: kind 0 short (its partition the file
+// entry's), 1 long, 2 extended.
+udf_extent_t decode_ad(Cursor ad, unsigned kind, uint16_t partition_number) {
+  const uint32_t word = ad.le32();
+  udf_extent_t e;
+  e.length = word & kExtentLengthMask;
+  e.flags = static_cast<uint8_t>(word >> 30);
+  if (kind == 0) {
+    e.location = ad.le32();
+    e.partition = partition_number;
+    return e;
+  }
+  if (kind == 2)
+    ad.skip(8); // recorded length, information length
+  e.location = ad.le32();
+  e.partition = ad.le16();
+  return e;
+}
+
+// The file's extent from the allocation descriptors of its file entry
+// `fe` (L_EA and L_AD as read, `ad_type` from the ICB flags); `extent`
+// holds the information length and is left as it is without descriptors.
+void read_allocation_descriptors(const Cursor &fe, unsigned ad_type, uint64_t l_ea, uint64_t l_ad,
+                                 uint16_t partition_number, udf_extent_t *extent) {
+  // In 64 bits: L_EA near 2^32 must not wrap round into the block.
+  if (kFileEntryFixed + l_ea + l_ad > DVD_BLOCK_LEN)
+    return;
+  const size_t start = kFileEntryFixed + static_cast<size_t>(l_ea);
+  Cursor ads = fe.sub(start, static_cast<size_t>(l_ad));
+  size_t ad_size = 0;
+  unsigned kind = ad_type;
+  if (ad_type == 3) {
+    // Exactly one descriptor, its kind told by L_AD alone.
+    kind = l_ad == 8 ? 0 : l_ad == 16 ? 1 : l_ad == 20 ? 2 : 4;
+  }
+  ad_size = kind == 0 ? 8 : kind == 1 ? 16 : kind == 2 ? 20 : 0;
+  // Only descriptors that lie whole inside L_AD are decoded.
+  for (size_t at = 0; ad_size != 0 && at + ad_size <= ads.size(); at += ad_size) {
+    const udf_extent_t e = decode_ad(ads.at(at), kind, partition_number);
+    // Of short descriptors the first with a location wins, of the others
+    // the last one.
+    if (kind != 0 || extent->location == 0)
+      *extent = e;
+    if (ad_type == 3)
+      break;
+  }
+}
+
+} // namespace
+
 int UDFReadFileEntry(dvd_disc_t *disc, const udf_extent_t &icb, const udf_partition_t &partition,
                      uint8_t *file_type, udf_extent_t *extent) {
   const uint64_t entry = uint64_t{partition.start} + icb.location;
@@ -371,47 +423,49 @@ int UDFReadFileEntry(dvd_disc_t *disc, const udf_extent_t &icb, const udf_partit
   const uint64_t l_ea = fe.at(entry_at::kExtendedAttrLength).le32();
   const uint64_t l_ad = fe.at(entry_at::kAllocDescLength).le32();
 
-  // In 64 bits: L_EA near 2^32 must not wrap round into the block.
-  if (kFileEntryFixed + l_ea + l_ad <= DVD_BLOCK_LEN) {
-    const size_t start = kFileEntryFixed + static_cast<size_t>(l_ea);
-    Cursor ads = fe.sub(start, static_cast<size_t>(l_ad));
-    size_t ad_size = 0;
-    unsigned kind = ad_type;
-    if (ad_type == 3) {
-      // Exactly one descriptor, its kind told by L_AD alone.
-      kind = l_ad == 8 ? 0 : l_ad == 16 ? 1 : l_ad == 20 ? 2 : 4;
-    }
-    ad_size = kind == 0 ? 8 : kind == 1 ? 16 : kind == 2 ? 20 : 0;
-    // Only descriptors that lie whole inside L_AD are decoded.
-    for (size_t at = 0; ad_size != 0 && at + ad_size <= ads.size(); at += ad_size) {
-      Cursor ad = ads.at(at);
-      const uint32_t word = ad.le32();
-      udf_extent_t e;
-      e.length = word & kExtentLengthMask;
-      e.flags = static_cast<uint8_t>(word >> 30);
-      if (kind == 0) {
-        e.location = ad.le32();
-        e.partition = partition.number;
-        // The first descriptor with a location wins.
-        if (result.extent.location == 0)
-          result.extent = e;
-      } else {
-        if (kind == 2)
-          ad.skip(8); // recorded length, information length
-        e.location = ad.le32();
-        e.partition = ad.le16();
-        result.extent = e; // the last one wins
-      }
-      if (ad_type == 3)
-        break;
-    }
-  }
+  read_allocation_descriptors(fe, ad_type, l_ea, l_ad, partition.number, &result.extent);
 
   UDFCacheStore(disc, FileEntryCache, result.block, &result);
   *file_type = result.file_type;
   *extent = result.extent;
   return 1;
 }
+
+namespace {
+
+// Reads the directory of `length` bytes at `block` into a copy that the
+// cache keeps (or, when it cannot, that *own then holds for the caller to
+// release). False when nothing could be read.
+bool read_directory(dvd_disc_t *disc, uint32_t block, uint32_t length, udf_directory_entry_t *dir,
+                    void **own) {
+  // One block more than needed when the length is a multiple of 2048.
+  const size_t blocks = static_cast<size_t>(length) / DVD_BLOCK_LEN + 1;
+  if (uint64_t{block} + blocks - 1 > UINT32_MAX)
+    return false;
+  // The copy outlives this call in the cache, so it is allocated here
+  // rather than in a scoped work buffer: one block more, used from its
+  // first 2048-aligned address.
+  void *allocation = mem_alloc((blocks + 1) * DVD_BLOCK_LEN);
+  if (allocation == nullptr)
+    return false;
+  uint8_t *data = align_up(allocation, DVD_BLOCK_LEN);
+  const int got = UDFReadBlocks(disc, block, static_cast<int>(blocks), data);
+  if (got <= 0) {
+    mem_free(allocation);
+    if (got == 0) {
+      // Remembered, so that later lookups through it fail without reading.
+      udf_directory_entry_t nothing = {block, nullptr, nullptr, 0};
+      UDFCacheStore(disc, DirectoryCache, block, &nothing);
+    }
+    return false;
+  }
+  *dir = {block, data, allocation, blocks * DVD_BLOCK_LEN};
+  if (!UDFCacheStore(disc, DirectoryCache, block, dir))
+    *own = allocation;
+  return true;
+}
+
+} // namespace
 
 int UDFSearchDirectory(dvd_disc_t *disc, const udf_extent_t &directory, const char *name,
                        const udf_partition_t &partition, bool precache, udf_extent_t *icb) {
@@ -432,30 +486,8 @@ int UDFSearchDirectory(dvd_disc_t *disc, const udf_extent_t &directory, const ch
     if (dir.data == nullptr)
       return 0; // its read delivered nothing before
   } else {
-    // One block more than needed when the length is a multiple of 2048.
-    const size_t blocks = static_cast<size_t>(directory.length) / DVD_BLOCK_LEN + 1;
-    if (first + blocks - 1 > UINT32_MAX)
+    if (!read_directory(disc, block, directory.length, &dir, &own))
       return 0;
-    // The copy outlives this call in the cache, so it is allocated here
-    // rather than in a scoped work buffer: one block more, used from its
-    // first 2048-aligned address.
-    void *allocation = mem_alloc((blocks + 1) * DVD_BLOCK_LEN);
-    if (allocation == nullptr)
-      return 0;
-    uint8_t *data = align_up(allocation, DVD_BLOCK_LEN);
-    const int got = UDFReadBlocks(disc, block, static_cast<int>(blocks), data);
-    if (got <= 0) {
-      mem_free(allocation);
-      if (got == 0) {
-        // Remembered, so that later lookups through it fail without reading.
-        udf_directory_entry_t nothing = {block, nullptr, nullptr, 0};
-        UDFCacheStore(disc, DirectoryCache, block, &nothing);
-      }
-      return 0;
-    }
-    dir = {block, data, allocation, blocks * DVD_BLOCK_LEN};
-    if (!UDFCacheStore(disc, DirectoryCache, block, &dir))
-      own = allocation;
     fresh = true;
   }
   Owned<void> release(own);
@@ -483,6 +515,42 @@ int UDFSearchDirectory(dvd_disc_t *disc, const udf_extent_t &directory, const ch
   return matched ? 1 : 0;
 }
 
+namespace {
+
+// The partition and the root directory's ICB, from the caches or found
+// anew (the partition, then the file set descriptor in it) and cached.
+bool locate_root(dvd_disc_t *disc, udf_partition_t *partition, udf_extent_t *root) {
+  if (UDFCacheLookup(disc, PartitionCache, 0, partition) &&
+      UDFCacheLookup(disc, RootICBCache, 0, root))
+    return true;
+  if (!UDFLocatePartition(disc, partition))
+    return false;
+  UDFCacheStore(disc, PartitionCache, 0, partition);
+  AlignedBlocks work;
+  if (!work.allocate(1))
+    return false;
+  const uint64_t last =
+      uint64_t{partition->start} + (partition->length == 0 ? 0 : partition->length - 1);
+  bool found = false;
+  for (uint64_t b = partition->start; b <= last && !found; ++b) {
+    if (read_block(disc, b, work.data()) <= 0)
+      return false;
+    const uint16_t tag = Cursor(work.data(), DVD_BLOCK_LEN).le16();
+    if (tag == kTagTerminating)
+      return false;
+    found = tag == kTagFileSet;
+  }
+  if (!found)
+    return false;
+  *root = long_ad(Cursor(work.data(), DVD_BLOCK_LEN).at(fsd_at::kRootIcb));
+  if (root->partition != 0)
+    return false;
+  UDFCacheStore(disc, RootICBCache, 0, root);
+  return true;
+}
+
+} // namespace
+
 } // namespace zuru
 
 using namespace zuru;
@@ -501,32 +569,8 @@ ZURU_API uint32_t UDFFindFile(dvd_disc_t *disc, const char *filename, uint32_t *
 
   udf_partition_t partition;
   udf_extent_t root;
-  if (!UDFCacheLookup(disc, PartitionCache, 0, &partition) ||
-      !UDFCacheLookup(disc, RootICBCache, 0, &root)) {
-    if (!UDFLocatePartition(disc, &partition))
-      return 0;
-    UDFCacheStore(disc, PartitionCache, 0, &partition);
-    AlignedBlocks work;
-    if (!work.allocate(1))
-      return 0;
-    const uint64_t last =
-        uint64_t{partition.start} + (partition.length == 0 ? 0 : partition.length - 1);
-    bool found = false;
-    for (uint64_t b = partition.start; b <= last && !found; ++b) {
-      if (read_block(disc, b, work.data()) <= 0)
-        return 0;
-      const uint16_t tag = Cursor(work.data(), DVD_BLOCK_LEN).le16();
-      if (tag == kTagTerminating)
-        return 0;
-      found = tag == kTagFileSet;
-    }
-    if (!found)
-      return 0;
-    root = long_ad(Cursor(work.data(), DVD_BLOCK_LEN).at(fsd_at::kRootIcb));
-    if (root.partition != 0)
-      return 0;
-    UDFCacheStore(disc, RootICBCache, 0, &root);
-  }
+  if (!locate_root(disc, &partition, &root))
+    return 0;
 
   uint8_t type = 0;
   udf_extent_t extent;
