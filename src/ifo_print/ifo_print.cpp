@@ -62,6 +62,8 @@ void vobu_map(const vobu_admap_t *map) {
 
 // ---- Manager block -------------------------------------------------------
 
+// One line per field in the dump's fixed order: the branches are the
+// table's fields, not logic to split. NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void title_search_pointers(const tt_srpt_t *tt_srpt) {
   line("\nTitle Track search pointer table");
   line("------------------------------------------------");
