@@ -5,19 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "support/handles.hpp"
 #include "files/file_internal.hpp"
 #include "support/capture_log.hpp"
 
 namespace zuru_files_test {
 
-struct DiscCloser {
-  void operator()(dvd_disc_t *d) const { DVDClose(d); }
-};
-struct FileCloser {
-  void operator()(dvd_file_t *f) const { DVDCloseFile(f); }
-};
-using DiscPtr = std::unique_ptr<dvd_disc_t, DiscCloser>;
-using FilePtr = std::unique_ptr<dvd_file_t, FileCloser>;
+using zuru_test::DiscPtr;
+using zuru_test::FilePtr;
 
 inline DiscPtr open_disc(zuru_test::CaptureLog &log, const std::string &path, bool audio = false) {
   return DiscPtr(audio ? DVDOpenAudio(log.priv(), log.cb(), path.c_str())

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/handles.hpp"
 #include "base/md5.hpp"
 #include "support/alloc_sweep.hpp"
 #include "support/audio_disc.hpp"
@@ -28,10 +29,7 @@ namespace {
 
 constexpr const char *kSampleDiscId = "3747869b4ab56124b14044430e6af1b6";
 
-struct DiscCloser {
-  void operator()(dvd_disc_t *d) const { DVDClose(d); }
-};
-using DiscPtr = std::unique_ptr<dvd_disc_t, DiscCloser>;
+using zuru_test::DiscPtr;
 
 std::string hex(const unsigned char *d, size_t n = 16) {
   std::string s;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/handles.hpp"
 #include "base/alloc.hpp"
 #include "files/file_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
@@ -22,18 +23,9 @@
 
 namespace zuru_audio_test {
 
-struct DiscCloser {
-  void operator()(dvd_disc_t *d) const { DVDClose(d); }
-};
-struct IfoCloser {
-  void operator()(ifo_info_t *i) const { ifoClose(i); }
-};
-struct FileCloser {
-  void operator()(dvd_file_t *f) const { DVDCloseFile(f); }
-};
-using DiscPtr = std::unique_ptr<dvd_disc_t, DiscCloser>;
-using IfoPtr = std::unique_ptr<ifo_info_t, IfoCloser>;
-using FilePtr = std::unique_ptr<dvd_file_t, FileCloser>;
+using zuru_test::DiscPtr;
+using zuru_test::IfoPtr;
+using zuru_test::FilePtr;
 
 // An AudioDisc written as a directory tree and opened with DVDOpenAudio.
 struct TreeAudio {

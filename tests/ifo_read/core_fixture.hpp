@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/handles.hpp"
 #include "support/capture_log.hpp"
 #include "support/ifo_builder.hpp"
 #include "support/temp_dir.hpp"
@@ -19,14 +20,8 @@
 
 namespace zuru_core_test {
 
-struct DiscCloser {
-  void operator()(dvd_disc_t *d) const { DVDClose(d); }
-};
-struct IfoCloser {
-  void operator()(ifo_info_t *i) const { ifoClose(i); }
-};
-using DiscPtr = std::unique_ptr<dvd_disc_t, DiscCloser>;
-using IfoPtr = std::unique_ptr<ifo_info_t, IfoCloser>;
+using zuru_test::DiscPtr;
+using zuru_test::IfoPtr;
 
 // How a built disc is handed to the library.
 enum class Mode { tree, image };

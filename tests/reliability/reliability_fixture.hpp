@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/handles.hpp"
 #include "base/alloc.hpp"
 #include "files/file_internal.hpp"
 #include "base/md5.hpp"
@@ -27,18 +28,9 @@
 
 namespace zuru_rel {
 
-struct DiscCloser {
-  void operator()(dvd_disc_t *d) const { DVDClose(d); }
-};
-struct IfoCloser {
-  void operator()(ifo_info_t *i) const { ifoClose(i); }
-};
-struct FileCloser {
-  void operator()(dvd_file_t *f) const { DVDCloseFile(f); }
-};
-using DiscPtr = std::unique_ptr<dvd_disc_t, DiscCloser>;
-using IfoPtr = std::unique_ptr<ifo_info_t, IfoCloser>;
-using FilePtr = std::unique_ptr<dvd_file_t, FileCloser>;
+using zuru_test::DiscPtr;
+using zuru_test::IfoPtr;
+using zuru_test::FilePtr;
 
 // ---- The sample disc as mastered (tests/data/FACTS.md) --------------------
 //

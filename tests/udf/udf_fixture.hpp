@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/handles.hpp"
 #include "blocks/disc_internal.hpp"
 #include "support/memory_stream.hpp"
 #include "support/udf_image.hpp"
@@ -15,10 +16,7 @@
 
 namespace zuru_udf_test {
 
-struct DiscCloser {
-  void operator()(dvd_disc_t *d) const { DVDClose(d); }
-};
-using DiscPtr = std::unique_ptr<dvd_disc_t, DiscCloser>;
+using zuru_test::DiscPtr;
 
 // A disc over a MemoryStream (which must outlive it), cache level as given.
 inline DiscPtr open_stream(zuru_test::MemoryStream &s, int cache_level = 1, bool audio = false) {
