@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/alloc_sweep.hpp"
 #include "support/handles.hpp"
 #include "base/alloc.hpp"
 #include "files/file_internal.hpp"
@@ -129,52 +130,9 @@ template <class F> void quietly(F f) {
   ::testing::internal::GetCapturedStdout();
 }
 
-// Allocation k failing, from construction until stop(), which returns the
-// allocations made (the failing one included).
-class FailAt {
-public:
-  explicit FailAt(uint64_t k) { zuru::testing::fail_allocation_at(k); }
-  FailAt(const FailAt &) = delete;
-  FailAt &operator=(const FailAt &) = delete;
-  ~FailAt() { stop(); }
-  uint64_t stop() {
-    if (!stopped_) {
-      made_ = zuru::testing::allocation_count();
-      zuru::testing::fail_allocation_at(0);
-      zuru::testing::reset_counts();
-      stopped_ = true;
-    }
-    return made_;
-  }
-
-private:
-  bool stopped_ = false;
-  uint64_t made_ = 0;
-};
-
-// Calls run(k) for k = 1, 2, ...: run sets up what it needs with nothing
-// failing, arms a FailAt(k) around the operation only, checks the result,
-// releases everything and returns what the armed part allocated. After each
-// run the live allocations must be back where they were; the sweep ends
-// with the first run that did not reach allocation k, and returns the
-// allocations of that clean run.
-template <class Run> uint64_t sweep(const char *label, Run run) {
-  const int64_t live = zuru::testing::live_allocations();
-  for (uint64_t k = 1;; ++k) {
-    const uint64_t made = run(k);
-    EXPECT_EQ(zuru::testing::live_allocations(), live)
-        << label << ": leak with allocation " << k << " failing";
-    if (made < k) {
-      std::printf("[ sweep    ] %s: %llu allocations\n", label,
-                  static_cast<unsigned long long>(made));
-      return made;
-    }
-    if (k > 200000) {
-      ADD_FAILURE() << label << ": the sweep does not end";
-      return made;
-    }
-  }
-}
+// The allocation-failure sweep and its guard (support/alloc_sweep.hpp).
+using zuru_test::FailAt;
+using zuru_test::sweep;
 
 // Dumps a handle can show when a table of it could not be read (for want
 // of memory, or of data): the whole file, the file without one tolerated
