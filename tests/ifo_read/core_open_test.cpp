@@ -289,25 +289,43 @@ TEST(IfoOpenVMGI, FallsBackOnADamagedIfoWithoutSettingTheFlag) {
   EXPECT_FALSE(zuru::backup_first(disc, 0));
 }
 
+// A management-only open of one IFO/BUP pair: which copies exist or are
+// damaged, whether the title's backup-first flag is set, and what follows.
+struct ManagementCase {
+  const char *label = "";
+  bool ifo = true, bup = true;
+  bool damage_ifo = false, damage_bup = false;
+  bool flag = false;
+  std::vector<std::string> messages = {};
+  bool opens = true;
+};
+
 TEST_P(OpenModes, OpenVMGIFailures) {
-  struct Case {
-    const char *label;
-    bool ifo, bup, damage_ifo, damage_bup, flag;
-    std::vector<std::string> messages;
-    bool opens;
-  };
+  using Case = ManagementCase;
   const std::vector<Case> cases = {
       // A missing IFO ends the open: the backup is not tried.
-      {"IFO missing", false, true, false, false, false, {"Can't open file VIDEO_TS.IFO."}, false},
-      {"both damaged", true, true, true, true, false,
-       {"ifoOpenVMGI(): Invalid main menu IFO (VIDEO_TS.IFO).",
-        "ifoOpenVMGI(): Invalid main menu IFO (VIDEO_TS.BUP)."},
-       false},
+      {.label = "IFO missing",
+       .ifo = false,
+       .messages = {"Can't open file VIDEO_TS.IFO."},
+       .opens = false},
+      {.label = "both damaged",
+       .damage_ifo = true,
+       .damage_bup = true,
+       .messages = {"ifoOpenVMGI(): Invalid main menu IFO (VIDEO_TS.IFO).",
+                    "ifoOpenVMGI(): Invalid main menu IFO (VIDEO_TS.BUP)."},
+       .opens = false},
       // The flag sends it to the backup first, and then only there.
-      {"flag, IFO damaged", true, true, true, false, true, {}, true},
-      {"flag, backup damaged", true, true, false, true, true,
-       {"ifoOpenVMGI(): Invalid main menu IFO (VIDEO_TS.BUP)."}, false},
-      {"flag, backup missing", true, false, false, false, true, {"Can't open file VIDEO_TS.BUP."}, false},
+      {.label = "flag, IFO damaged", .damage_ifo = true, .flag = true},
+      {.label = "flag, backup damaged",
+       .damage_bup = true,
+       .flag = true,
+       .messages = {"ifoOpenVMGI(): Invalid main menu IFO (VIDEO_TS.BUP)."},
+       .opens = false},
+      {.label = "flag, backup missing",
+       .bup = false,
+       .flag = true,
+       .messages = {"Can't open file VIDEO_TS.BUP."},
+       .opens = false},
   };
   for (const auto &k : cases) {
     BuiltDisc t(GetParam());
@@ -348,22 +366,29 @@ TEST(IfoOpenVTSI, TitleOutOfRangeTouchesNothing) {
 }
 
 TEST_P(OpenModes, OpenVTSIFallsBackToTheBackupWithoutSettingTheFlag) {
-  struct Case {
-    const char *label;
-    bool ifo, bup, damage_ifo, damage_bup, flag;
-    std::vector<std::string> messages;
-    bool opens;
-  };
+  using Case = ManagementCase;
   const std::vector<Case> cases = {
-      {"IFO missing", false, true, false, false, false, {"Can't open file VTS_01_0.IFO."}, true},
-      {"IFO damaged", true, true, true, false, false, {"Invalid IFO for title 1 (VTS_01_0.IFO)."}, true},
-      {"both missing", false, false, false, false, false,
-       {"Can't open file VTS_01_0.IFO.", "Can't open file VTS_01_0.BUP."}, false},
-      {"both damaged", true, true, true, true, false,
-       {"Invalid IFO for title 1 (VTS_01_0.IFO).", "Invalid IFO for title 1 (VTS_01_0.BUP)."}, false},
-      {"flag, IFO damaged", true, true, true, false, true, {}, true},
-      {"flag, backup damaged", true, true, false, true, true,
-       {"Invalid IFO for title 1 (VTS_01_0.BUP)."}, false},
+      {.label = "IFO missing", .ifo = false, .messages = {"Can't open file VTS_01_0.IFO."}},
+      {.label = "IFO damaged",
+       .damage_ifo = true,
+       .messages = {"Invalid IFO for title 1 (VTS_01_0.IFO)."}},
+      {.label = "both missing",
+       .ifo = false,
+       .bup = false,
+       .messages = {"Can't open file VTS_01_0.IFO.", "Can't open file VTS_01_0.BUP."},
+       .opens = false},
+      {.label = "both damaged",
+       .damage_ifo = true,
+       .damage_bup = true,
+       .messages = {"Invalid IFO for title 1 (VTS_01_0.IFO).",
+                    "Invalid IFO for title 1 (VTS_01_0.BUP)."},
+       .opens = false},
+      {.label = "flag, IFO damaged", .damage_ifo = true, .flag = true},
+      {.label = "flag, backup damaged",
+       .damage_bup = true,
+       .flag = true,
+       .messages = {"Invalid IFO for title 1 (VTS_01_0.BUP)."},
+       .opens = false},
   };
   for (const auto &k : cases) {
     BuiltDisc t(GetParam());
