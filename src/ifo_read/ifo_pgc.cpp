@@ -82,6 +82,11 @@ dtime_t read_time(Cursor &c) {
   return t;
 }
 
+// The header's fields, read in order: they fill its PGC_SIZE bytes, the
+// four sub-table offsets last.
+constexpr size_t kSubTableOffsets = 2 + 1 + 1 + 4 + 4 + 8 * 2 + 32 * 4 + 3 * 2 + 1 + 1 + 16 * 4;
+static_assert(kSubTableOffsets == 228 && kSubTableOffsets + 4 * 2 == PGC_SIZE);
+
 void decode_header(const uint8_t *raw, pgc_t *pgc) {
   Cursor c(raw, PGC_SIZE);
   pgc->zero_1 = c.be16();
