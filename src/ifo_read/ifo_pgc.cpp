@@ -82,10 +82,13 @@ dtime_t read_time(Cursor &c) {
   return t;
 }
 
-// The header's fields, read in order: they fill its PGC_SIZE bytes, the
-// four sub-table offsets last.
-constexpr size_t kSubTableOffsets = 2 + 1 + 1 + 4 + 4 + 8 * 2 + 32 * 4 + 3 * 2 + 1 + 1 + 16 * 4;
-static_assert(kSubTableOffsets == 228 && kSubTableOffsets + 4 * 2 == PGC_SIZE);
+// The header's fields, read in order, fill its PGC_SIZE bytes, the four
+// sub-table offsets last: zero_1 and the two counts (4 bytes), the playing
+// time and the user operations (8), 8 audio and 32 sub-picture control
+// words (144), three chain numbers, the playback mode and still time (8),
+// the 16 palette entries (64).
+constexpr size_t kSubTableOffsets = 4 + 8 + 144 + 8 + 64;
+static_assert(kSubTableOffsets == 228 && kSubTableOffsets + 8 == PGC_SIZE);
 
 void decode_header(const uint8_t *raw, pgc_t *pgc) {
   Cursor c(raw, PGC_SIZE);
