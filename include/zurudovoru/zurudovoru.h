@@ -14,5 +14,6 @@
 #include "nav_types.h"
 #include "nav_read.h"
 #include "dump.h"
+#include "catalog.h"
 
 #endif
