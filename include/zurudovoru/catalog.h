@@ -99,13 +99,14 @@ ZURU_API int zurudovoru_catalog_kind(const zurudovoru_catalog_t *cat);
 /* "dvd-video", "dvd-audio" or "hybrid"; null for a null catalogue. */
 ZURU_API const char *zurudovoru_kind_name(int kind);
 
-/* 1 when the video manager (VIDEO_TS.IFO or its backup) was read. Without
- * it the titles are those of each title set's part-of-title table,
- * numbered within their set. */
+/* 1 when a manager (VIDEO_TS.IFO, AUDIO_TS.IFO or a backup) was read; 0
+ * for a disc of title set files only, whose titles are those of each title
+ * set's part-of-title table, numbered within their set. */
 ZURU_API int zurudovoru_catalog_has_manager(const zurudovoru_catalog_t *cat);
 
 /* The disc identifier (DVDDiscID) as 32 lower-case hexadecimal digits, or
- * null when it cannot be computed. */
+ * null when it cannot be computed. The language codes of the accessors
+ * below are the disc's two bytes as stored (a zero byte ends them early). */
 ZURU_API const char *zurudovoru_catalog_disc_id(const zurudovoru_catalog_t *cat);
 
 /* Warnings in words, e.g. "VTS_02_0.IFO: damaged, read from
@@ -262,13 +263,13 @@ ZURU_API int zurudovoru_audio_index(const zurudovoru_audio_t *a);
  * 0xA0+n (in private stream 1), MPEG-1/2 audio 0xC0+n; -1 for formats
  * without one. */
 ZURU_API int zurudovoru_audio_stream_id(const zurudovoru_audio_t *a);
-/* "AC-3", "MPEG-1", "MPEG-2", "LPCM", "DTS", "SDDS" or "unknown (n)". */
+/* "AC-3", "MPEG-1", "MPEG-2", "LPCM", "DTS" or "unknown (n)". */
 ZURU_API const char *zurudovoru_audio_format(const zurudovoru_audio_t *a);
 /* Two-letter language code, or null when the stream names none. */
 ZURU_API const char *zurudovoru_audio_language(const zurudovoru_audio_t *a);
 /* Content from the code extension: "normal", "visually impaired",
  * "director's comments", "alternate director's comments", or null when not
- * specified (code 0) and "reserved (n)" for other codes. */
+ * specified (code 0) and "reserved" for other codes. */
 ZURU_API const char *zurudovoru_audio_content(const zurudovoru_audio_t *a);
 ZURU_API int zurudovoru_audio_code_extension(const zurudovoru_audio_t *a);
 ZURU_API int zurudovoru_audio_channels(const zurudovoru_audio_t *a);
@@ -304,7 +305,7 @@ ZURU_API const char *zurudovoru_subpicture_language(const zurudovoru_subpicture_
 /* "normal", "large", "children", "closed caption", "closed caption large",
  * "closed caption children", "forced", "director's comments", "director's
  * comments large", "director's comments children"; null when not
- * specified, "reserved (n)" for other codes. */
+ * specified, "reserved" for other codes. */
 ZURU_API const char *zurudovoru_subpicture_content(const zurudovoru_subpicture_t *s);
 ZURU_API int zurudovoru_subpicture_code_extension(const zurudovoru_subpicture_t *s);
 ZURU_API int zurudovoru_subpicture_available(const zurudovoru_subpicture_t *s);
@@ -379,7 +380,7 @@ ZURU_API const zurudovoru_menu_t *zurudovoru_menu_language_menu(const zurudovoru
 /* The program chain's number in its unit, menu type code (2 title, 3
  * root, 4 sub-picture, 5 audio, 6 angle, 7 part-of-title; 0 for a chain
  * that is no menu's entry) and its name ("title", "root", "sub-picture",
- * "audio", "angle", "part-of-title", null for none, "reserved (n)"). */
+ * "audio", "angle", "part-of-title", null for none, "reserved"). */
 ZURU_API int zurudovoru_menu_pgc(const zurudovoru_menu_t *m);
 ZURU_API int zurudovoru_menu_type(const zurudovoru_menu_t *m);
 ZURU_API const char *zurudovoru_menu_type_name(const zurudovoru_menu_t *m);

@@ -106,6 +106,7 @@ struct Chapter {
   uint64_t start_frames = 0; // at the title's rate
   uint64_t frames = 0;
   uint64_t blocks = 0;       // angle-1 blocks
+  uint8_t rate = kRateNone;  // the title's
 };
 
 struct VideoInfo {
@@ -133,6 +134,7 @@ struct AudioStream {
   uint8_t application_mode = 0;
   bool multichannel_extension = false;
   bool available = false;     // the PGC's audio control word
+  uint8_t demux_number = 0;   // the control word's stream number (the index when unavailable)
 };
 
 struct SubpStream {
@@ -167,6 +169,7 @@ struct Title {
   uint16_t entry_pgcn = 0;    // program chain of the first part, 0 unknown
   uint8_t angles = 0;
   uint16_t declared_parts = 0; // parts the title search table declares
+  bool set_readable = false;  // its title set's information file was read
   uint64_t frames = 0;        // angle-1 duration at `rate`
   uint8_t rate = kRateNone;
   uint64_t blocks = 0;        // angle-1 blocks
@@ -200,6 +203,7 @@ struct MenuLanguage {
   uint16_t lang_code = 0;
   uint8_t lang_extension = 0;
   uint8_t exists = 0;
+  char lang_text[3] = {0, 0, 0}; // lang_code as two characters
   Vec<Menu> menus;
 };
 
@@ -262,6 +266,9 @@ bool set_first_played(Model *model, uint16_t title);
 
 // The title with this number, or null.
 const Title *find_title(const Model &model, uint16_t number);
+
+// The model as a JSON document (mem_alloc'ed), or null without memory.
+char *model_json(const Model &model);
 
 // The model behind a catalogue handle of the C API.
 Model *catalog_model(zurudovoru_catalog_t *cat);

@@ -89,6 +89,12 @@ public:
     return true;
   }
 
+  // Drops the last element (there must be one).
+  void clear_last() {
+    data_[size_ - 1].~T();
+    --size_;
+  }
+
   void clear() {
     for (size_t i = size_; i > 0; --i)
       data_[i - 1].~T();

@@ -1,0 +1,403 @@
+// Building the catalogue: each information file is opened once (ifoOpen,
+// with its fall-back to the backup), its tables are read into the model,
+// and the handles are closed at the end.
+//
+// A disc has a DVD-Video side (VIDEO_TS) and a DVD-Audio side (AUDIO_TS);
+// the disc's own kind (DVDOpen or DVDOpenAudio) is read first and decides
+// the status, then the other side is looked for with the disc's kind
+// switched for that time, so that a hybrid disc gives both. The disc's
+// backup-first flags are restored after the other side: its title set
+// numbers are not the disc's own.
+//
+// The disc identifier is the one DVDDiscID computes (the MD5 of the
+// manager's IFO and the first nine title sets' IFOs, whole), taken from
+// the handles already open when they were read from the IFO rather than
+// the BUP.
+#include <cstdio>
+#include <cstring>
+
+#include "base/md5.hpp"
+#include "blocks/disc_internal.hpp"
+#include "catalog/build.hpp"
+#include "catalog/names.hpp"
+#include "catalog/text.hpp"
+#include "zurudovoru/ifo_read.h"
+
+namespace zuru::catalog {
+
+namespace {
+
+constexpr int kMaxSets = 99;
+constexpr int kIdentityFiles = 10;
+constexpr uint64_t kMaxIdentityFileBytes = uint64_t{1} << 31;
+
+enum class Side { none, ok, damaged, io, nomem };
+
+// The handles of one side, closed on scope exit.
+struct Handles {
+  ifo_info_t *mgr = nullptr;
+  ifo_info_t *sets[kMaxSets + 1] = {};
+  int declared_sets = 0;
+  Handles() = default;
+  Handles(const Handles &) = delete;
+  Handles &operator=(const Handles &) = delete;
+  ~Handles() {
+    for (ifo_info_t *s : sets)
+      ifoClose(s);
+    ifoClose(mgr);
+  }
+};
+
+bool exists(dvd_disc_t *disc, int title, dvd_domain_t domain) {
+  dvd_file_stat_t st;
+  return DVDFileStat(disc, title, domain, &st) == 0;
+}
+
+// The file opens and its first block (the whole file when shorter) reads.
+bool readable(dvd_disc_t *disc, int title, dvd_domain_t domain) {
+  dvd_file_t *file = DVDOpenFile(disc, title, domain);
+  if (file == nullptr)
+    return false;
+  AlignedBlocks buffer;
+  bool ok = true; // without memory to try, the file is not called unreadable
+  if (DVDFileSize(file) > 0 && buffer.allocate(1))
+    ok = QuillonBytes(file, buffer.data(), DVD_BLOCK_LEN) == DVD_BLOCK_LEN;
+  DVDCloseFile(file);
+  return ok;
+}
+
+void file_names(bool audio, int title, char *ifo, char *bup) {
+  if (title == 0) {
+    std::snprintf(ifo, 16, "%s_TS.IFO", audio ? "AUDIO" : "VIDEO");
+    std::snprintf(bup, 16, "%s_TS.BUP", audio ? "AUDIO" : "VIDEO");
+  } else {
+    std::snprintf(ifo, 16, "%cTS_%02d_0.IFO", audio ? 'A' : 'V', title);
+    std::snprintf(bup, 16, "%cTS_%02d_0.BUP", audio ? 'A' : 'V', title);
+  }
+}
+
+// After a successful ifoOpen: read from the backup?
+bool from_backup(dvd_disc_t *disc, int title) { return backup_first(disc, title); }
+
+bool warn_backup(Build &b, bool audio, int title) {
+  char ifo[16], bup[16];
+  file_names(audio, title, ifo, bup);
+  const bool there = exists(b.disc, title, DVD_DOMAIN_INFO);
+  return add_warning(b.model, "%s: %s, read from %s", ifo, there ? "damaged" : "missing", bup);
+}
+
+// Opens title set n; records its state (and a warning when it is not ok).
+// Returns false when memory runs out.
+bool open_set(Build &b, Handles &h, bool audio, int n) {
+  Vec<TitleSet> &list = audio ? b.model->audio_title_sets : b.model->title_sets;
+  TitleSet *ts = list.push();
+  if (ts == nullptr)
+    return false;
+  ts->number = static_cast<uint16_t>(n);
+  ts->audio = audio;
+  const bool there = exists(b.disc, n, DVD_DOMAIN_INFO) || exists(b.disc, n, DVD_DOMAIN_INFO_BACKUP);
+  ifo_info_t *ifo = there ? ifoOpen(b.disc, n) : nullptr;
+  if (ifo != nullptr && (audio ? ifo->atsi_mat == nullptr : ifo->vtsi_mat == nullptr)) {
+    ifoClose(ifo); // a manager's table under a title set's name
+    ifo = nullptr;
+  }
+  if (ifo == nullptr) {
+    char name[16], bup[16];
+    file_names(audio, n, name, bup);
+    ts->state = there ? SetState::damaged : SetState::missing;
+    return add_warning(b.model, "%s and %s: %s", name, bup,
+                       there ? "damaged or unreadable" : "missing");
+  }
+  h.sets[n] = ifo;
+  ts->state = from_backup(b.disc, n) ? SetState::from_backup : SetState::ok;
+  if (ts->state == SetState::from_backup && !warn_backup(b, audio, n))
+    return false;
+  // Title objects: from their start sector to the sector before the
+  // backup, which ends the title set.
+  uint32_t last = 0, info_last = 0, start = 0;
+  if (audio) {
+    last = ifo->atsi_mat->ats_last_sector;
+    info_last = ifo->atsi_mat->atsi_last_sector;
+    start = ifo->atsi_mat->atst_aobs;
+    const ats_audio_format_t &f = ifo->atsi_mat->audio_formats[0];
+    ts->audio_encoding = f.encoding_format;
+    ts->audio_sample_rate = ats_sample_rate(f.sampling_frequency);
+    ts->audio_channels = ats_channels(f.nr_of_channels);
+  } else {
+    last = ifo->vtsi_mat->vts_last_sector;
+    info_last = ifo->vtsi_mat->vtsi_last_sector;
+    start = ifo->vtsi_mat->vtstt_vobs;
+  }
+  const int64_t blocks = int64_t{last} - info_last - start;
+  ts->vob_blocks = start != 0 && blocks > 0 ? blocks : -1;
+  return true;
+}
+
+// Opens the manager of a side. `none` when neither its IFO nor its BUP is
+// on the disc.
+Side open_manager(Build &b, Handles &h, bool audio) {
+  // Looked for first, quietly: opening a file that is not there logs.
+  const bool ifo = exists(b.disc, 0, DVD_DOMAIN_INFO);
+  const bool bup = exists(b.disc, 0, DVD_DOMAIN_INFO_BACKUP);
+  if (!ifo && !bup)
+    return Side::none;
+  ifo_info_t *mgr = ifoOpen(b.disc, 0);
+  if (mgr != nullptr && (audio ? mgr->amgi_mat == nullptr : mgr->vmgi_mat == nullptr)) {
+    ifoClose(mgr);
+    mgr = nullptr;
+  }
+  if (mgr == nullptr) {
+    const bool any = (ifo && readable(b.disc, 0, DVD_DOMAIN_INFO)) ||
+                     (bup && readable(b.disc, 0, DVD_DOMAIN_INFO_BACKUP));
+    return any ? Side::damaged : Side::io;
+  }
+  h.mgr = mgr;
+  b.model->has_manager = true;
+  if (from_backup(b.disc, 0) && !warn_backup(b, audio, 0))
+    return Side::nomem;
+  return Side::ok;
+}
+
+// Titles of a disc without a video manager: each title set's titles, from
+// its part-of-title table, numbered within the set.
+Side video_without_manager(Build &b, Handles &h) {
+  for (int n = 1; n <= kMaxSets; ++n) {
+    if (!exists(b.disc, n, DVD_DOMAIN_INFO) && !exists(b.disc, n, DVD_DOMAIN_INFO_BACKUP))
+      continue;
+    if (!open_set(b, h, false, n))
+      return Side::nomem;
+  }
+  if (b.model->title_sets.empty())
+    return Side::none;
+  if (!add_warning(b.model, "VIDEO_TS.IFO and VIDEO_TS.BUP: missing; titles are numbered within "
+                            "their title set"))
+    return Side::nomem;
+  for (int n = 1; n <= kMaxSets; ++n) {
+    const ifo_info_t *vts = h.sets[n];
+    if (vts == nullptr)
+      continue;
+    if (!add_menus(b, vts, static_cast<uint16_t>(n)))
+      return Side::nomem;
+    const int count = vts->vts_ptt_srpt != nullptr ? vts->vts_ptt_srpt->nr_of_srpts : 0;
+    for (int k = 1; k <= count; ++k) {
+      Title *t = b.model->titles.push();
+      if (t == nullptr)
+        return Side::nomem;
+      t->number = static_cast<uint16_t>(k);
+      t->title_set = static_cast<uint16_t>(n);
+      t->title_in_set = static_cast<uint16_t>(k);
+      t->declared_parts = vts->vts_ptt_srpt->title != nullptr
+                              ? vts->vts_ptt_srpt->title[k - 1].nr_of_ptts
+                              : 0;
+      if (!fill_title(b, *t, vts, false))
+        return Side::nomem;
+    }
+  }
+  return Side::ok;
+}
+
+Side build_video(Build &b, Handles &h) {
+  const Side mgr = open_manager(b, h, false);
+  if (mgr == Side::none)
+    return video_without_manager(b, h);
+  if (mgr != Side::ok)
+    return mgr;
+  const tt_srpt_t *tt = h.mgr->tt_srpt;
+  const int ntitles = tt != nullptr && tt->title != nullptr ? tt->nr_of_srpts : 0;
+  int nsets = h.mgr->vmgi_mat->vmg_nr_of_title_sets;
+  h.declared_sets = nsets;
+  for (int i = 0; i < ntitles; ++i)
+    if (tt->title[i].title_set_nr > nsets)
+      nsets = tt->title[i].title_set_nr;
+  if (nsets > kMaxSets)
+    nsets = kMaxSets;
+  for (int n = 1; n <= nsets; ++n)
+    if (!open_set(b, h, false, n))
+      return Side::nomem;
+  if (!add_menus(b, h.mgr, 0))
+    return Side::nomem;
+  for (int n = 1; n <= nsets; ++n)
+    if (h.sets[n] != nullptr && !add_menus(b, h.sets[n], static_cast<uint16_t>(n)))
+      return Side::nomem;
+  if (tt == nullptr && !add_warning(b.model, "VIDEO_TS.IFO: the title search table cannot be read"))
+    return Side::nomem;
+  if (!b.model->titles.reserve(static_cast<size_t>(ntitles)))
+    return Side::nomem;
+  for (int i = 0; i < ntitles; ++i) {
+    const title_info_t &ti = tt->title[i];
+    Title *t = b.model->titles.push();
+    t->number = static_cast<uint16_t>(i + 1);
+    t->title_set = ti.title_set_nr;
+    t->title_in_set = ti.vts_ttn;
+    t->angles = ti.nr_of_angles;
+    t->declared_parts = ti.nr_of_ptts;
+    if (ti.title_set_nr >= 1 && ti.title_set_nr <= kMaxSets && h.sets[ti.title_set_nr] != nullptr) {
+      if (!fill_title(b, *t, h.sets[ti.title_set_nr], true))
+        return Side::nomem;
+    } else if ((ti.title_set_nr < 1 || ti.title_set_nr > kMaxSets) &&
+               !add_warning(b.model, "title %d: names title set %u, which cannot be on a disc",
+                            i + 1, ti.title_set_nr)) {
+      return Side::nomem;
+    }
+  }
+  return Side::ok;
+}
+
+bool add_audio_titles(Build &b, const ifo_info_t *ats, uint16_t set) {
+  const atsi_tt_t *tt = ats->atsi_tt;
+  if (tt == nullptr || tt->title_row_tables == nullptr)
+    return true;
+  for (int i = 0; i < tt->nr_of_titles; ++i) {
+    const atsi_title_row_table_t &row = tt->title_row_tables[i];
+    AudioTitle *at = b.model->audio_titles.push();
+    if (at == nullptr)
+      return false;
+    at->title_set = set;
+    at->number = static_cast<uint16_t>(i + 1);
+    at->length_pts = row.length_pts;
+    const int ntracks = row.atsi_track_timestamp_rows != nullptr ? row.nr_tracks : 0;
+    const int npointers = row.atsi_track_pointer_rows != nullptr ? row.nr_pointer_rows : 0;
+    if (!at->tracks.reserve(static_cast<size_t>(ntracks)))
+      return false;
+    for (int k = 0; k < ntracks; ++k) {
+      const atsi_track_timestamp_t &ts = row.atsi_track_timestamp_rows[k];
+      AudioTrack *track = at->tracks.push();
+      track->number = ts.track_nr;
+      track->start_pts = ts.start_pts;
+      track->length_pts = ts.length_pts;
+      if (k < npointers) {
+        track->first_sector = row.atsi_track_pointer_rows[k].start_sector;
+        if (k + 1 < npointers) {
+          const int64_t next = row.atsi_track_pointer_rows[k + 1].start_sector;
+          if (next > track->first_sector)
+            track->last_sector = next - 1;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+Side build_audio(Build &b, Handles &h) {
+  const Side mgr = open_manager(b, h, true);
+  if (mgr != Side::ok)
+    return mgr;
+  int nsets = h.mgr->amgi_mat->amg_nr_of_title_sets;
+  h.declared_sets = nsets;
+  if (nsets > kMaxSets)
+    nsets = kMaxSets;
+  for (int n = 1; n <= nsets; ++n) {
+    if (!open_set(b, h, true, n))
+      return Side::nomem;
+    if (h.sets[n] != nullptr && !add_audio_titles(b, h.sets[n], static_cast<uint16_t>(n)))
+      return Side::nomem;
+  }
+  return Side::ok;
+}
+
+// The identifier DVDDiscID gives, from the side's handles where they hold
+// the IFO itself. False only when memory runs out.
+bool disc_identity(Build &b, Handles &h) {
+  if (h.mgr == nullptr)
+    return true;
+  const int files = h.declared_sets + 1 < kIdentityFiles ? h.declared_sets + 1 : kIdentityFiles;
+  Md5 digest;
+  md5_init(&digest);
+  int hashed = 0;
+  for (int title = 0; title < files; ++title) {
+    ifo_info_t *ifo = title == 0 ? h.mgr : h.sets[title];
+    dvd_file_t *file = nullptr;
+    bool own = false;
+    if (ifo != nullptr && ifo->file != nullptr && !from_backup(b.disc, title)) {
+      file = ifo->file;
+      if (DVDFileSeek(file, 0) != 0)
+        return true;
+    } else {
+      file = DVDOpenFile(b.disc, title, DVD_DOMAIN_INFO);
+      own = true;
+    }
+    if (file == nullptr)
+      continue;
+    const int32_t blocks = DVDFileSize(file);
+    const uint64_t length = blocks < 0 ? 0 : static_cast<uint64_t>(blocks) * DVD_BLOCK_LEN;
+    AlignedBlocks buffer;
+    const bool room = length < kMaxIdentityFileBytes && buffer.allocate(static_cast<size_t>(blocks));
+    const bool read =
+        room && QuillonBytes(file, buffer.data(), static_cast<int64_t>(length)) ==
+                    static_cast<int64_t>(length);
+    if (read)
+      md5_update(&digest, buffer.data(), static_cast<size_t>(length));
+    if (own)
+      DVDCloseFile(file);
+    if (!room)
+      return length >= kMaxIdentityFileBytes;
+    if (!read)
+      return true; // as DVDDiscID: no identifier
+    ++hashed;
+  }
+  if (hashed == 0)
+    return true;
+  uint8_t id[16];
+  md5_final(&digest, id);
+  char hex[33];
+  for (int i = 0; i < 16; ++i)
+    std::snprintf(hex + 2 * i, 3, "%02x", id[i]);
+  return text_format(&b.model->disc_id, "%s", hex);
+}
+
+int status_of(Side s) {
+  switch (s) {
+  case Side::damaged: return ZURUDOVORU_MANAGER_DAMAGED;
+  case Side::io: return ZURUDOVORU_IO;
+  case Side::nomem: return ZURUDOVORU_NO_MEMORY;
+  default: return ZURUDOVORU_OK;
+  }
+}
+
+} // namespace
+
+int build_model(dvd_disc_t *disc, Model *model) {
+  Build b;
+  b.disc = disc;
+  b.model = model;
+  const bool primary_audio = disc->is_audio != 0;
+  Handles primary_handles, other_handles;
+  const Side primary =
+      primary_audio ? build_audio(b, primary_handles) : build_video(b, primary_handles);
+  if (primary == Side::damaged || primary == Side::io || primary == Side::nomem)
+    return status_of(primary);
+  if (primary == Side::ok && !disc_identity(b, primary_handles))
+    return ZURUDOVORU_NO_MEMORY;
+
+  // The other side, read with the disc's kind switched.
+  uint8_t saved_flags[sizeof disc->ifo_backup_first];
+  std::memcpy(saved_flags, disc->ifo_backup_first, sizeof saved_flags);
+  disc->is_audio = primary_audio ? 0 : 1;
+  const Side other = primary_audio ? build_video(b, other_handles) : build_audio(b, other_handles);
+  disc->is_audio = primary_audio ? 1 : 0;
+  std::memcpy(disc->ifo_backup_first, saved_flags, sizeof saved_flags);
+  if (other == Side::nomem)
+    return ZURUDOVORU_NO_MEMORY;
+  if (primary == Side::none) {
+    if (other == Side::none)
+      return ZURUDOVORU_NOT_A_DVD;
+    if (other != Side::ok)
+      return status_of(other);
+  } else if (other == Side::damaged || other == Side::io) {
+    const char *name = primary_audio ? "VIDEO_TS" : "AUDIO_TS";
+    if (!add_warning(model, "%s.IFO and %s.BUP: %s; the %s side is not listed", name, name,
+                     other == Side::io ? "unreadable" : "damaged",
+                     primary_audio ? "DVD-Video" : "DVD-Audio"))
+      return ZURUDOVORU_NO_MEMORY;
+  }
+  const bool video = (primary_audio ? other : primary) == Side::ok;
+  const bool audio = (primary_audio ? primary : other) == Side::ok;
+  model->kind = video && audio ? ZURUDOVORU_KIND_HYBRID
+                : audio        ? ZURUDOVORU_KIND_AUDIO
+                               : ZURUDOVORU_KIND_VIDEO;
+  if (!rank_titles(model))
+    return ZURUDOVORU_NO_MEMORY;
+  return ZURUDOVORU_OK;
+}
+
+} // namespace zuru::catalog

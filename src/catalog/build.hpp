@@ -1,0 +1,35 @@
+// Internals shared by the steps that build the catalogue model.
+#pragma once
+
+#include <cstddef>
+
+#include "catalog/model.hpp"
+#include "zurudovoru/ifo_types.h"
+
+namespace zuru::catalog {
+
+// Bounds on what a hostile disc can make the model hold: a title plays at
+// most 99 parts of a 255-cell chain; the whole model at most about a
+// million cell and menu entries.
+constexpr size_t kMaxTitleEntries = 99 * 255;
+constexpr size_t kMaxModelEntries = size_t{1} << 20;
+
+struct Build {
+  dvd_disc_t *disc = nullptr;
+  Model *model = nullptr;
+  size_t entries = 0; // cell and menu entries held so far
+};
+
+// A playing time as frames at its rate code (0 frames at rate 0 when the
+// code names no rate).
+void dtime_frames(const dtime_t &t, uint64_t *frames, uint8_t *rate);
+
+// Fills a title (number, title_set, title_in_set and angles set) from its
+// title set's handle: parts, cells, streams, palette. False when memory
+// runs out. angles_known: the title search table gave the angles.
+bool fill_title(Build &b, Title &t, const ifo_info_t *vts, bool angles_known);
+
+// Adds the menu domain of a manager (title_set 0) or title set handle.
+bool add_menus(Build &b, const ifo_info_t *ifo, uint16_t title_set);
+
+} // namespace zuru::catalog

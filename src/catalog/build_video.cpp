@@ -1,0 +1,323 @@
+// The DVD-Video side of the catalogue: titles from the manager's title
+// search table (TT_SRPT) or, without a manager, from each title set's
+// part-of-title table (VTS_PTT_SRPT); each title's cells in playback order
+// from its parts; streams from the title set's management table and the
+// entry chain's control words; the menus of the manager and title sets.
+//
+// A title's playback: part k enters program chain pgcn at program pgn,
+// whose entry cell is program_map[pgn - 1]. The part spans the cells from
+// there up to the cell before the next part's entry when the next part
+// continues the same chain further on, to the end of its own program when
+// the next part re-enters the same chain at or before it, and to the end
+// of the chain otherwise (the last part, or a next part in another chain).
+// Cells of an angle block are all listed; durations and sizes count the
+// cells played with angle 1 (outside blocks, or a block's first cell).
+//
+// Not checked here: the tables' own consistency (the readers report it);
+// counts are trusted only as far as the records the readers hold.
+#include "catalog/build.hpp"
+
+#include <cstdio>
+
+#include "catalog/names.hpp"
+#include "catalog/text.hpp"
+
+namespace zuru::catalog {
+
+namespace {
+
+const pgc_t *chain(const pgcit_t *pgcit, int pgcn) {
+  if (pgcit == nullptr || pgcit->pgci_srp == nullptr || pgcn < 1 || pgcn > pgcit->nr_of_pgci_srp)
+    return nullptr;
+  return pgcit->pgci_srp[pgcn - 1].pgc;
+}
+
+// The entry cell (1-based) of program pgn, or 0 when the chain does not
+// have it.
+int entry_cell(const pgc_t *pgc, int pgn) {
+  if (pgc == nullptr || pgc->program_map == nullptr || pgc->cell_playback == nullptr || pgn < 1 ||
+      pgn > pgc->nr_of_programs)
+    return 0;
+  const int cell = pgc->program_map[pgn - 1];
+  return cell >= 1 && cell <= pgc->nr_of_cells ? cell : 0;
+}
+
+// The last cell of program pgn (the cell before the next program's entry,
+// or the chain's last cell).
+int program_end(const pgc_t *pgc, int pgn, int entry) {
+  int end = pgc->nr_of_cells;
+  if (pgn < pgc->nr_of_programs) {
+    const int next = pgc->program_map[pgn];
+    if (next > entry && next - 1 < end)
+      end = next - 1;
+  }
+  return end;
+}
+
+uint64_t convert_frames(uint64_t frames, uint8_t from, uint8_t to) {
+  if (from == to || from == kRateNone || to == kRateNone)
+    return from == to ? frames : 0;
+  // 25 -> 30000/1001: * 1200 / 1001; back: * 1001 / 1200, rounded.
+  return from == kRatePal ? (frames * 1200 + 500) / 1001 : (frames * 1001 + 600) / 1200;
+}
+
+struct TitleBuild {
+  Build &b;
+  Title &t;
+  const char *set_name; // "VTS_nn_0.IFO"
+  bool mixed_rates = false;
+  bool bad_part = false;
+  bool cut = false;
+};
+
+// Adds cells first..last (1-based) of `pgc` to the title and its chapter.
+bool add_cells(TitleBuild &tb, Chapter *ch, const pgc_t *pgc, int pgcn, int first, int last) {
+  Title &t = tb.t;
+  for (int c = first; c <= last; ++c) {
+    if (t.cells.size() >= kMaxTitleEntries || tb.b.entries >= kMaxModelEntries) {
+      tb.cut = true;
+      return true;
+    }
+    const cell_playback_t &cp = pgc->cell_playback[c - 1];
+    PlayCell *pc = t.cells.push();
+    if (pc == nullptr)
+      return false;
+    ++tb.b.entries;
+    pc->title_set = t.title_set;
+    pc->pgcn = static_cast<uint16_t>(pgcn);
+    pc->cell = static_cast<uint16_t>(c);
+    pc->chapter = ch->number;
+    pc->first_sector = cp.first_sector;
+    pc->last_sector = cp.last_sector;
+    pc->block_mode = static_cast<uint8_t>(cp.block_mode);
+    pc->block_type = static_cast<uint8_t>(cp.block_type);
+    pc->seamless = cp.seamless_play;
+    pc->interleaved = cp.interleaved;
+    pc->stc_discontinuity = cp.stc_discontinuity;
+    pc->seamless_angle = cp.seamless_angle;
+    pc->still_time = cp.still_time;
+    if (pgc->cell_position != nullptr) {
+      pc->vob_id = pgc->cell_position[c - 1].vob_id;
+      pc->cell_id = pgc->cell_position[c - 1].cell_id;
+    }
+    dtime_frames(cp.playback_time, &pc->frames, &pc->rate);
+    const int32_t index = static_cast<int32_t>(t.cells.size() - 1);
+    if (ch->first_entry < 0)
+      ch->first_entry = index;
+    ch->last_entry = index;
+    if (!pc->angle_1())
+      continue;
+    if (t.rate == kRateNone)
+      t.rate = pc->rate;
+    else if (pc->rate != kRateNone && pc->rate != t.rate)
+      tb.mixed_rates = true;
+    const uint64_t frames = convert_frames(pc->frames, pc->rate, t.rate);
+    t.frames += frames;
+    ch->frames += frames;
+    t.blocks += pc->blocks();
+    ch->blocks += pc->blocks();
+  }
+  return true;
+}
+
+bool fill_streams(Title &t, const vtsi_mat_t *m, const pgc_t *entry) {
+  const video_attr_t &v = m->vts_video_attr;
+  t.video.known = true;
+  t.video.mpeg_version = static_cast<uint8_t>(v.mpeg_version);
+  t.video.standard = static_cast<uint8_t>(v.video_format);
+  t.video.aspect = static_cast<uint8_t>(v.display_aspect_ratio);
+  t.video.display_format = static_cast<uint8_t>(v.display_format);
+  t.video.picture_size = static_cast<uint8_t>(v.picture_size);
+  t.video.cc_field1 = v.ntsc_cc_1;
+  t.video.cc_field2 = v.ntsc_cc_2;
+  t.video.letterboxed = v.letterboxed;
+  t.video.film_mode = v.film_mode;
+
+  const int na = m->nr_of_vts_audio_streams > 8 ? 8 : m->nr_of_vts_audio_streams;
+  if (!t.audio.reserve(static_cast<size_t>(na)))
+    return false;
+  for (int i = 0; i < na; ++i) {
+    const audio_attr_t &a = m->vts_audio_attr[i];
+    AudioStream *s = t.audio.push();
+    s->index = static_cast<uint8_t>(i);
+    s->format = static_cast<uint8_t>(a.audio_format);
+    s->has_language = a.lang_type == 1 && a.lang_code != 0;
+    s->language[0] = static_cast<char>(a.lang_code >> 8);
+    s->language[1] = static_cast<char>(a.lang_code & 0xff);
+    s->code_extension = static_cast<uint8_t>(a.code_extension);
+    s->channels = static_cast<uint8_t>(a.channels + 1);
+    s->sample_frequency = static_cast<uint8_t>(a.sample_frequency);
+    s->quantization = static_cast<uint8_t>(a.quantization);
+    s->application_mode = static_cast<uint8_t>(a.application_mode);
+    s->multichannel_extension = a.multichannel_extension;
+    // Audio control word: bit 15 available, bits 10-8 the stream number
+    // the decoder is given.
+    const uint16_t control = entry != nullptr ? entry->audio_control[i] : 0;
+    s->available = (control & 0x8000) != 0;
+    s->demux_number = s->available ? static_cast<uint8_t>((control >> 8) & 7)
+                                   : static_cast<uint8_t>(i);
+  }
+
+  const int ns = m->nr_of_vts_subp_streams > 32 ? 32 : m->nr_of_vts_subp_streams;
+  if (!t.subpictures.reserve(static_cast<size_t>(ns)))
+    return false;
+  for (int i = 0; i < ns; ++i) {
+    const subp_attr_t &a = m->vts_subp_attr[i];
+    SubpStream *s = t.subpictures.push();
+    s->index = static_cast<uint8_t>(i);
+    s->has_language = a.type == 1 && a.lang_code != 0;
+    s->language[0] = static_cast<char>(a.lang_code >> 8);
+    s->language[1] = static_cast<char>(a.lang_code & 0xff);
+    s->code_extension = static_cast<uint8_t>(a.code_extension);
+    // Sub-picture control word: bit 31 available; the stream numbers for
+    // 4:3 (bits 28-24), wide (20-16), letterbox (12-8), pan-scan (4-0).
+    const uint32_t control = entry != nullptr ? entry->subp_control[i] : 0;
+    s->available = (control & 0x80000000u) != 0;
+    s->id_4_3 = static_cast<uint8_t>((control >> 24) & 0x1f);
+    s->id_wide = static_cast<uint8_t>((control >> 16) & 0x1f);
+    s->id_letterbox = static_cast<uint8_t>((control >> 8) & 0x1f);
+    s->id_pan_scan = static_cast<uint8_t>(control & 0x1f);
+  }
+
+  if (entry != nullptr) {
+    t.has_palette = true;
+    for (int i = 0; i < 16; ++i) {
+      t.palette[i].ycrcb = entry->palette[i] & 0xffffff;
+      t.palette[i].rgb = ycrcb_to_rgb(entry->palette[i]);
+    }
+  }
+  return true;
+}
+
+// Angles of a title without a title search table: the most cells of one
+// angle block.
+uint8_t angles_from_blocks(const Title &t) {
+  int best = 1, run = 0;
+  for (const PlayCell &c : t.cells) {
+    if (c.block_type != 1) {
+      run = 0;
+      continue;
+    }
+    run = c.block_mode == 1 ? 1 : run + 1;
+    if (run > best)
+      best = run;
+  }
+  return static_cast<uint8_t>(best > 9 ? 9 : best);
+}
+
+} // namespace
+
+void dtime_frames(const dtime_t &t, uint64_t *frames, uint8_t *rate) {
+  auto bcd = [](unsigned v) { return (v >> 4) * 10 + (v & 15); };
+  const unsigned code = (t.frame_u >> 6) & 3;
+  *rate = code == 1 ? kRatePal : code == 3 ? kRateNtsc : kRateNone;
+  const uint64_t seconds =
+      (uint64_t{bcd(t.hour)} * 60 + bcd(t.minute)) * 60 + bcd(t.second);
+  *frames = *rate == kRateNone ? 0 : seconds * *rate + bcd(t.frame_u & 0x3fu);
+}
+
+bool fill_title(Build &b, Title &t, const ifo_info_t *vts, bool angles_known) {
+  char set_name[16];
+  std::snprintf(set_name, sizeof set_name, "VTS_%02d_0.IFO", t.title_set % 100);
+  t.set_readable = true;
+  TitleBuild tb{b, t, set_name};
+  const vts_ptt_srpt_t *ptt = vts->vts_ptt_srpt;
+  const pgcit_t *pgcit = vts->vts_pgcit;
+  if (ptt == nullptr || ptt->title == nullptr || t.title_in_set < 1 ||
+      t.title_in_set > ptt->nr_of_srpts)
+    return add_warning(b.model, "title %u: %s lists no parts for its title %u", t.number,
+                       set_name, t.title_in_set);
+  const ptt_title_t &parts = ptt->title[t.title_in_set - 1];
+  const int nparts = parts.ptt != nullptr ? parts.nr_of_ptts : 0;
+  if (!t.chapters.reserve(static_cast<size_t>(nparts)))
+    return false;
+  const pgc_t *entry_pgc = nullptr;
+  for (int j = 0; j < nparts; ++j) {
+    Chapter *ch = t.chapters.push();
+    ch->number = static_cast<uint16_t>(j + 1);
+    ch->pgcn = parts.ptt[j].pgcn;
+    ch->program = parts.ptt[j].pgn;
+    ch->start_frames = t.frames;
+    const pgc_t *pgc = chain(pgcit, ch->pgcn);
+    const int entry = entry_cell(pgc, ch->program);
+    if (entry == 0) {
+      tb.bad_part = true;
+      continue;
+    }
+    if (entry_pgc == nullptr) {
+      entry_pgc = pgc;
+      t.entry_pgcn = ch->pgcn;
+    }
+    int end = pgc->nr_of_cells;
+    if (j + 1 < nparts && parts.ptt[j + 1].pgcn == ch->pgcn) {
+      const int next = entry_cell(pgc, parts.ptt[j + 1].pgn);
+      if (next > entry)
+        end = next - 1;
+      else if (next != 0)
+        end = program_end(pgc, ch->program, entry);
+    }
+    if (!tb.cut && !add_cells(tb, ch, pgc, ch->pgcn, entry, end))
+      return false;
+  }
+  for (Chapter &ch : t.chapters)
+    ch.rate = t.rate;
+  if (!angles_known)
+    t.angles = angles_from_blocks(t);
+  if (!fill_streams(t, vts->vtsi_mat, entry_pgc))
+    return false;
+  if (tb.bad_part &&
+      !add_warning(b.model, "title %u: a part points at no cell of %s", t.number, set_name))
+    return false;
+  if (tb.mixed_rates && !add_warning(b.model, "title %u: cells at both 25 and 29.97 frames per "
+                                              "second; durations converted to the first",
+                                     t.number))
+    return false;
+  if (tb.cut && !add_warning(b.model, "title %u: more cell entries than a title can hold; the "
+                                      "rest are not listed",
+                             t.number))
+    return false;
+  return true;
+}
+
+bool add_menus(Build &b, const ifo_info_t *ifo, uint16_t title_set) {
+  const pgci_ut_t *ut = ifo->pgci_ut;
+  if (ut == nullptr || ut->lu == nullptr || ut->nr_of_lus == 0)
+    return true;
+  MenuDomain *d = b.model->menus.push();
+  if (d == nullptr)
+    return false;
+  d->title_set = title_set;
+  if (!d->languages.reserve(ut->nr_of_lus))
+    return false;
+  for (int i = 0; i < ut->nr_of_lus; ++i) {
+    const pgci_lu_t &lu = ut->lu[i];
+    MenuLanguage *l = d->languages.push();
+    l->lang_code = lu.lang_code;
+    l->lang_extension = lu.lang_extension;
+    l->exists = lu.exists;
+    l->lang_text[0] = static_cast<char>(lu.lang_code >> 8);
+    l->lang_text[1] = static_cast<char>(lu.lang_code & 0xff);
+    const pgcit_t *pgcit = lu.pgcit;
+    if (pgcit == nullptr || pgcit->pgci_srp == nullptr)
+      continue;
+    if (!l->menus.reserve(pgcit->nr_of_pgci_srp))
+      return false;
+    for (int k = 0; k < pgcit->nr_of_pgci_srp; ++k) {
+      if (b.entries >= kMaxModelEntries)
+        return true;
+      ++b.entries;
+      const pgci_srp_t &srp = pgcit->pgci_srp[k];
+      Menu *m = l->menus.push();
+      m->pgcn = static_cast<uint16_t>(k + 1);
+      m->entry = (srp.entry_id & 0x80) != 0;
+      m->type = m->entry ? static_cast<uint8_t>(srp.entry_id & 0x0f) : 0;
+      if (srp.pgc != nullptr) {
+        dtime_frames(srp.pgc->playback_time, &m->frames, &m->rate);
+        m->cells = srp.pgc->nr_of_cells;
+      }
+    }
+  }
+  return true;
+}
+
+} // namespace zuru::catalog

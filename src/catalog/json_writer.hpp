@@ -1,0 +1,57 @@
+// A small JSON writer (RFC 8259) over the library's allocation point:
+// indented by two spaces, strings escaped, disc text taken as Latin-1 and
+// written as UTF-8. Besides the characters JSON requires escaped, DEL and
+// the C1 controls (U+007F-U+009F) are escaped too, so that no control
+// character of a disc reaches a terminal that shows the document.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zuru::catalog {
+
+class JsonWriter {
+public:
+  JsonWriter() = default;
+  JsonWriter(const JsonWriter &) = delete;
+  JsonWriter &operator=(const JsonWriter &) = delete;
+  ~JsonWriter();
+
+  void begin_object();
+  void end_object();
+  void begin_array();
+  void end_array();
+  // A member name (plain ASCII); the member's value follows.
+  void key(const char *name);
+
+  void string(const char *latin1, size_t length);
+  void string(const char *latin1); // null writes null
+  void number(int64_t v);
+  void number(uint64_t v);
+  void number(int v) { number(static_cast<int64_t>(v)); }
+  void number(unsigned v) { number(static_cast<uint64_t>(v)); }
+  // A number given as its JSON text (e.g. "29.97").
+  void raw_number(const char *text);
+  void null();
+  void boolean(bool v);
+
+  // The document, terminated, owned by the caller (mem_free); null when
+  // memory ran out at any point.
+  char *finish();
+
+private:
+  void put(const char *s, size_t n);
+  void put(const char *s);
+  void put(char c) { put(&c, 1); }
+  void before_value();
+  void newline_indent(int depth);
+
+  char *buf_ = nullptr;
+  size_t len_ = 0, cap_ = 0;
+  bool failed_ = false;
+  int depth_ = 0;
+  bool first_[64] = {};
+  bool after_key_ = false;
+};
+
+} // namespace zuru::catalog

@@ -1,0 +1,287 @@
+// The main-title ranking: an ordered list of signals, strongest first.
+//
+//   1. first played: the title the disc starts (evidence from outside the
+//      tables, RankEvidence), unless it cannot be played at all;
+//   2. exclusions, each with its reason:
+//      - empty: no cell played with angle 1, or no duration and no blocks;
+//      - outside: a cell whose sectors run backwards or past the title
+//        set's title objects;
+//      - repeated: the title plays one cell (the same sectors) twice;
+//      - reordered: its cells are all cells of another title of the same
+//        title set, which plays them closer to disc order (fewer steps
+//        back); decoy titles of protected discs shuffle the real title's
+//        cells;
+//      - implausible: cells whose duration disagrees with their size by an
+//        order of magnitude (beyond 10 times the format's 10.08 Mbit/s, or
+//        below 50 kbit/s for cells of a second or more), making up a tenth
+//        or more of the title's duration or blocks;
+//   3. the longest of the titles kept (ties: more blocks, then the lower
+//      number).
+// Excluded titles get rank 0; kept titles ranks 1, 2, ... in that order.
+#include <cstring>
+
+#include "catalog/model.hpp"
+#include "catalog/text.hpp"
+
+namespace zuru::catalog {
+
+namespace {
+
+constexpr double kMaxBitsPerSecond = 10.08e6 * 10;
+constexpr double kMinBitsPerSecond = 50e3;
+
+struct Span {
+  uint32_t first, last;
+  bool operator<(const Span &o) const {
+    return first != o.first ? first < o.first : last < o.last;
+  }
+  bool operator==(const Span &o) const { return first == o.first && last == o.last; }
+};
+
+// The title's angle-1 cells as sorted spans (duplicates kept), and its
+// steps back in play order.
+struct Shape {
+  Vec<Span> sorted;
+  size_t steps_back = 0;
+  bool repeated = false;
+};
+
+// Heap sort: O(n log n) without the standard library's allocation.
+template <typename T, typename Less> void heap_sort(Vec<T> &v, Less less) {
+  const size_t n = v.size();
+  auto swap = [&](size_t a, size_t b) {
+    T t = v[a];
+    v[a] = v[b];
+    v[b] = t;
+  };
+  auto sift = [&](size_t root, size_t end) {
+    while (2 * root + 1 < end) {
+      size_t child = 2 * root + 1;
+      if (child + 1 < end && less(v[child], v[child + 1]))
+        ++child;
+      if (!less(v[root], v[child]))
+        return;
+      swap(root, child);
+      root = child;
+    }
+  };
+  for (size_t i = n / 2; i > 0; --i)
+    sift(i - 1, n);
+  for (size_t end = n; end > 1; --end) {
+    swap(0, end - 1);
+    sift(0, end - 1);
+  }
+}
+
+bool make_shape(const Title &t, Shape *s) {
+  if (!s->sorted.reserve(t.cells.size()))
+    return false;
+  const PlayCell *prev = nullptr;
+  for (const PlayCell &c : t.cells) {
+    if (!c.angle_1())
+      continue;
+    s->sorted.push_back(Span{c.first_sector, c.last_sector});
+    if (prev != nullptr && c.first_sector < prev->first_sector)
+      ++s->steps_back;
+    prev = &c;
+  }
+  heap_sort(s->sorted, [](const Span &a, const Span &b) { return a < b; });
+  for (size_t i = 1; i < s->sorted.size(); ++i)
+    if (s->sorted[i] == s->sorted[i - 1])
+      s->repeated = true;
+  return true;
+}
+
+// Every span of a (duplicates folded) is in b.
+bool subset(const Vec<Span> &a, const Vec<Span> &b) {
+  size_t j = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (i > 0 && a[i] == a[i - 1])
+      continue;
+    while (j < b.size() && b[j] < a[i])
+      ++j;
+    if (j == b.size() || !(b[j] == a[i]))
+      return false;
+  }
+  return true;
+}
+
+bool implausible(const Title &t, int64_t vob_blocks, bool *outside) {
+  uint64_t bad_frames = 0, bad_blocks = 0;
+  for (const PlayCell &c : t.cells) {
+    if (c.last_sector < c.first_sector ||
+        (vob_blocks > 0 && c.last_sector >= static_cast<uint64_t>(vob_blocks)))
+      *outside = true;
+    if (!c.angle_1() || c.rate == kRateNone)
+      continue;
+    const double seconds = static_cast<double>(frames_to_ms(c.frames, c.rate)) / 1000.0;
+    const double bits = static_cast<double>(c.blocks()) * DVD_BLOCK_LEN * 8;
+    bool bad = false;
+    if (seconds >= 1.0)
+      bad = bits / seconds > kMaxBitsPerSecond || bits / seconds < kMinBitsPerSecond;
+    else
+      bad = bits > kMaxBitsPerSecond; // a second's worth at ten times the top rate, in no time
+    if (bad) {
+      bad_frames += c.frames;
+      bad_blocks += c.blocks();
+    }
+  }
+  return (t.frames > 0 && bad_frames * 10 >= t.frames) ||
+         (t.blocks > 0 && bad_blocks * 10 >= t.blocks);
+}
+
+int64_t title_ms(const Title &t) { return t.rate == kRateNone ? 0 : frames_to_ms(t.frames, t.rate); }
+
+// Longer first; then more blocks; then the lower number.
+bool before(const Title &a, const Title &b) {
+  const int64_t ma = title_ms(a), mb = title_ms(b);
+  if (ma != mb)
+    return ma > mb;
+  if (a.blocks != b.blocks)
+    return a.blocks > b.blocks;
+  return a.number < b.number;
+}
+
+bool describe(Title &t) {
+  if (t.rank_reasons & kRankFirstPlayed)
+    return text_format(&t.rank_text, "main title: the title the disc plays first");
+  if (t.rank == 1)
+    return text_format(&t.rank_text, "main title: the longest of the titles kept");
+  if (t.rank > 1)
+    return text_format(&t.rank_text, "kept: rank %u by duration", t.rank);
+  char why[256] = "excluded:";
+  auto add = [&](const char *s) {
+    if (std::strlen(why) > 9)
+      std::strncat(why, ";", sizeof why - std::strlen(why) - 1);
+    std::strncat(why, " ", sizeof why - std::strlen(why) - 1);
+    std::strncat(why, s, sizeof why - std::strlen(why) - 1);
+  };
+  if (t.rank_reasons & kRankEmpty)
+    add("no playable cell");
+  if (t.rank_reasons & kRankOutsideVobs)
+    add("a cell lies outside the title set's video objects");
+  if (t.rank_reasons & kRankRepeated)
+    add("it plays a cell more than once");
+  if (t.rank_reasons & kRankReordered)
+    add("its cells are a reordering of another title's");
+  if (t.rank_reasons & kRankImplausible)
+    add("cell durations disagree with their sizes");
+  if (t.rank_related != 0)
+    return text_format(&t.rank_text, "%s (title %u)", why, t.rank_related);
+  return text_format(&t.rank_text, "%s", why);
+}
+
+} // namespace
+
+const Title *find_title(const Model &model, uint16_t number) {
+  for (const Title &t : model.titles)
+    if (t.number == number)
+      return &t;
+  return nullptr;
+}
+
+bool rank_titles(Model *model) {
+  Vec<Title> &titles = model->titles;
+  const size_t n = titles.size();
+  model->main_title = model->longest_title = 0;
+  Vec<Shape> shapes;
+  if (!shapes.reserve(n))
+    return false;
+  for (Title &t : titles) {
+    t.rank = 0;
+    t.rank_reasons = 0;
+    t.rank_related = 0;
+    if (!make_shape(t, shapes.push()))
+      return false;
+  }
+  // The longest, excluded or not.
+  const Title *longest = nullptr;
+  for (const Title &t : titles)
+    if (!t.cells.empty() && (longest == nullptr || before(t, *longest)))
+      longest = &t;
+  if (longest != nullptr)
+    model->longest_title = longest->number;
+
+  for (size_t i = 0; i < n; ++i) {
+    Title &t = titles[i];
+    const Shape &s = shapes[i];
+    if (s.sorted.empty() || (t.frames == 0 && t.blocks == 0)) {
+      t.rank_reasons |= kRankEmpty;
+      continue;
+    }
+    int64_t vob_blocks = -1;
+    for (const TitleSet &ts : model->title_sets)
+      if (ts.number == t.title_set)
+        vob_blocks = ts.vob_blocks;
+    bool outside = false;
+    if (implausible(t, vob_blocks, &outside))
+      t.rank_reasons |= kRankImplausible;
+    if (outside)
+      t.rank_reasons |= kRankOutsideVobs;
+    if (s.repeated)
+      t.rank_reasons |= kRankRepeated;
+    // Pairwise comparison is quadratic: a disc holds at most 99 titles, a
+    // damaged table may claim thousands, which are then not compared.
+    if (n > 1024 || s.steps_back == 0)
+      continue;
+    for (size_t j = 0; j < n; ++j) {
+      const Shape &o = shapes[j];
+      if (j == i || titles[j].title_set != t.title_set || o.steps_back >= s.steps_back ||
+          o.sorted.size() < s.sorted.size() || !subset(s.sorted, o.sorted))
+        continue;
+      t.rank_reasons |= kRankReordered;
+      t.rank_related = titles[j].number;
+      break;
+    }
+    if (s.repeated && t.rank_related == 0)
+      for (size_t j = 0; j < n; ++j)
+        if (j != i && titles[j].title_set == t.title_set && !shapes[j].repeated &&
+            !shapes[j].sorted.empty() && subset(s.sorted, shapes[j].sorted) &&
+            subset(shapes[j].sorted, s.sorted)) {
+          t.rank_related = titles[j].number;
+          break;
+        }
+  }
+
+  // Kept titles in order; the first-played title, when it can play, first.
+  Title *first = nullptr;
+  if (model->evidence.first_played != 0)
+    for (Title &t : titles)
+      if (t.number == model->evidence.first_played &&
+          !(t.rank_reasons & (kRankEmpty | kRankOutsideVobs)))
+        first = &t;
+  uint32_t next_rank = 1;
+  if (first != nullptr) {
+    first->rank_reasons = kRankFirstPlayed;
+    first->rank_related = 0;
+    first->rank = next_rank++;
+  }
+  Vec<Title *> kept;
+  if (!kept.reserve(n))
+    return false;
+  for (Title &t : titles)
+    if (t.rank == 0 && t.rank_reasons == 0)
+      kept.push_back(&t);
+  // Sorted so that the best comes last.
+  heap_sort(kept, [](const Title *a, const Title *b) { return before(*b, *a); });
+  for (size_t k = kept.size(); k > 0; --k) {
+    Title *t = kept[k - 1];
+    if (k == kept.size())
+      t->rank_reasons |= kRankLongest;
+    t->rank = next_rank++;
+  }
+  for (Title &t : titles) {
+    if (t.rank == 1)
+      model->main_title = t.number;
+    if (!describe(t))
+      return false;
+  }
+  return true;
+}
+
+bool set_first_played(Model *model, uint16_t title) {
+  model->evidence.first_played = find_title(*model, title) != nullptr ? title : 0;
+  return rank_titles(model);
+}
+
+} // namespace zuru::catalog
