@@ -222,25 +222,28 @@ bool rank_titles(Model *model) {
       t.rank_reasons |= kRankRepeated;
     // Pairwise comparison is quadratic: a disc holds at most 99 titles, a
     // damaged table may claim thousands, which are then not compared.
-    if (n > 1024 || s.steps_back == 0)
+    if (n > 1024)
       continue;
+    // The other title of the same set holding all of this one's cells and
+    // playing them closest to disc order: the title a repetition repeats,
+    // or, when it plays them closer to disc order than this one, the title
+    // this one reorders.
+    size_t best = n;
     for (size_t j = 0; j < n; ++j) {
       const Shape &o = shapes[j];
-      if (j == i || titles[j].title_set != t.title_set || o.steps_back >= s.steps_back ||
-          o.sorted.size() < s.sorted.size() || !subset(s.sorted, o.sorted))
+      if (j == i || titles[j].title_set != t.title_set || o.repeated || o.sorted.empty() ||
+          (best < n && o.steps_back >= shapes[best].steps_back) || !subset(s.sorted, o.sorted))
         continue;
-      t.rank_reasons |= kRankReordered;
-      t.rank_related = titles[j].number;
-      break;
+      best = j;
     }
-    if (s.repeated && t.rank_related == 0)
-      for (size_t j = 0; j < n; ++j)
-        if (j != i && titles[j].title_set == t.title_set && !shapes[j].repeated &&
-            !shapes[j].sorted.empty() && subset(s.sorted, shapes[j].sorted) &&
-            subset(shapes[j].sorted, s.sorted)) {
-          t.rank_related = titles[j].number;
-          break;
-        }
+    if (best == n)
+      continue;
+    if (s.repeated)
+      t.rank_related = titles[best].number;
+    else if (shapes[best].steps_back < s.steps_back) {
+      t.rank_reasons |= kRankReordered;
+      t.rank_related = titles[best].number;
+    }
   }
 
   // Kept titles in order; the first-played title, when it can play, first.
