@@ -308,7 +308,11 @@ bool disc_identity(Build &b, Handles &h) {
     ifo_info_t *ifo = title == 0 ? h.mgr : h.sets[title];
     dvd_file_t *file = nullptr;
     bool own = false;
-    if (ifo != nullptr && ifo->file != nullptr && !from_backup(b.disc, title)) {
+    // An audio manager's handle holds AUDIO_PP.IFO by the end of its open,
+    // not the manager's own file.
+    const bool reuse = ifo != nullptr && ifo->file != nullptr && !from_backup(b.disc, title) &&
+                       (title > 0 || ifo->ifo_format == IFO_FORMAT_VIDEO);
+    if (reuse) {
       file = ifo->file;
       if (DVDFileSeek(file, 0) != 0)
         return true;
