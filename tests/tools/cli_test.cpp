@@ -12,7 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "zurudovoru/version.h"
+
 #include "support/audio_disc.hpp"
+#include "support/catalog_disc.hpp"
 #include "support/disc_tree.hpp"
 #include "support/temp_dir.hpp"
 
@@ -76,10 +79,11 @@ TEST(Cli, BareCommandShowsTheBundledSample) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("opened as: image, DVD-Video"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("disc id: 3747869b4ab56124b14044430e6af1b6"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("title 1: title set 1, 3 chapters, 1 angle, length 00:00:05.00 at 25 fps"),
+  EXPECT_NE(r.out.find("title 1: 0:00:05.000, 3 chapters, 1 angle, title set 1, 1.4 MB, "
+                       "PAL 720x576 4:3  [main title]"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("audio: AC-3 1ch en"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("audio: en AC-3 1ch 48 kHz"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "");
 }
 
@@ -88,15 +92,16 @@ TEST(Cli, InfoJsonCarriesTheFactsInBothModes) {
     Result r = run({"info", disc, "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     nlohmann::json j = nlohmann::json::parse(r.out);
-    EXPECT_EQ(j["schema"], "zurudovoru-info/1");
+    EXPECT_EQ(j["schema"], "zurudovoru-info/2");
     EXPECT_EQ(j["mode"], disc == kIso ? "image" : "tree");
     EXPECT_EQ(j["kind"], "dvd-video");
     EXPECT_EQ(j["disc_id"], "3747869b4ab56124b14044430e6af1b6");
     ASSERT_EQ(j["titles"].size(), 1u);
     const auto &t = j["titles"][0];
-    EXPECT_EQ(t["chapters"], 3);
+    EXPECT_EQ(t["chapters"].size(), 3u);
     EXPECT_EQ(t["title_set"], 1);
-    EXPECT_DOUBLE_EQ(t["length_seconds"].get<double>(), 5.0);
+    EXPECT_EQ(t["duration_ms"], 5000);
+    EXPECT_EQ(j["main_title"], 1);
     EXPECT_DOUBLE_EQ(t["frame_rate"].get<double>(), 25.0);
     ASSERT_EQ(t["audio"].size(), 1u);
     EXPECT_EQ(t["audio"][0]["format"], "AC-3");
@@ -238,10 +243,122 @@ TEST(Cli, AudioDiscShowsItsTitlesAndTracksInBothModes) {
     for (const auto &t : j["audio_titles"])
       tracks += t["tracks"].size();
     EXPECT_GT(tracks, 0u);
-    Result dump = run({"dump", disc, "--title", "0"});
+    Result dump = run({"dump", disc, "--title-set", "0"});
     EXPECT_EQ(dump.status, 0) << dump.err;
     EXPECT_NE(dump.out.find("Local ifo_print"), std::string::npos);
   }
+}
+
+TEST(Cli, InfoShowsOneTitleInFull) {
+  Result r = run({"info", kIso, "--title", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char *line : {"title 1: title set 1, title 1 of the set, entry PGC 1, 1 angle",
+                           "  duration: 0:00:05.000 (125 frames at 25 fps)",
+                           "  video: MPEG-2 PAL 720x576 4:3, letterbox not allowed",
+                           "    0: stream 0x80, en AC-3 1ch 48 kHz",
+                           "    2: start 0:00:01.200, length 0:00:01.800, PGC 1 program 2, cells 2-2",
+                           "    3: PGC 1 cell 3, chapter 3, sectors 392-695, 0:00:02.000"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  Result js = run({"info", kTree, "--title", "1", "--json"});
+  ASSERT_EQ(js.status, 0) << js.err;
+  nlohmann::json t = nlohmann::json::parse(js.out);
+  EXPECT_EQ(t["number"], 1);
+  EXPECT_EQ(t["cells"].size(), 3u);
+}
+
+TEST(Cli, OptionDetails) {
+  const std::string version = std::string(zurudovoru_version()) + "\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out_fragment, err_fragment;
+  } cases[] = {
+      {{"info", kIso, "--title", "0"}, 2, "", "title numbers run from 1 to 99 (not 0)"},
+      {{"nav", kIso, "--title", "0"}, 2, "", "title numbers run from 1 to 99 (not 0)"},
+      {{"copy", kIso, "--title", "x", "-o", "/dev/null"}, 2, "", "title numbers run from 1 to 99"},
+      {{"dump", kIso, "--title-set", "100"}, 2, "", "title set numbers run from 0 to 99 (not 100)"},
+      {{"dump", kIso, "--title", "1", "--title-set", "0"}, 2, "", "excludes"},
+      {{"dump", kIso, "--title", "2"}, 1, "", "title 2 is out of range (the disc has 1 titles)"},
+      {{"dump", kIso, "--title-set", "3"}, 1, "", "title set 3 is out of range (the disc has 1)"},
+      {{"info", kIso, "--title", "3"}, 1, "", "title 3 is out of range (the disc has 1 title)"},
+      {{"-V"}, 0, version, ""},
+      {{"--version"}, 0, version, ""},
+      // A program option after the subcommand.
+      {{"info", kIso, "-v"}, 0, "disc id: 3747869b4ab56124b14044430e6af1b6", ""},
+      {{"dump", kIso, "--title", "1"}, 0, "VTS Identifier: DVDVIDEO-VTS", ""},
+  };
+  for (const Case &c : cases) {
+    Result r = run(c.args);
+    std::string label;
+    for (const std::string &a : c.args)
+      label += a + " ";
+    EXPECT_EQ(r.status, c.status) << label << r.err;
+    EXPECT_NE(r.out.find(c.out_fragment), std::string::npos) << label << r.out;
+    EXPECT_NE(r.err.find(c.err_fragment), std::string::npos) << label << r.err;
+    EXPECT_EQ(r.err.find("e+308"), std::string::npos) << label << r.err;
+  }
+}
+
+TEST(Cli, UnusableManagerFailsDumpAndInfo) {
+  zuru_test::TempDir dir;
+  dir.write("VIDEO_TS/VIDEO_TS.IFO", std::vector<uint8_t>(2048, 0x55));
+  dir.write("VIDEO_TS/VIDEO_TS.BUP", std::vector<uint8_t>(2048, 0x55));
+  dir.write("VIDEO_TS/VTS_01_0.IFO", zuru_test::read_file(kTree + "/VIDEO_TS/VTS_01_0.IFO"));
+  for (const char *sub : {"dump", "info"}) {
+    Result r = run({sub, dir.path()});
+    EXPECT_EQ(r.status, 1) << sub;
+    EXPECT_EQ(r.err, "zurudovoru: " + dir.path() +
+                         ": VIDEO_TS.IFO and VIDEO_TS.BUP are both damaged or unreadable\n");
+  }
+}
+
+// Title set files without their manager, given as the folder or as one of
+// the files: the titles of each set, and a warning.
+TEST(Cli, TitleSetFilesWithoutManager) {
+  zuru_test::TempDir dir;
+  for (const char *f : {"VTS_01_0.IFO", "VTS_01_0.BUP"})
+    dir.write(std::string("VIDEO_TS/") + f, zuru_test::read_file(kTree + "/VIDEO_TS/" + f));
+  const std::string warning = "zurudovoru: warning: VIDEO_TS.IFO and VIDEO_TS.BUP: missing; "
+                              "titles are numbered within their title set\n";
+  for (const std::string &disc : {dir.path(), dir.at("VIDEO_TS/VTS_01_0.IFO")}) {
+    Result r = run({"info", disc});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, warning);
+    EXPECT_NE(r.out.find("titles: 1, main title: 1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("title 1: 0:00:05.000, 3 chapters"), std::string::npos) << r.out;
+    Result dump = run({"dump", disc});
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    EXPECT_NE(dump.out.find("VTS Identifier: DVDVIDEO-VTS"), std::string::npos);
+  }
+}
+
+// A title set the manager names but the disc lacks is a warning on
+// standard error, and its titles show no streams rather than "none".
+TEST(Cli, MissingTitleSetIsAWarning) {
+  zuru_test::VideoDisc d = zuru_test::VideoDisc::simple(1, 2, 10);
+  d.sets.push_back(d.sets[0]);
+  d.list_title(2, 1);
+  zuru_test::TempDir dir;
+  zuru_test::write_info(dir, 0, zuru_test::InfoPair(d.manager_file()));
+  zuru_test::write_info(dir, 1, zuru_test::InfoPair(d.sets[0].file()));
+  const std::string warning = "zurudovoru: warning: VTS_02_0.IFO and VTS_02_0.BUP: missing\n";
+  Result r = run({"info", dir.path()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, warning);
+  EXPECT_NE(r.out.find("  title 2: title set 2 missing, not listed\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("audio: none"), std::string::npos) << r.out;
+  Result js = run({"info", dir.path(), "--json"});
+  ASSERT_EQ(js.status, 0);
+  nlohmann::json j = nlohmann::json::parse(js.out);
+  EXPECT_EQ(j["warnings"][0], "VTS_02_0.IFO and VTS_02_0.BUP: missing");
+  EXPECT_TRUE(j["titles"][1]["audio"].is_null());
+  Result dump = run({"dump", dir.path()});
+  EXPECT_EQ(dump.status, 0);
+  EXPECT_EQ(dump.err, warning);
+  Result one = run({"dump", dir.path(), "--title-set", "2"});
+  EXPECT_EQ(one.status, 1);
+  EXPECT_NE(one.err.find("zurudovoru: title set 2: missing"), std::string::npos) << one.err;
 }
 
 TEST(Cli, EverySubcommandHasHelp) {

@@ -7,9 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "inspect.hpp"
 #include "progress.hpp"
@@ -17,117 +16,6 @@
 namespace inspector {
 
 namespace {
-
-std::string opt_text(const std::optional<std::string> &s) { return s ? "\"" + *s + "\"" : "-"; }
-
-std::string audio_text(const AudioStream &a) {
-  std::string s = a.format + " " + std::to_string(a.channels) + "ch";
-  if (!a.language.empty())
-    s += " " + a.language;
-  return s;
-}
-
-void print_text(const DiscReport &r) {
-  std::printf("disc: %s\n", r.path.c_str());
-  std::printf("opened as: %s, %s\n", r.mode == "tree" ? "directory tree" : "image",
-              r.audio ? "DVD-Audio" : "DVD-Video");
-  std::printf("ISO 9660 volume: %s, volume set: %s\n", opt_text(r.iso_volume_id).c_str(),
-              opt_text(r.iso_volume_set_id).c_str());
-  std::printf("UDF volume: %s, volume set: %s\n", opt_text(r.udf_volume_id).c_str(),
-              opt_text(r.udf_volume_set_id).c_str());
-  std::printf("disc id: %s\n", r.disc_id.empty() ? "-" : r.disc_id.c_str());
-  std::printf("title sets: %d\n", r.title_sets);
-  if (!r.audio) {
-    std::printf("titles: %zu\n", r.titles.size());
-    for (const Title &t : r.titles) {
-      std::printf("  title %d: title set %d, %d chapter%s, %d angle%s, length %s", t.number,
-                  t.title_set, t.chapters, t.chapters == 1 ? "" : "s", t.angles,
-                  t.angles == 1 ? "" : "s", t.length.empty() ? "-" : t.length.c_str());
-      if (t.frame_rate > 0)
-        std::printf(" at %g fps", t.frame_rate);
-      std::printf("\n    audio:");
-      if (t.audio.empty())
-        std::printf(" none");
-      for (size_t i = 0; i < t.audio.size(); ++i)
-        std::printf("%s %s", i ? "," : "", audio_text(t.audio[i]).c_str());
-      std::printf("\n    subpictures:");
-      if (t.subpictures.empty())
-        std::printf(" none");
-      for (size_t i = 0; i < t.subpictures.size(); ++i)
-        std::printf("%s %s", i ? "," : "",
-                    t.subpictures[i].empty() ? "(no language)" : t.subpictures[i].c_str());
-      std::printf("\n");
-    }
-  } else {
-    std::printf("audio titles: %zu\n", r.audio_titles.size());
-    for (const AudioTitle &t : r.audio_titles) {
-      std::printf("  title set %d title %d: %zu track%s, length %.2f s\n", t.title_set, t.number,
-                  t.tracks.size(), t.tracks.size() == 1 ? "" : "s", t.length_seconds);
-      for (const AudioTrack &k : t.tracks)
-        std::printf("    track %d: starts at %.2f s, length %.2f s\n", k.number, k.start_seconds,
-                    k.length_seconds);
-    }
-  }
-}
-
-nlohmann::ordered_json opt_json(const std::optional<std::string> &s) {
-  return s ? nlohmann::ordered_json(*s) : nlohmann::ordered_json(nullptr);
-}
-
-void print_json(const DiscReport &r) {
-  using json = nlohmann::ordered_json;
-  json doc;
-  doc["schema"] = "zurudovoru-info/1";
-  doc["path"] = r.path;
-  doc["mode"] = r.mode;
-  doc["kind"] = r.audio ? "dvd-audio" : "dvd-video";
-  doc["iso9660"] = (r.iso_volume_id || r.iso_volume_set_id)
-                       ? json{{"volume_id", opt_json(r.iso_volume_id)},
-                              {"volume_set_id", opt_json(r.iso_volume_set_id)}}
-                       : json(nullptr);
-  doc["udf"] = (r.udf_volume_id || r.udf_volume_set_id)
-                   ? json{{"volume_id", opt_json(r.udf_volume_id)},
-                          {"volume_set_id", opt_json(r.udf_volume_set_id)}}
-                   : json(nullptr);
-  doc["disc_id"] = r.disc_id.empty() ? json(nullptr) : json(r.disc_id);
-  doc["title_sets"] = r.title_sets;
-  json titles = json::array();
-  for (const Title &t : r.titles) {
-    json audio = json::array();
-    for (const AudioStream &a : t.audio)
-      audio.push_back({{"format", a.format},
-                       {"channels", a.channels},
-                       {"language", a.language.empty() ? json(nullptr) : json(a.language)}});
-    json subs = json::array();
-    for (const std::string &s : t.subpictures)
-      subs.push_back({{"language", s.empty() ? json(nullptr) : json(s)}});
-    titles.push_back({{"number", t.number},
-                      {"title_set", t.title_set},
-                      {"title_in_set", t.title_in_set},
-                      {"chapters", t.chapters},
-                      {"angles", t.angles},
-                      {"length", t.length.empty() ? json(nullptr) : json(t.length)},
-                      {"length_seconds", t.length_seconds},
-                      {"frame_rate", t.frame_rate},
-                      {"audio", audio},
-                      {"subpictures", subs}});
-  }
-  doc["titles"] = titles;
-  json atitles = json::array();
-  for (const AudioTitle &t : r.audio_titles) {
-    json tracks = json::array();
-    for (const AudioTrack &k : t.tracks)
-      tracks.push_back({{"number", k.number},
-                        {"start_seconds", k.start_seconds},
-                        {"length_seconds", k.length_seconds}});
-    atitles.push_back({{"title_set", t.title_set},
-                       {"number", t.number},
-                       {"length_seconds", t.length_seconds},
-                       {"tracks", tracks}});
-  }
-  doc["audio_titles"] = atitles;
-  std::printf("%s\n", doc.dump(2).c_str());
-}
 
 // A navigation pack: pack header (0x000001BA), system header (0x000001BB),
 // then two private stream 2 packets (0x000001BF) whose first payload byte
@@ -161,15 +49,6 @@ bool find_nav_payloads(const unsigned char *b, size_t *pci, size_t *dsi) {
 
 } // namespace
 
-int cmd_info(const std::string &path, bool json) {
-  DiscReport r = inspect(path);
-  if (json)
-    print_json(r);
-  else
-    print_text(r);
-  return 0;
-}
-
 int cmd_id(const std::string &path) {
   zurudovoru::Disc disc = open_disc(path);
   std::string id = disc_id_hex(disc);
@@ -179,28 +58,59 @@ int cmd_id(const std::string &path) {
   return 0;
 }
 
-int cmd_dump(const std::string &path, int title) {
-  bool audio = false;
-  zurudovoru::Disc disc = open_disc(path, &audio);
-  int sets = 0;
-  {
-    zurudovoru::Ifo mgr = zurudovoru::Ifo::open_vmgi(disc);
-    if (!mgr)
-      throw Failure{path + (audio ? ": AUDIO_TS.IFO" : ": VIDEO_TS.IFO") +
-                    " and its backup are damaged or unreadable"};
-    sets = audio ? (mgr->amgi_mat ? mgr->amgi_mat->amg_nr_of_title_sets : 0)
-                 : (mgr->vmgi_mat ? mgr->vmgi_mat->vmg_nr_of_title_sets : 0);
+int cmd_dump(const std::string &path, int title_set, int title) {
+  DiscSource src = open_source(path);
+  zurudovoru_catalog_t *cat = nullptr;
+  open_catalog(src, &cat); // warnings about missing title sets go to stderr
+  std::unique_ptr<zurudovoru_catalog_t, void (*)(zurudovoru_catalog_t *)> hold(
+      cat, zurudovoru_catalog_close);
+  if (title > 0) {
+    const int n = zurudovoru_catalog_title_count(cat);
+    if (title > n)
+      throw Failure{"title " + std::to_string(title) + " is out of range (the disc has " +
+                    std::to_string(n) + " titles)"};
+    title_set = zurudovoru_title_title_set(zurudovoru_catalog_title(cat, title - 1));
   }
-  if (title > sets)
-    throw Failure{"title set " + std::to_string(title) + " is out of range (the disc has " +
-                  std::to_string(sets) + ")"};
-  std::fflush(stdout);
-  if (title >= 0) {
-    ifo_print(disc, title);
+  // The title sets a dump can open: DVD-Video or DVD-Audio, as the disc
+  // was opened.
+  const bool audio = src.audio;
+  const int count = audio ? zurudovoru_catalog_audio_title_set_count(cat)
+                          : zurudovoru_catalog_title_set_count(cat);
+  auto set_at = [&](int i) {
+    return audio ? zurudovoru_catalog_audio_title_set(cat, i) : zurudovoru_catalog_title_set(cat, i);
+  };
+  auto usable = [](const zurudovoru_title_set_t *ts) {
+    const int state = zurudovoru_title_set_state(ts);
+    return state == ZURUDOVORU_SET_OK || state == ZURUDOVORU_SET_FROM_BACKUP;
+  };
+  std::vector<int> sets;
+  if (title_set >= 0) {
+    bool found = title_set == 0 && zurudovoru_catalog_has_manager(cat);
+    for (int i = 0; i < count && !found; ++i) {
+      const zurudovoru_title_set_t *ts = set_at(i);
+      if (zurudovoru_title_set_number(ts) != title_set)
+        continue;
+      if (!usable(ts))
+        throw Failure{"title set " + std::to_string(title_set) + ": " +
+                      zurudovoru_set_state_name(zurudovoru_title_set_state(ts))};
+      found = true;
+    }
+    if (!found)
+      throw Failure{title_set == 0 ? std::string("the disc has no manager information file")
+                                   : "title set " + std::to_string(title_set) +
+                                         " is out of range (the disc has " +
+                                         std::to_string(count) + ")"};
+    sets.push_back(title_set);
   } else {
-    for (int t = 0; t <= sets; ++t)
-      ifo_print(disc, t);
+    if (zurudovoru_catalog_has_manager(cat))
+      sets.push_back(0);
+    for (int i = 0; i < count; ++i)
+      if (usable(set_at(i)))
+        sets.push_back(zurudovoru_title_set_number(set_at(i)));
   }
+  std::fflush(stdout);
+  for (int t : sets)
+    ifo_print(src.disc, t);
   std::fflush(stdout);
   return 0;
 }

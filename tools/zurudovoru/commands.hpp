@@ -8,9 +8,12 @@
 
 namespace inspector {
 
-int cmd_info(const std::string &path, bool json);
+// title: 0 for the whole disc, else the title (1-based) shown in full.
+int cmd_info(const std::string &path, int title, bool json);
 int cmd_id(const std::string &path);
-int cmd_dump(const std::string &path, int title_set); // -1: the manager and every title set
+// title_set: -1 the manager and every title set; title > 0: the title set
+// holding that title.
+int cmd_dump(const std::string &path, int title_set, int title);
 int cmd_nav(const std::string &path, int title, long limit, bool summary);
 int cmd_copy(const std::string &path, int title, const std::string &out, ProgressStyle style);
 

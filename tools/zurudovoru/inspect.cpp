@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,25 +24,6 @@ void log_to_stderr(void *, dvd_log_level_t, const char *format, va_list args) {
 const dvd_log_cb g_logger = {log_to_stderr};
 
 int bcd(uint8_t v) { return (v >> 4) * 10 + (v & 15); }
-
-std::string lang(uint16_t code) {
-  char a = static_cast<char>(code >> 8), b = static_cast<char>(code & 0xff);
-  auto printable = [](char c) { return c >= 0x20 && c < 0x7f; };
-  if (code == 0 || !printable(a) || !printable(b))
-    return "";
-  return std::string{a, b};
-}
-
-std::string audio_format(unsigned f) {
-  switch (f) {
-  case 0: return "AC-3";
-  case 2: return "MPEG-1";
-  case 3: return "MPEG-2";
-  case 4: return "LPCM";
-  case 6: return "DTS";
-  default: return "unknown (" + std::to_string(f) + ")";
-  }
-}
 
 std::string trim(const char *s, size_t n) {
   std::string out(s, strnlen(s, n));
@@ -93,40 +75,154 @@ std::string udf_dstring(const unsigned char *s, size_t n) {
   return out;
 }
 
-double pts_seconds(uint32_t pts) { return pts / 90000.0; }
-
 } // namespace
 
 const dvd_log_cb *library_logger() { return &g_logger; }
 void set_verbose(bool verbose) { g_verbose = verbose; }
 
-zurudovoru::Disc open_disc(const std::string &path, bool *audio_out, std::string *mode_out) {
+namespace {
+
+bool has_info(dvd_disc_t *disc, int title) {
+  dvd_file_stat_t fs;
+  return DVDFileStat(disc, title, DVD_DOMAIN_INFO, &fs) == 0 ||
+         DVDFileStat(disc, title, DVD_DOMAIN_INFO_BACKUP, &fs) == 0;
+}
+
+bool ends_with_info_name(const std::string &path) {
+  if (path.size() < 4)
+    return false;
+  std::string ext = path.substr(path.size() - 4);
+  for (char &c : ext)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext == ".IFO" || ext == ".BUP";
+}
+
+} // namespace
+
+zurudovoru::Disc open_disc(const std::string &given, bool *audio_out, std::string *mode_out) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0)
-    throw Failure{path + ": " + std::strerror(errno)};
+  if (::stat(given.c_str(), &st) != 0)
+    throw Failure{given + ": " + std::strerror(errno)};
+  // One information file stands for the folder that holds it.
+  std::string path = given;
+  if (S_ISREG(st.st_mode) && ends_with_info_name(given)) {
+    const size_t slash = given.find_last_of('/');
+    path = slash == std::string::npos ? "." : slash == 0 ? "/" : given.substr(0, slash);
+    if (::stat(path.c_str(), &st) != 0)
+      throw Failure{path + ": " + std::strerror(errno)};
+  }
   const bool tree = S_ISDIR(st.st_mode);
   if (mode_out != nullptr)
     *mode_out = tree ? "tree" : "image";
   zurudovoru::Disc disc = zurudovoru::Disc::open(path.c_str(), nullptr, library_logger());
   if (!disc)
-    throw Failure{path + ": not a disc image, drive or disc directory that can be read"};
-  dvd_file_stat_t fs;
-  if (DVDFileStat(disc, 0, DVD_DOMAIN_INFO, &fs) == 0 ||
-      DVDFileStat(disc, 0, DVD_DOMAIN_INFO_BACKUP, &fs) == 0) {
-    if (audio_out != nullptr)
-      *audio_out = false;
+    throw Failure{given + ": not a disc image, drive or disc directory that can be read"};
+  if (audio_out != nullptr)
+    *audio_out = false;
+  if (has_info(disc, 0))
     return disc;
-  }
   // No VIDEO_TS manager: perhaps a DVD-Audio disc.
   zurudovoru::Disc audio = zurudovoru::Disc::open_audio(path.c_str(), nullptr, library_logger());
-  if (audio && (DVDFileStat(audio, 0, DVD_DOMAIN_INFO, &fs) == 0 ||
-                DVDFileStat(audio, 0, DVD_DOMAIN_INFO_BACKUP, &fs) == 0)) {
+  if (audio && has_info(audio, 0)) {
     if (audio_out != nullptr)
       *audio_out = true;
     return audio;
   }
-  throw Failure{path + ": no VIDEO_TS or AUDIO_TS manager information file (VIDEO_TS.IFO, "
-                       "AUDIO_TS.IFO) on this disc"};
+  // Or title set files without their manager.
+  for (int title = 1; title <= 99; ++title)
+    if (has_info(disc, title))
+      return disc;
+  throw Failure{given + ": no VIDEO_TS or AUDIO_TS manager information file (VIDEO_TS.IFO, "
+                        "AUDIO_TS.IFO) nor any title set information file on this disc"};
+}
+
+VolumeNames volume_names(dvd_disc_t *disc) {
+  VolumeNames v;
+  char volid[33];
+  unsigned char volset[128];
+  if (DVDISOVolumeInfo(disc, volid, sizeof volid, volset, sizeof volset) == 0) {
+    v.iso_volume_id = trim(volid, sizeof volid);
+    v.iso_volume_set_id = trim(reinterpret_cast<char *>(volset), sizeof volset);
+  }
+  std::memset(volset, 0, sizeof volset);
+  if (DVDUDFVolumeInfo(disc, volid, sizeof volid, volset, sizeof volset) == 0) {
+    v.udf_volume_id = trim(volid, sizeof volid);
+    v.udf_volume_set_id = udf_dstring(volset, sizeof volset);
+  }
+  return v;
+}
+
+void print_volume_names(const VolumeNames &v) {
+  // The ISO 9660 names are raw bytes; the UDF names come decoded, their
+  // control characters already shown as escapes.
+  auto raw = [](const std::optional<std::string> &s) {
+    return s ? "\"" + disc_text(s->c_str()) + "\"" : std::string("-");
+  };
+  auto decoded = [](const std::optional<std::string> &s) {
+    return s ? "\"" + *s + "\"" : std::string("-");
+  };
+  std::printf("ISO 9660 volume: %s, volume set: %s\n", raw(v.iso_volume_id).c_str(),
+              raw(v.iso_volume_set_id).c_str());
+  std::printf("UDF volume: %s, volume set: %s\n", raw(v.udf_volume_id).c_str(),
+              decoded(v.udf_volume_set_id).c_str());
+}
+
+DiscSource open_source(const std::string &path) {
+  DiscSource src;
+  src.path = path;
+  src.disc = open_disc(path, &src.audio, &src.mode);
+  src.volumes = volume_names(src.disc);
+  return src;
+}
+
+void open_catalog(const DiscSource &src, zurudovoru_catalog_t **out) {
+  const int status = zurudovoru_catalog_open(src.disc, out);
+  const char *kind = src.audio ? "AUDIO_TS" : "VIDEO_TS";
+  switch (status) {
+  case ZURUDOVORU_OK:
+    break;
+  case ZURUDOVORU_MANAGER_DAMAGED:
+    throw Failure{src.path + ": " + kind + ".IFO and " + kind +
+                  ".BUP are both damaged or unreadable"};
+  case ZURUDOVORU_IO:
+    throw Failure{src.path + ": " + kind + ".IFO and " + kind + ".BUP cannot be read"};
+  default:
+    throw Failure{src.path + ": " + zurudovoru_strerror(status)};
+  }
+  std::fflush(stdout);
+  for (int i = 0; i < zurudovoru_catalog_warning_count(*out); ++i)
+    std::fprintf(stderr, "zurudovoru: warning: %s\n",
+                 disc_text(zurudovoru_catalog_warning(*out, i)).c_str());
+}
+
+std::string format_ms(int64_t ms) {
+  if (ms < 0)
+    return "-";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),
+                static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
+                static_cast<long long>(ms % 1000));
+  return buf;
+}
+
+std::string disc_text(const char *s) {
+  std::string out;
+  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p != 0; ++p) {
+    const unsigned char c = *p;
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (c >= 0xa0) {
+      out += static_cast<char>(0xc0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 std::string format_time(const dtime_t &t, double *seconds, double *fps) {
@@ -170,98 +266,7 @@ const pgc_t *title_pgc(const ifo_info_t *vts, int title_in_set) {
   return vts->vts_pgcit->pgci_srp[pgcn - 1].pgc;
 }
 
-void add_video_titles(dvd_disc_t *disc, DiscReport &r) {
-  zurudovoru::Ifo vmg = zurudovoru::Ifo::open(disc, 0);
-  if (!vmg)
-    throw Failure{r.path + ": VIDEO_TS.IFO and VIDEO_TS.BUP are both damaged or unreadable"};
-  if (vmg->vmgi_mat != nullptr)
-    r.title_sets = vmg->vmgi_mat->vmg_nr_of_title_sets;
-  if (vmg->tt_srpt == nullptr)
-    return;
-  std::vector<zurudovoru::Ifo> sets;
-  for (int i = 0; i < vmg->tt_srpt->nr_of_srpts; ++i) {
-    const title_info_t &ti = vmg->tt_srpt->title[i];
-    Title t;
-    t.number = i + 1;
-    t.title_set = ti.title_set_nr;
-    t.title_in_set = ti.vts_ttn;
-    t.chapters = ti.nr_of_ptts;
-    t.angles = ti.nr_of_angles;
-    if (static_cast<size_t>(t.title_set) >= sets.size())
-      sets.resize(static_cast<size_t>(t.title_set) + 1);
-    zurudovoru::Ifo &vts = sets[static_cast<size_t>(t.title_set)];
-    if (!vts && t.title_set > 0)
-      vts = zurudovoru::Ifo::open(disc, t.title_set);
-    if (vts && vts->vtsi_mat != nullptr) {
-      const vtsi_mat_t *m = vts->vtsi_mat;
-      int na = m->nr_of_vts_audio_streams > 8 ? 8 : m->nr_of_vts_audio_streams;
-      for (int a = 0; a < na; ++a) {
-        const audio_attr_t &aa = m->vts_audio_attr[a];
-        t.audio.push_back({audio_format(aa.audio_format), static_cast<int>(aa.channels) + 1,
-                           aa.lang_type == 1 ? lang(static_cast<uint16_t>(aa.lang_code)) : ""});
-      }
-      int ns = m->nr_of_vts_subp_streams > 32 ? 32 : m->nr_of_vts_subp_streams;
-      for (int s = 0; s < ns; ++s) {
-        const subp_attr_t &sa = m->vts_subp_attr[s];
-        t.subpictures.push_back(sa.type == 1 ? lang(static_cast<uint16_t>(sa.lang_code)) : "");
-      }
-    }
-    if (const pgc_t *pgc = title_pgc(vts.get(), t.title_in_set))
-      t.length = format_time(pgc->playback_time, &t.length_seconds, &t.frame_rate);
-    r.titles.push_back(std::move(t));
-  }
-}
-
-void add_audio_titles(dvd_disc_t *disc, DiscReport &r) {
-  zurudovoru::Ifo amg = zurudovoru::Ifo::open(disc, 0);
-  if (!amg)
-    throw Failure{r.path + ": AUDIO_TS.IFO and AUDIO_TS.BUP are both damaged or unreadable"};
-  if (amg->amgi_mat != nullptr)
-    r.title_sets = amg->amgi_mat->amg_nr_of_title_sets;
-  for (int set = 1; set <= r.title_sets; ++set) {
-    zurudovoru::Ifo ats = zurudovoru::Ifo::open(disc, set);
-    if (!ats || ats->atsi_tt == nullptr)
-      continue;
-    const atsi_tt_t *tt = ats->atsi_tt;
-    for (int i = 0; i < tt->nr_of_titles && tt->title_row_tables != nullptr; ++i) {
-      const atsi_title_row_table_t &row = tt->title_row_tables[i];
-      AudioTitle at;
-      at.title_set = set;
-      at.number = i + 1;
-      at.length_seconds = pts_seconds(row.length_pts);
-      for (int k = 0; k < row.nr_tracks && row.atsi_track_timestamp_rows != nullptr; ++k) {
-        const atsi_track_timestamp_t &ts = row.atsi_track_timestamp_rows[k];
-        at.tracks.push_back({ts.track_nr, pts_seconds(ts.start_pts), pts_seconds(ts.length_pts)});
-      }
-      r.audio_titles.push_back(std::move(at));
-    }
-  }
-}
-
 } // namespace
-
-DiscReport inspect(const std::string &path) {
-  DiscReport r;
-  r.path = path;
-  zurudovoru::Disc disc = open_disc(path, &r.audio, &r.mode);
-  char volid[33];
-  unsigned char volset[128];
-  if (DVDISOVolumeInfo(disc, volid, sizeof volid, volset, sizeof volset) == 0) {
-    r.iso_volume_id = trim(volid, sizeof volid);
-    r.iso_volume_set_id = trim(reinterpret_cast<char *>(volset), sizeof volset);
-  }
-  std::memset(volset, 0, sizeof volset);
-  if (DVDUDFVolumeInfo(disc, volid, sizeof volid, volset, sizeof volset) == 0) {
-    r.udf_volume_id = trim(volid, sizeof volid);
-    r.udf_volume_set_id = udf_dstring(volset, sizeof volset);
-  }
-  r.disc_id = disc_id_hex(disc);
-  if (r.audio)
-    add_audio_titles(disc, r);
-  else
-    add_video_titles(disc, r);
-  return r;
-}
 
 TitleCells title_cells(dvd_disc_t *disc, int number) {
   zurudovoru::Ifo vmg = zurudovoru::Ifo::open(disc, 0);

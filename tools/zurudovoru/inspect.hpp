@@ -17,60 +17,47 @@ struct Failure {
   std::string what;
 };
 
-struct AudioStream {
-  std::string format; // "AC-3", "MPEG-1", "MPEG-2", "LPCM", "DTS", ...
-  int channels = 0;
-  std::string language; // two letters, or empty
-};
-
-struct Title {
-  int number = 0;    // 1-based, as the title search table lists it
-  int title_set = 0; // video title set number
-  int title_in_set = 0;
-  int chapters = 0;
-  int angles = 0;
-  std::string length;  // hh:mm:ss.ff
-  double length_seconds = 0;
-  double frame_rate = 0; // 25, 29.97, or 0 when the disc names none
-  std::vector<AudioStream> audio;
-  std::vector<std::string> subpictures; // languages (empty string: none given)
-};
-
-struct AudioTrack {
-  int number = 0;
-  double start_seconds = 0;
-  double length_seconds = 0;
-};
-
-struct AudioTitle {
-  int title_set = 0;
-  int number = 0; // within its title set
-  double length_seconds = 0;
-  std::vector<AudioTrack> tracks;
-};
-
-struct DiscReport {
-  std::string path;
-  std::string mode; // "image" or "tree"
-  bool audio = false;
+// The volume names of an image (none for a directory tree).
+struct VolumeNames {
   std::optional<std::string> iso_volume_id, iso_volume_set_id;
   std::optional<std::string> udf_volume_id, udf_volume_set_id;
-  std::string disc_id; // 32 hex digits, or empty
-  int title_sets = 0;
-  std::vector<Title> titles;
-  std::vector<AudioTitle> audio_titles;
 };
+VolumeNames volume_names(dvd_disc_t *disc);
+void print_volume_names(const VolumeNames &v);
+
+// A disc as the DISC argument names it: an image, a drive, a directory,
+// or one information file (whose folder is opened).
+struct DiscSource {
+  std::string path;   // the argument
+  std::string mode;   // "image" or "tree"
+  bool audio = false; // opened as DVD-Audio
+  zurudovoru::Disc disc;
+  VolumeNames volumes;
+};
+DiscSource open_source(const std::string &path);
+
+// The catalogue of a source; its warnings go to standard error. Throws
+// Failure when the disc's manager and its backup are unusable.
+void open_catalog(const DiscSource &src, zurudovoru_catalog_t **out);
+
+// h:mm:ss.mmm of a duration in milliseconds ("-" when unknown).
+std::string format_ms(int64_t ms);
+
+// Disc text for a terminal: bytes below 0x20, 0x7F and 0x80-0x9F as
+// \xNN, a backslash as two, the rest taken as Latin-1 and written as
+// UTF-8.
+std::string disc_text(const char *s);
 
 // Logging of the library: off unless -v, then to standard error.
 const dvd_log_cb *library_logger();
 void set_verbose(bool verbose);
 
 // Opens a disc (video first; a disc with AUDIO_TS only is opened as
-// DVD-Audio). Throws Failure with a clear reason.
+// DVD-Audio; a folder of title set files only is opened as DVD-Video; an
+// information file's folder for the file). Throws Failure with a clear
+// reason.
 zurudovoru::Disc open_disc(const std::string &path, bool *audio_out = nullptr,
                            std::string *mode_out = nullptr);
-
-DiscReport inspect(const std::string &path);
 
 std::string disc_id_hex(dvd_disc_t *disc);
 

@@ -1,7 +1,7 @@
 // zurudovoru: a disc inspector built on the library's C API.
 //
-//   zurudovoru [info] [DISC] [--json]       what is on the disc
-//   zurudovoru dump DISC [--title N]        the information-file dumps
+//   zurudovoru [info] [DISC] [--title N] [--json]  what is on the disc
+//   zurudovoru dump DISC [--title-set N | --title N] the information-file dumps
 //   zurudovoru nav DISC --title N           the navigation packs of a title
 //   zurudovoru copy DISC --title N -o FILE  the title's cells to a file
 //   zurudovoru id DISC                      the disc identifier
@@ -9,7 +9,9 @@
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -17,27 +19,56 @@
 #include "commands.hpp"
 #include "inspect.hpp"
 
+namespace {
+
+// Numbers in words when out of range (CLI11's own checks print the
+// largest double as the upper bound).
+CLI::Validator in_range(const char *what, int low, int high) {
+  const std::string words = std::string(what) + " numbers run from " + std::to_string(low) +
+                            " to " + std::to_string(high);
+  return CLI::Validator(
+      [=](std::string &s) -> std::string {
+        char *end = nullptr;
+        errno = 0;
+        const long v = std::strtol(s.c_str(), &end, 10);
+        if (s.empty() || *end != '\0' || errno != 0 || v < low || v > high)
+          return words + " (not " + s + ")";
+        return "";
+      },
+      std::to_string(low) + "-" + std::to_string(high));
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
   CLI::App app{"zurudovoru: inspect DVD-Video and DVD-Audio discs (image files, drives or "
                "directory trees holding VIDEO_TS/AUDIO_TS)"};
-  app.set_version_flag("--version", std::string(zurudovoru_version()));
+  app.set_version_flag("-V,--version", std::string(zurudovoru_version()));
+  // Options of the program (-v) are accepted after the subcommand too.
+  app.fallthrough();
   bool verbose = false;
   app.add_flag("-v,--verbose", verbose, "Show the library's own log lines on standard error");
   app.require_subcommand(0, 1);
 
   std::string disc = ZURU_SAMPLE_DISC;
   bool json = false;
+  int title = -1;
   auto *info = app.add_subcommand("info", "Volume names, disc identifier and every title "
                                           "(the default; without DISC, the bundled sample)");
-  info->add_option("disc", disc, "Disc image, drive or directory");
-  info->add_flag("--json", json, "One JSON document (schema zurudovoru-info/1)");
+  info->add_option("disc", disc, "Disc image, drive, directory or information file");
+  info->add_option("--title", title, "Show title N in full (chapters, cells, streams)")
+      ->check(in_range("title", 1, 99));
+  info->add_flag("--json", json, "One JSON document (schema zurudovoru-info/2)");
 
-  int title = -1;
+  int title_set = -1;
   auto *dump = app.add_subcommand("dump", "Dump the manager's and each title set's "
                                           "information file");
-  dump->add_option("disc", disc, "Disc image, drive or directory")->required();
-  dump->add_option("--title", title, "Only this title set (0: the manager)")
-      ->check(CLI::Range(0, 99));
+  dump->add_option("disc", disc, "Disc image, drive, directory or information file")->required();
+  auto *dump_set = dump->add_option("--title-set", title_set, "Only this title set (0: the manager)")
+                       ->check(in_range("title set", 0, 99));
+  dump->add_option("--title", title, "Only the title set holding title N")
+      ->check(in_range("title", 1, 99))
+      ->excludes(dump_set);
 
   long limit = -1;
   bool summary = false;
@@ -45,7 +76,7 @@ int main(int argc, char **argv) {
                                         "each navigation pack");
   nav->add_option("disc", disc, "Disc image, drive or directory")->required();
   nav->add_option("--title", title, "Title number (1-based)")->required()->check(
-      CLI::PositiveNumber);
+      in_range("title", 1, 99));
   nav->add_option("--limit", limit, "Stop after K VOBUs")->check(CLI::NonNegativeNumber);
   nav->add_flag("--summary", summary, "One line per VOBU instead of the packet dumps");
 
@@ -54,7 +85,7 @@ int main(int argc, char **argv) {
   auto *copy = app.add_subcommand("copy", "Copy a title's cells, block by block, to a file");
   copy->add_option("disc", disc, "Disc image, drive or directory")->required();
   copy->add_option("--title", title, "Title number (1-based)")->required()->check(
-      CLI::PositiveNumber);
+      in_range("title", 1, 99));
   copy->add_option("-o,--output", out, "Output file")->required();
   copy->add_option("--progress", progress, "Progress display: auto, bar, lines or none")
       ->check(CLI::IsMember({"auto", "bar", "lines", "none"}));
@@ -72,7 +103,7 @@ int main(int argc, char **argv) {
 
   try {
     if (*dump)
-      return inspector::cmd_dump(disc, title);
+      return inspector::cmd_dump(disc, title_set, title);
     if (*nav)
       return inspector::cmd_nav(disc, title, limit, summary);
     if (*copy) {
@@ -85,7 +116,7 @@ int main(int argc, char **argv) {
     }
     if (*id)
       return inspector::cmd_id(disc);
-    return inspector::cmd_info(disc, json);
+    return inspector::cmd_info(disc, title > 0 ? title : 0, json);
   } catch (const inspector::Failure &f) {
     std::fflush(stdout);
     std::fprintf(stderr, "zurudovoru: %s\n", f.what.c_str());

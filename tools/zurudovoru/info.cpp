@@ -1,0 +1,407 @@
+// zurudovoru info: the disc catalogue as text, one title in full, or the
+// catalogue's JSON document with the inspector's volume names added.
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "commands.hpp"
+#include "inspect.hpp"
+
+namespace inspector {
+
+namespace {
+
+// Owns a catalogue.
+struct Catalog {
+  zurudovoru_catalog_t *cat = nullptr;
+  Catalog() = default;
+  Catalog(const Catalog &) = delete;
+  Catalog &operator=(const Catalog &) = delete;
+  ~Catalog() { zurudovoru_catalog_close(cat); }
+};
+
+std::string plural(int64_t n, const char *word) {
+  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+std::string size_text(uint64_t bytes) {
+  char buf[32];
+  if (bytes >= 1000000000u)
+    std::snprintf(buf, sizeof buf, "%.2f GB", static_cast<double>(bytes) / 1e9);
+  else
+    std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  return buf;
+}
+
+std::string stream_id(int id) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%02x", id);
+  return buf;
+}
+
+std::string rate_text(int hz) {
+  if (hz <= 0)
+    return "";
+  char buf[16];
+  if (hz % 1000 == 0)
+    std::snprintf(buf, sizeof buf, "%d kHz", hz / 1000);
+  else
+    std::snprintf(buf, sizeof buf, "%.1f kHz", hz / 1000.0);
+  return buf;
+}
+
+std::string audio_brief(const zurudovoru_audio_t *a) {
+  std::string s;
+  if (const char *l = zurudovoru_audio_language(a))
+    s += disc_text(l) + " ";
+  s += zurudovoru_audio_format(a);
+  s += " " + std::to_string(zurudovoru_audio_channels(a)) + "ch";
+  if (int hz = zurudovoru_audio_sample_rate(a))
+    s += " " + rate_text(hz);
+  if (const char *c = zurudovoru_audio_content(a))
+    s += std::string(" (") + c + ")";
+  if (!zurudovoru_audio_available(a))
+    s += " [unavailable]";
+  return s;
+}
+
+std::string subpicture_brief(const zurudovoru_subpicture_t *s) {
+  const char *l = zurudovoru_subpicture_language(s);
+  std::string out = l != nullptr ? disc_text(l) : "(no language)";
+  if (const char *c = zurudovoru_subpicture_content(s))
+    out += std::string(" (") + c + ")";
+  if (!zurudovoru_subpicture_available(s))
+    out += " [unavailable]";
+  return out;
+}
+
+std::string video_brief(const zurudovoru_title_t *t) {
+  const char *std_name = zurudovoru_title_video_standard(t);
+  if (std_name == nullptr)
+    return "";
+  std::string s = std_name;
+  if (zurudovoru_title_video_width(t) > 0 && zurudovoru_title_video_height(t) > 0)
+    s += " " + std::to_string(zurudovoru_title_video_width(t)) + "x" +
+         std::to_string(zurudovoru_title_video_height(t));
+  if (const char *a = zurudovoru_title_video_aspect(t))
+    s += std::string(" ") + a;
+  return s;
+}
+
+std::string fps_text(const zurudovoru_title_t *t) {
+  uint32_t num = 0, den = 1;
+  zurudovoru_title_frame_rate(t, &num, &den);
+  if (num == 0)
+    return "";
+  return den == 1 ? std::to_string(num) + " fps" : std::string("29.97 fps");
+}
+
+const zurudovoru_title_set_t *set_of(const zurudovoru_catalog_t *cat, int number) {
+  for (int i = 0; i < zurudovoru_catalog_title_set_count(cat); ++i)
+    if (zurudovoru_title_set_number(zurudovoru_catalog_title_set(cat, i)) == number)
+      return zurudovoru_catalog_title_set(cat, i);
+  return nullptr;
+}
+
+// A title whose title set could not be read has no streams to show.
+bool readable(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
+  const zurudovoru_title_set_t *ts = set_of(cat, zurudovoru_title_title_set(t));
+  const int state = ts != nullptr ? zurudovoru_title_set_state(ts) : ZURUDOVORU_SET_MISSING;
+  return state == ZURUDOVORU_SET_OK || state == ZURUDOVORU_SET_FROM_BACKUP;
+}
+
+void print_title_line(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
+  const int number = zurudovoru_title_number(t);
+  const int set = zurudovoru_title_title_set(t);
+  std::printf("  title %d: ", number);
+  if (!readable(cat, t)) {
+    const zurudovoru_title_set_t *ts = set_of(cat, set);
+    std::printf("title set %d %s, not listed\n", set,
+                ts != nullptr ? zurudovoru_set_state_name(zurudovoru_title_set_state(ts))
+                              : "missing");
+    return;
+  }
+  std::printf("%s, %s, %s, title set %d, %s", format_ms(zurudovoru_title_duration_ms(t)).c_str(),
+              plural(zurudovoru_title_chapter_count(t), "chapter").c_str(),
+              plural(zurudovoru_title_angles(t), "angle").c_str(), set,
+              size_text(zurudovoru_title_size_bytes(t)).c_str());
+  const std::string video = video_brief(t);
+  if (!video.empty())
+    std::printf(", %s", video.c_str());
+  if (zurudovoru_catalog_main_title(cat) == number)
+    std::printf("  [main title]");
+  else if (zurudovoru_title_rank(t) == 0)
+    std::printf("  [%s]", zurudovoru_title_rank_text(t));
+  std::printf("\n    audio:");
+  const int na = zurudovoru_title_audio_count(t);
+  if (na == 0)
+    std::printf(" none");
+  for (int i = 0; i < na; ++i)
+    std::printf("%s %s", i ? "," : "", audio_brief(zurudovoru_title_audio(t, i)).c_str());
+  std::printf("\n    subpictures:");
+  const int ns = zurudovoru_title_subpicture_count(t);
+  if (ns == 0)
+    std::printf(" none");
+  for (int i = 0; i < ns; ++i)
+    std::printf("%s %s", i ? "," : "", subpicture_brief(zurudovoru_title_subpicture(t, i)).c_str());
+  std::printf("\n");
+}
+
+void print_menus(const zurudovoru_catalog_t *cat) {
+  const int nd = zurudovoru_catalog_menu_domain_count(cat);
+  if (nd == 0)
+    return;
+  std::printf("menus:\n");
+  for (int i = 0; i < nd; ++i) {
+    const zurudovoru_menu_domain_t *d = zurudovoru_catalog_menu_domain(cat, i);
+    const int set = zurudovoru_menu_domain_title_set(d);
+    std::printf("  %s:", set == 0 ? "manager" : ("title set " + std::to_string(set)).c_str());
+    for (int l = 0; l < zurudovoru_menu_domain_language_count(d); ++l) {
+      const zurudovoru_menu_language_t *lu = zurudovoru_menu_domain_language(d, l);
+      const char *code = zurudovoru_menu_language_code(lu);
+      std::printf("%s %s:", l ? ";" : "", code != nullptr ? disc_text(code).c_str() : "(none)");
+      int shown = 0;
+      for (int m = 0; m < zurudovoru_menu_language_menu_count(lu); ++m) {
+        const zurudovoru_menu_t *menu = zurudovoru_menu_language_menu(lu, m);
+        const char *type = zurudovoru_menu_type_name(menu);
+        if (type == nullptr)
+          continue;
+        std::printf("%s %s %s", shown++ ? "," : "", type,
+                    format_ms(zurudovoru_menu_duration_ms(menu)).c_str());
+      }
+      const int others = zurudovoru_menu_language_menu_count(lu) - shown;
+      if (others > 0)
+        std::printf("%s %s", shown ? "," : "", plural(others, "other chain").c_str());
+    }
+    std::printf("\n");
+  }
+}
+
+void print_audio_side(const zurudovoru_catalog_t *cat) {
+  const int sets = zurudovoru_catalog_audio_title_set_count(cat);
+  std::printf("audio title sets: %d\n", sets);
+  for (int i = 0; i < sets; ++i) {
+    const zurudovoru_title_set_t *ts = zurudovoru_catalog_audio_title_set(cat, i);
+    std::printf("  audio title set %d: ", zurudovoru_title_set_number(ts));
+    const char *format = zurudovoru_title_set_audio_format(ts);
+    if (format == nullptr) {
+      std::printf("%s\n", zurudovoru_set_state_name(zurudovoru_title_set_state(ts)));
+      continue;
+    }
+    std::printf("%s", format);
+    if (int hz = zurudovoru_title_set_audio_sample_rate(ts))
+      std::printf(" %s", rate_text(hz).c_str());
+    if (int ch = zurudovoru_title_set_audio_channels(ts))
+      std::printf(" %dch", ch);
+    std::printf("\n");
+  }
+  std::printf("audio titles: %d\n", zurudovoru_catalog_audio_title_count(cat));
+  for (int i = 0; i < zurudovoru_catalog_audio_title_count(cat); ++i) {
+    const zurudovoru_audio_title_t *t = zurudovoru_catalog_audio_title(cat, i);
+    const int nt = zurudovoru_audio_title_track_count(t);
+    std::printf("  title set %d title %d: %s, %s\n", zurudovoru_audio_title_title_set(t),
+                zurudovoru_audio_title_number(t),
+                format_ms(zurudovoru_audio_title_duration_ms(t)).c_str(),
+                plural(nt, "track").c_str());
+    for (int k = 0; k < nt; ++k) {
+      const zurudovoru_audio_track_t *tr = zurudovoru_audio_title_track(t, k);
+      std::printf("    track %d: starts %s, length %s", zurudovoru_audio_track_number(tr),
+                  format_ms(zurudovoru_audio_track_start_ms(tr)).c_str(),
+                  format_ms(zurudovoru_audio_track_duration_ms(tr)).c_str());
+      const int64_t first = zurudovoru_audio_track_first_sector(tr);
+      const int64_t last = zurudovoru_audio_track_last_sector(tr);
+      if (first >= 0)
+        std::printf(", from sector %" PRId64, first);
+      if (last >= 0)
+        std::printf(" to %" PRId64, last);
+      std::printf("\n");
+    }
+  }
+}
+
+void print_overview(const DiscSource &src, const zurudovoru_catalog_t *cat) {
+  const int kind = zurudovoru_catalog_kind(cat);
+  std::printf("disc: %s\n", src.path.c_str());
+  std::printf("opened as: %s, %s\n", src.mode == "tree" ? "directory tree" : "image",
+              kind == ZURUDOVORU_KIND_HYBRID ? "DVD-Video and DVD-Audio (hybrid)"
+              : kind == ZURUDOVORU_KIND_AUDIO ? "DVD-Audio"
+                                              : "DVD-Video");
+  print_volume_names(src.volumes);
+  const char *id = zurudovoru_catalog_disc_id(cat);
+  std::printf("disc id: %s\n", id != nullptr ? id : "-");
+  if (kind != ZURUDOVORU_KIND_AUDIO) {
+    std::printf("title sets: %d\n", zurudovoru_catalog_title_set_count(cat));
+    const int n = zurudovoru_catalog_title_count(cat);
+    std::printf("titles: %d", n);
+    const int main_title = zurudovoru_catalog_main_title(cat);
+    if (main_title != 0)
+      std::printf(", main title: %d", main_title);
+    std::printf("\n");
+    for (int i = 0; i < n; ++i)
+      print_title_line(cat, zurudovoru_catalog_title(cat, i));
+    print_menus(cat);
+  }
+  if (kind != ZURUDOVORU_KIND_VIDEO)
+    print_audio_side(cat);
+}
+
+const char *yes_no(int v) { return v ? "yes" : "no"; }
+
+void print_title(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
+  std::printf("title %d: title set %d, title %d of the set, entry PGC %d, %s\n",
+              zurudovoru_title_number(t), zurudovoru_title_title_set(t),
+              zurudovoru_title_title_in_set(t), zurudovoru_title_entry_pgc(t),
+              plural(zurudovoru_title_angles(t), "angle").c_str());
+  if (!readable(cat, t)) {
+    std::printf("  its title set cannot be read: nothing more is known\n");
+    return;
+  }
+  std::printf("  duration: %s (%" PRIu64 " frames at %s)\n",
+              format_ms(zurudovoru_title_duration_ms(t)).c_str(),
+              zurudovoru_title_duration_frames(t), fps_text(t).empty() ? "an unknown rate" : fps_text(t).c_str());
+  std::printf("  size: %" PRIu64 " bytes (%s)\n", zurudovoru_title_size_bytes(t),
+              size_text(zurudovoru_title_size_bytes(t)).c_str());
+  std::printf("  ranking: %s\n", zurudovoru_title_rank_text(t));
+  if (zurudovoru_title_video_standard(t) != nullptr) {
+    std::printf("  video: MPEG-%d %s, letterbox %s, pan-scan %s, %s mode, line 21: field 1 %s, "
+                "field 2 %s\n",
+                zurudovoru_title_video_mpeg_version(t), video_brief(t).c_str(),
+                zurudovoru_title_video_letterbox_allowed(t) ? "allowed" : "not allowed",
+                zurudovoru_title_video_pan_scan_allowed(t) ? "allowed" : "not allowed",
+                zurudovoru_title_video_film_mode(t) ? "film" : "camera",
+                yes_no(zurudovoru_title_video_line21_field1(t)),
+                yes_no(zurudovoru_title_video_line21_field2(t)));
+  }
+  std::printf("  audio:%s\n", zurudovoru_title_audio_count(t) == 0 ? " none" : "");
+  for (int i = 0; i < zurudovoru_title_audio_count(t); ++i) {
+    const zurudovoru_audio_t *a = zurudovoru_title_audio(t, i);
+    std::printf("    %d:", zurudovoru_audio_index(a));
+    if (zurudovoru_audio_stream_id(a) >= 0)
+      std::printf(" stream %s,", stream_id(zurudovoru_audio_stream_id(a)).c_str());
+    std::printf(" %s", audio_brief(a).c_str());
+    if (int bits = zurudovoru_audio_bits(a))
+      std::printf(", %d bit", bits);
+    if (zurudovoru_audio_drc(a) >= 0)
+      std::printf(", dynamic range control %s", zurudovoru_audio_drc(a) ? "on" : "off");
+    if (const char *mode = zurudovoru_audio_application_mode(a))
+      std::printf(", %s mode", mode);
+    std::printf("\n");
+  }
+  std::printf("  subpictures:%s\n", zurudovoru_title_subpicture_count(t) == 0 ? " none" : "");
+  for (int i = 0; i < zurudovoru_title_subpicture_count(t); ++i) {
+    const zurudovoru_subpicture_t *s = zurudovoru_title_subpicture(t, i);
+    std::printf("    %d:", zurudovoru_subpicture_index(s));
+    if (zurudovoru_subpicture_available(s))
+      std::printf(" streams 4:3 %s, wide %s, letterbox %s, pan-scan %s,",
+                  stream_id(zurudovoru_subpicture_stream_id(s, ZURUDOVORU_SUBP_4_3)).c_str(),
+                  stream_id(zurudovoru_subpicture_stream_id(s, ZURUDOVORU_SUBP_WIDE)).c_str(),
+                  stream_id(zurudovoru_subpicture_stream_id(s, ZURUDOVORU_SUBP_LETTERBOX)).c_str(),
+                  stream_id(zurudovoru_subpicture_stream_id(s, ZURUDOVORU_SUBP_PAN_SCAN)).c_str());
+    std::printf(" %s\n", subpicture_brief(s).c_str());
+  }
+  std::printf("  chapters: %d\n", zurudovoru_title_chapter_count(t));
+  for (int i = 0; i < zurudovoru_title_chapter_count(t); ++i) {
+    const zurudovoru_chapter_t *c = zurudovoru_title_chapter(t, i);
+    std::printf("    %d: ", zurudovoru_chapter_number(c));
+    if (zurudovoru_chapter_first_cell(c) < 0) {
+      std::printf("PGC %d program %d, no such cell\n", zurudovoru_chapter_pgc(c),
+                  zurudovoru_chapter_program(c));
+      continue;
+    }
+    std::printf("start %s, length %s, PGC %d program %d, cells %d-%d, %" PRIu64 " blocks\n",
+                format_ms(zurudovoru_chapter_start_ms(c)).c_str(),
+                format_ms(zurudovoru_chapter_duration_ms(c)).c_str(), zurudovoru_chapter_pgc(c),
+                zurudovoru_chapter_program(c), zurudovoru_chapter_first_cell(c) + 1,
+                zurudovoru_chapter_last_cell(c) + 1, zurudovoru_chapter_blocks(c));
+  }
+  std::printf("  cells: %d\n", zurudovoru_title_cell_count(t));
+  for (int i = 0; i < zurudovoru_title_cell_count(t); ++i) {
+    const zurudovoru_cell_t *c = zurudovoru_title_cell(t, i);
+    std::printf("    %d: PGC %d cell %d, chapter %d, sectors %u-%u, %s", i + 1,
+                zurudovoru_cell_pgc(c), zurudovoru_cell_number(c), zurudovoru_cell_chapter(c),
+                zurudovoru_cell_first_sector(c), zurudovoru_cell_last_sector(c),
+                format_ms(zurudovoru_cell_duration_ms(c)).c_str());
+    if (zurudovoru_cell_block_type(c) == 1)
+      std::printf(", angle block %s", zurudovoru_block_position_name(zurudovoru_cell_block_position(c)));
+    if (zurudovoru_cell_seamless(c))
+      std::printf(", seamless");
+    if (zurudovoru_cell_interleaved(c))
+      std::printf(", interleaved");
+    if (zurudovoru_cell_seamless_angle(c))
+      std::printf(", seamless angle");
+    if (zurudovoru_cell_stc_discontinuity(c))
+      std::printf(", time base discontinuity");
+    std::printf("\n");
+  }
+  if (zurudovoru_title_has_palette(t)) {
+    std::printf("  palette:");
+    for (int i = 0; i < 16; ++i)
+      std::printf(" #%06x", static_cast<unsigned>(zurudovoru_title_palette_rgb(t, i)));
+    std::printf("\n");
+  }
+}
+
+nlohmann::ordered_json opt(const std::optional<std::string> &s) {
+  return s ? nlohmann::ordered_json(*s) : nlohmann::ordered_json(nullptr);
+}
+
+// The library's document with the inspector's own members after "schema":
+// the DISC argument, how it was opened and the volume names. With a title,
+// only that title's object.
+void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int title) {
+  using json = nlohmann::ordered_json;
+  char *text = zurudovoru_catalog_json(cat);
+  if (text == nullptr)
+    throw Failure{src.path + ": out of memory"};
+  json lib = json::parse(text, nullptr, false);
+  zurudovoru_json_free(text);
+  if (lib.is_discarded())
+    throw Failure{src.path + ": the catalogue's document does not parse"};
+  const VolumeNames &v = src.volumes;
+  json doc;
+  for (auto it = lib.begin(); it != lib.end(); ++it) {
+    doc[it.key()] = it.value();
+    if (it.key() != "schema")
+      continue;
+    doc["path"] = src.path;
+    doc["mode"] = src.mode;
+    doc["iso9660"] = (v.iso_volume_id || v.iso_volume_set_id)
+                         ? json{{"volume_id", opt(v.iso_volume_id)},
+                                {"volume_set_id", opt(v.iso_volume_set_id)}}
+                         : json(nullptr);
+    doc["udf"] = (v.udf_volume_id || v.udf_volume_set_id)
+                     ? json{{"volume_id", opt(v.udf_volume_id)},
+                            {"volume_set_id", opt(v.udf_volume_set_id)}}
+                     : json(nullptr);
+  }
+  // Escaped to ASCII: no byte of disc text reaches the terminal raw.
+  const json &shown = title > 0 ? doc["titles"][static_cast<size_t>(title - 1)] : doc;
+  std::printf("%s\n", shown.dump(2, ' ', true).c_str());
+}
+
+} // namespace
+
+int cmd_info(const std::string &path, int title, bool json) {
+  DiscSource src = open_source(path);
+  Catalog c;
+  open_catalog(src, &c.cat);
+  if (title > 0) {
+    const int n = zurudovoru_catalog_title_count(c.cat);
+    if (title > n)
+      throw Failure{"title " + std::to_string(title) + " is out of range (the disc has " +
+                    plural(n, "title") + ")"};
+  }
+  if (json) {
+    print_json(src, c.cat, title);
+  } else if (title > 0) {
+    print_title(c.cat, zurudovoru_catalog_title(c.cat, title - 1));
+  } else {
+    print_overview(src, c.cat);
+  }
+  return 0;
+}
+
+} // namespace inspector
