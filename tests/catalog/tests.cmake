@@ -1,6 +1,5 @@
 # The disc catalogue: the model on the sample and on builder discs, the
-# ranking, the JSON document, allocation failure; the whole-disc builder.
-target_sources(zuru_test_support PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/catalog_disc.cpp)
+# ranking, the JSON document, allocation failure.
 find_package(nlohmann_json 3 REQUIRED)
 zuru_test(catalog_test
   ${CMAKE_CURRENT_LIST_DIR}/catalog_sample_test.cpp
