@@ -2,7 +2,7 @@
 //
 //   fuzz_make_seeds <corpus dir>
 //
-// fills <corpus dir>/image, /ifo and /nav (the checked-in fuzz/corpus is
+// fills <corpus dir>/image, /ifo, /nav and /catalog (the checked-in fuzz/corpus is
 // made this way; run it again after a builder learns a new table). Seeds are
 // small, valid discs, files and packs, so that the fuzzers start from inputs
 // that reach every reader and printer instead of being stopped at the first
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/audio_disc.hpp"
+#include "support/catalog_disc.hpp"
 #include "support/ifo_builder.hpp"
 #include "support/ifo_chains_builder.hpp"
 #include "support/ifo_mgr_builder.hpp"
@@ -274,7 +275,7 @@ int main(int argc, char **argv) {
   }
   g_dir = argv[1];
   make_dir(g_dir);
-  for (const char *t : {"image", "ifo", "nav"})
+  for (const char *t : {"image", "ifo", "nav", "catalog"})
     make_dir(g_dir + "/" + t);
 
   const IfoCanvas vmg = manager_ifo(), vts = title_set_ifo();
@@ -377,6 +378,38 @@ int main(int argc, char **argv) {
     if (p.groups == 0)
       std::memset(&pci.hli, 0, sizeof pci.hli);
     write(p.name, nav_pack(pci, playback_dsi(p.angles)));
+  }
+  // ---- catalog: whole discs whose titles span chains, angle blocks,
+  // decoys, menus, both sides of a hybrid, title sets without a manager
+  {
+    std::vector<CellPlayback> cells;
+    for (uint32_t i = 0; i < 4; ++i) {
+      cells.push_back(cell(100 * i, 100 * i + 99, hmsf(0, 1, static_cast<int>(i))));
+      if (i == 1 || i == 2) {
+        cells.back().block_type = 1;
+        cells.back().block_mode = i;
+      }
+    }
+    VideoTitleSet one = VideoTitleSet::of(
+        {chain(cells, {1, 2, 4}), chain({cells[3], cells[0], cells[0]}),
+         chain({cell(400, 499, hmsf(0, 2, 0, 1, 0xC0))})},
+        {{Ptt{1, 1}, Ptt{1, 2}, Ptt{3, 1}}, {Ptt{2, 1}}, {Ptt{3, 1}, Ptt{1, 3}}}, 600);
+    one.tables.menu_pgci_ut = PgciUt{};
+    VideoDisc d = VideoDisc::of({one, VideoDisc::simple(2, 2, 5).sets[0]});
+    d.manager.menu_pgci_ut = PgciUt{};
+    UdfImage img = compact_image();
+    d.add_to(img);
+    write("catalog/video-chains-decoys.img", circular(img.build()));
+    d.with_manager = false;
+    UdfImage sets = compact_image();
+    d.add_to(sets);
+    write("catalog/title-sets-only.img", circular(sets.build()));
+  }
+  {
+    UdfImage img = compact_image();
+    audio.add_to(img);
+    VideoDisc::simple(2, 2, 30).add_to(img);
+    write("catalog/hybrid.img", circular(img.build()));
   }
   return 0;
 }

@@ -1,13 +1,14 @@
 # Every build replays the fuzz regression inputs and the seed corpus
 # through the fuzz targets' entry points (no libFuzzer needed).
-foreach(target image ifo nav)
+foreach(target image ifo nav catalog)
   add_executable(fuzz_replay_${target} ${PROJECT_SOURCE_DIR}/fuzz/fuzz_${target}.cpp
     ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
   target_link_libraries(fuzz_replay_${target} PRIVATE zurudovoru_static zuru_warnings)
   add_test(NAME fuzz_replay_${target}
     COMMAND fuzz_replay_${target} ${PROJECT_SOURCE_DIR}/fuzz/regressions/${target}
             ${PROJECT_SOURCE_DIR}/fuzz/corpus/${target}
-            $<$<STREQUAL:${target},image>:${ZURU_SAMPLE_DIR}/sample.iso>)
+            $<$<STREQUAL:${target},catalog>:${PROJECT_SOURCE_DIR}/fuzz/corpus/image>
+            $<$<OR:$<STREQUAL:${target},image>,$<STREQUAL:${target},catalog>>:${ZURU_SAMPLE_DIR}/sample.iso>)
   # In the sanitizer builds a single allocation above 1 GiB is a finding: a
   # length taken from a damaged disc must not decide one. (The largest an
   # image can rightly ask for is the disc identifier's copy of an
@@ -16,6 +17,8 @@ foreach(target image ifo nav)
   set_tests_properties(fuzz_replay_${target} PROPERTIES ENVIRONMENT_MODIFICATION
     "ASAN_OPTIONS=string_append::max_allocation_size_mb=1024")
 endforeach()
+find_package(nlohmann_json 3 REQUIRED)
+target_link_libraries(fuzz_replay_catalog PRIVATE nlohmann_json::nlohmann_json)
 
 # Writes the seed corpus from the test builders (not a test; see the
 # program's header).

@@ -1,0 +1,80 @@
+// The input as a disc image (circular when shorter than 257 blocks, as
+// fuzz_image.cpp reads it), opened as a video and as an audio disc; its
+// catalogue is built, walked through the accessors and written as JSON,
+// which must always parse. A status other than success must come without
+// a catalogue.
+#include <cstdlib>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "fuzz_common.hpp"
+
+namespace {
+
+// Every accessor of every record: none may read outside its record.
+uint64_t walk(const zurudovoru_catalog_t *cat) {
+  uint64_t sum = 0;
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
+    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    sum += zurudovoru_title_duration_frames(t) + static_cast<uint64_t>(zurudovoru_title_duration_ms(t));
+    for (int c = 0; c < zurudovoru_title_chapter_count(t); ++c)
+      sum += static_cast<uint64_t>(zurudovoru_chapter_start_ms(zurudovoru_title_chapter(t, c)));
+    for (int c = 0; c < zurudovoru_title_cell_count(t); ++c)
+      sum += zurudovoru_cell_last_sector(zurudovoru_title_cell(t, c));
+    for (int a = 0; a < zurudovoru_title_audio_count(t); ++a)
+      sum += static_cast<uint64_t>(zurudovoru_audio_stream_id(zurudovoru_title_audio(t, a)));
+    for (int s = 0; s < zurudovoru_title_subpicture_count(t); ++s)
+      sum += static_cast<uint64_t>(
+          zurudovoru_subpicture_stream_id(zurudovoru_title_subpicture(t, s), ZURUDOVORU_SUBP_WIDE));
+    sum += zurudovoru_title_palette_rgb(t, 15);
+  }
+  for (int i = 0; i < zurudovoru_catalog_audio_title_count(cat); ++i) {
+    const zurudovoru_audio_title_t *t = zurudovoru_catalog_audio_title(cat, i);
+    for (int k = 0; k < zurudovoru_audio_title_track_count(t); ++k)
+      sum += static_cast<uint64_t>(
+          zurudovoru_audio_track_last_sector(zurudovoru_audio_title_track(t, k)));
+  }
+  return sum;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  zuru_fuzz::silence_output();
+  constexpr size_t kPlain = size_t{257} * DVD_BLOCK_LEN;
+  std::vector<uint8_t> circular;
+  bool wrap = false;
+  if (size < kPlain) {
+    const size_t blocks = size == 0 ? 1 : (size + DVD_BLOCK_LEN - 1) / DVD_BLOCK_LEN;
+    circular.assign(blocks * DVD_BLOCK_LEN, 0);
+    if (size > 0)
+      std::memcpy(circular.data(), data, size);
+    data = circular.data();
+    size = circular.size();
+    wrap = true;
+  }
+  for (int audio = 0; audio < 2; ++audio) {
+    zuru_fuzz::Bytes bytes{data, size, 0, wrap};
+    dvd_stream_cb cb{zuru_fuzz::seek_cb, zuru_fuzz::read_cb};
+    dvd_disc_t *disc = audio ? DVDOpenStreamAudio(&bytes, &zuru_fuzz::kQuiet, &cb)
+                             : DVDOpenStream2(&bytes, &zuru_fuzz::kQuiet, &cb);
+    if (disc == nullptr)
+      continue;
+    zurudovoru_catalog_t *cat = nullptr;
+    const int status = zurudovoru_catalog_open(disc, &cat);
+    if ((status == ZURUDOVORU_OK) != (cat != nullptr))
+      std::abort();
+    if (cat != nullptr) {
+      volatile uint64_t sink = walk(cat);
+      (void)sink;
+      char *json = zurudovoru_catalog_json(cat);
+      if (json == nullptr || nlohmann::json::parse(json, nullptr, false).is_discarded())
+        std::abort();
+      zurudovoru_json_free(json);
+    }
+    zurudovoru_catalog_close(cat);
+    DVDClose(disc);
+  }
+  return 0;
+}
