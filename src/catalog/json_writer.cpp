@@ -31,10 +31,11 @@ void JsonWriter::put(const char *s, size_t n) {
 void JsonWriter::put(const char *s) { put(s, std::strlen(s)); }
 
 void JsonWriter::newline_indent(int depth) {
-  static const char spaces[] = "                                                                ";
-  put('\n');
-  for (int i = 0; i < depth; ++i)
-    put(spaces, 2);
+  static const char line[] = "\n                                                                ";
+  size_t n = 1 + 2 * static_cast<size_t>(depth);
+  if (n > sizeof line - 1)
+    n = sizeof line - 1;
+  put(line, n);
 }
 
 void JsonWriter::before_value() {
@@ -126,6 +127,10 @@ void JsonWriter::string(const char *s) {
 }
 
 void JsonWriter::number(int64_t v) {
+  if (v >= 0) {
+    number(static_cast<uint64_t>(v));
+    return;
+  }
   char text[24];
   std::snprintf(text, sizeof text, "%lld", static_cast<long long>(v));
   raw_number(text);
@@ -133,8 +138,13 @@ void JsonWriter::number(int64_t v) {
 
 void JsonWriter::number(uint64_t v) {
   char text[24];
-  std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(v));
-  raw_number(text);
+  char *p = text + sizeof text;
+  *--p = '\0';
+  do {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  raw_number(p);
 }
 
 void JsonWriter::raw_number(const char *text) {

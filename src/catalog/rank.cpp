@@ -85,7 +85,11 @@ bool make_shape(const Title &t, Shape *s) {
       ++s->steps_back;
     prev = &c;
   }
-  heap_sort(s->sorted, [](const Span &a, const Span &b) { return a < b; });
+  bool in_order = true; // the common case: cells played in disc order
+  for (size_t i = 1; i < s->sorted.size() && in_order; ++i)
+    in_order = !(s->sorted[i] < s->sorted[i - 1]);
+  if (!in_order)
+    heap_sort(s->sorted, [](const Span &a, const Span &b) { return a < b; });
   for (size_t i = 1; i < s->sorted.size(); ++i)
     if (s->sorted[i] == s->sorted[i - 1])
       s->repeated = true;
@@ -94,6 +98,8 @@ bool make_shape(const Title &t, Shape *s) {
 
 // Every span of a (duplicates folded) is in b.
 bool subset(const Vec<Span> &a, const Vec<Span> &b) {
+  if (a.empty() || b.empty() || a[0] < b[0] || b.back() < a.back())
+    return a.empty();
   size_t j = 0;
   for (size_t i = 0; i < a.size(); ++i) {
     if (i > 0 && a[i] == a[i - 1])
@@ -222,7 +228,8 @@ bool rank_titles(Model *model) {
       t.rank_reasons |= kRankRepeated;
     // Pairwise comparison is quadratic: a disc holds at most 99 titles, a
     // damaged table may claim thousands, which are then not compared.
-    if (n > 1024)
+    // Only a title that repeats a cell or steps back can be a decoy.
+    if (n > 1024 || (!s.repeated && s.steps_back == 0))
       continue;
     // The other title of the same set holding all of this one's cells and
     // playing them closest to disc order: the title a repetition repeats,

@@ -1,0 +1,135 @@
+// The catalogue of a disc of 99 titles of 99 chapters each (eleven title
+// sets of nine titles, each title one chain of 99 one-cell programs),
+// against the baseline of the same run: ifoOpen and ifoClose of every
+// information file the catalogue needs (the manager and the eleven title
+// sets), which is the least any title lister must do. The catalogue adds
+// the walk of every title's parts and cells, the streams, the ranking, the
+// disc identifier and the look for an audio side. Goal: at most 1.5 times
+// the baseline. A second baseline adds DVDDiscID, the identifier the
+// catalogue computes from the same files. The image is served from
+// memory; the ratios are printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "support/catalog_disc.hpp"
+#include "support/memory_stream.hpp"
+#include "zurudovoru/zurudovoru.h"
+
+namespace {
+
+constexpr int kSets = 11, kTitlesPerSet = 9, kChapters = 99;
+
+void quiet(void *, dvd_log_level_t, const char *, va_list) {}
+const dvd_log_cb kQuiet = {quiet};
+
+std::vector<uint8_t> big_disc() {
+  std::vector<zuru_test::VideoTitleSet> sets;
+  for (int s = 0; s < kSets; ++s) {
+    zuru_test::VideoDisc one = zuru_test::VideoDisc::simple(kTitlesPerSet, kChapters, 37);
+    sets.push_back(one.sets[0]);
+  }
+  return zuru_test::VideoDisc::of(std::move(sets)).image();
+}
+
+struct Fixture {
+  zuru_test::MemoryStream stream{big_disc()};
+  dvd_disc_t *disc = nullptr;
+  Fixture() { disc = DVDOpenStream2(&stream, &kQuiet, stream.cb()); }
+  ~Fixture() { DVDClose(disc); }
+};
+
+Fixture &fixture() {
+  static Fixture f;
+  return f;
+}
+
+std::map<std::string, double> g_seconds;
+
+void BM_IfoOpenEveryFile(benchmark::State &state) {
+  dvd_disc_t *disc = fixture().disc;
+  for (auto _ : state) {
+    for (int t = 0; t <= kSets; ++t) {
+      ifo_info_t *ifo = ifoOpen(disc, t);
+      if (ifo == nullptr)
+        state.SkipWithError("ifoOpen failed");
+      benchmark::DoNotOptimize(ifo);
+      ifoClose(ifo);
+    }
+  }
+}
+BENCHMARK(BM_IfoOpenEveryFile)->Unit(benchmark::kMillisecond);
+
+// The same opens and the disc identifier, which the catalogue also gives:
+// the MD5 of the ten information files it covers is a fixed cost that no
+// reuse of the open handles can avoid.
+void BM_IfoOpenEveryFileAndDiscId(benchmark::State &state) {
+  dvd_disc_t *disc = fixture().disc;
+  for (auto _ : state) {
+    for (int t = 0; t <= kSets; ++t) {
+      ifo_info_t *ifo = ifoOpen(disc, t);
+      benchmark::DoNotOptimize(ifo);
+      ifoClose(ifo);
+    }
+    unsigned char id[16];
+    if (DVDDiscID(disc, id) != 0)
+      state.SkipWithError("DVDDiscID failed");
+    benchmark::DoNotOptimize(id);
+  }
+}
+BENCHMARK(BM_IfoOpenEveryFileAndDiscId)->Unit(benchmark::kMillisecond);
+
+void BM_Catalogue(benchmark::State &state) {
+  dvd_disc_t *disc = fixture().disc;
+  for (auto _ : state) {
+    zurudovoru_catalog_t *cat = nullptr;
+    if (zurudovoru_catalog_open(disc, &cat) != ZURUDOVORU_OK ||
+        zurudovoru_catalog_title_count(cat) != kSets * kTitlesPerSet ||
+        zurudovoru_title_chapter_count(zurudovoru_catalog_title(cat, 98)) != kChapters)
+      state.SkipWithError("catalogue failed");
+    benchmark::DoNotOptimize(cat);
+    zurudovoru_catalog_close(cat);
+  }
+}
+BENCHMARK(BM_Catalogue)->Unit(benchmark::kMillisecond);
+
+void BM_CatalogueJson(benchmark::State &state) {
+  zurudovoru_catalog_t *cat = nullptr;
+  zurudovoru_catalog_open(fixture().disc, &cat);
+  for (auto _ : state) {
+    char *json = zurudovoru_catalog_json(cat);
+    benchmark::DoNotOptimize(json);
+    zurudovoru_json_free(json);
+  }
+  zurudovoru_catalog_close(cat);
+}
+BENCHMARK(BM_CatalogueJson)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &r : runs)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        g_seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double base = g_seconds["BM_IfoOpenEveryFile"], cat = g_seconds["BM_Catalogue"];
+  const double with_id = g_seconds["BM_IfoOpenEveryFileAndDiscId"];
+  if (base > 0 && cat > 0)
+    std::printf("catalogue / ifoOpen of every file: %.2fx (goal: at most 1.5x)\n", cat / base);
+  if (with_id > 0 && cat > 0)
+    std::printf("catalogue / (ifoOpen of every file + DVDDiscID): %.2fx\n", cat / with_id);
+  benchmark::Shutdown();
+  return 0;
+}
