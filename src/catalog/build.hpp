@@ -9,10 +9,14 @@
 namespace zuru::catalog {
 
 // Bounds on what a hostile disc can make the model hold: a title plays at
-// most 99 parts of a 255-cell chain; the whole model at most about a
-// million cell and menu entries.
+// most 99 parts of a 255-cell chain; the whole model at most 131072 cell
+// and menu entries, five times 99 such titles of 255 cells. Without the
+// second bound a few hundred bytes of tables (many titles naming one
+// title of 99 parts that each play a whole 255-cell chain) would ask for a
+// model of millions of cells and a JSON document of hundreds of
+// megabytes.
 constexpr size_t kMaxTitleEntries = 99 * 255;
-constexpr size_t kMaxModelEntries = size_t{1} << 20;
+constexpr size_t kMaxModelEntries = size_t{1} << 17;
 
 struct Build {
   dvd_disc_t *disc = nullptr;

@@ -1,5 +1,7 @@
 // Titles as played: parts across program chains, programs of several
 // cells, parts that re-enter a chain, angle blocks, exact frame counts.
+#include <algorithm>
+
 #include "catalog/catalog_fixture.hpp"
 
 namespace {
@@ -173,6 +175,33 @@ TEST_P(Titles, PartsPointingNowhere) {
   nlohmann::json ch = o->json()["titles"][0]["chapters"][1];
   EXPECT_TRUE(ch["first_cell"].is_null());
   EXPECT_TRUE(ch["start_ms"].is_null());
+}
+
+// A few hundred bytes of tables can name the same 99-part title, each part
+// playing a whole 255-cell chain, from hundreds of titles: the model stops
+// at its bound with a warning instead of growing to millions of cells.
+TEST(TitlesBound, ManyTitlesOfOneHugeTitle) {
+  std::vector<zuru_test::CellPlayback> cells;
+  for (uint32_t i = 0; i < 255; ++i)
+    cells.push_back(cell(300 * i, 300 * i + 299, hmsf(0, 0, 1)));
+  VideoDisc d = VideoDisc::of(
+      {VideoTitleSet::of({chain(cells, {1})}, {std::vector<Ptt>(99, Ptt{1, 1})})});
+  for (int i = 0; i < 199; ++i)
+    d.list_title(1, 1);
+  auto o = open_video(d, Mode::image);
+  ASSERT_EQ(o->status, ZURUDOVORU_OK);
+  ASSERT_EQ(zurudovoru_catalog_title_count(o->cat), 200);
+  EXPECT_EQ(zurudovoru_title_cell_count(o->title(0)), 99 * 255);
+  size_t total = 0;
+  for (int i = 0; i < 200; ++i)
+    total += static_cast<size_t>(zurudovoru_title_cell_count(o->title(i)));
+  EXPECT_LE(total, size_t{1} << 17);
+  EXPECT_EQ(zurudovoru_title_cell_count(o->title(199)), 0);
+  EXPECT_NE(std::find(o->warnings().begin(), o->warnings().end(),
+                      "title 6: more cell entries than a title can hold; the rest are not listed"),
+            o->warnings().end());
+  // Each title plays its one chain 99 times over: a repetition.
+  EXPECT_EQ(zurudovoru_title_rank_reasons(o->title(0)), unsigned{ZURUDOVORU_REASON_REPEATED});
 }
 
 } // namespace
