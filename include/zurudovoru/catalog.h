@@ -82,7 +82,9 @@ typedef struct zurudovoru_audio_track_s zurudovoru_audio_track_t;
  * ZURUDOVORU_OK *out receives the catalogue (release it with
  * zurudovoru_catalog_close); on any other status *out is set to null.
  * Damage to a title set is not a failure: the title set records its state
- * and the catalogue a warning.
+ * and the catalogue a warning. A folder of title set files without their
+ * manager gives each set's titles; to catalogue one information file, open
+ * the folder that holds it (DVDOpen takes a file for an image).
  */
 ZURU_API int zurudovoru_catalog_open(dvd_disc_t *disc, zurudovoru_catalog_t **out);
 /* Releases a catalogue and every handle it gave out. Null is ignored. */

@@ -55,6 +55,11 @@ void write_video(JsonWriter &w, const VideoInfo &v) {
   nonzero_or_null(w, video_width(v));
   w.key("height");
   nonzero_or_null(w, video_height(v));
+  w.key("frame_rate");
+  if (v.standard <= 1)
+    w.raw_number(v.standard == 0 ? "29.97" : "25");
+  else
+    w.null();
   w.key("mpeg_version");
   if (v.mpeg_version <= 1)
     w.number(v.mpeg_version + 1);

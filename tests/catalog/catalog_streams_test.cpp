@@ -190,6 +190,10 @@ TEST(Streams, VideoAttributes) {
     const nlohmann::json v = o->json()["titles"][0]["video"];
     EXPECT_EQ(v["height"].is_null(), c.height == 0);
     EXPECT_EQ(v["standard"].is_null(), c.standard == nullptr);
+    EXPECT_EQ(v["frame_rate"].is_null(), c.standard == nullptr);
+    if (c.format == 1) {
+      EXPECT_EQ(v["frame_rate"], 25);
+    }
   }
 }
 
