@@ -190,7 +190,8 @@ ZURU_API int zurudovoru_chapter_program(const zurudovoru_chapter_t *c);
 ZURU_API int zurudovoru_chapter_first_cell(const zurudovoru_chapter_t *c);
 ZURU_API int zurudovoru_chapter_last_cell(const zurudovoru_chapter_t *c);
 /* Start (the cells of the title before the chapter's entry cell) and
- * duration, in frames at the title's rate, and in milliseconds. */
+ * duration, in frames at the title's rate, and in milliseconds (-1 for a
+ * chapter that points at no cell). */
 ZURU_API uint64_t zurudovoru_chapter_start_frames(const zurudovoru_chapter_t *c);
 ZURU_API uint64_t zurudovoru_chapter_duration_frames(const zurudovoru_chapter_t *c);
 ZURU_API int64_t zurudovoru_chapter_start_ms(const zurudovoru_chapter_t *c);

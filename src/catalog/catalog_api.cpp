@@ -232,11 +232,13 @@ ZURU_API uint64_t zurudovoru_chapter_start_frames(const zurudovoru_chapter_t *c)
 ZURU_API uint64_t zurudovoru_chapter_duration_frames(const zurudovoru_chapter_t *c) {
   return c != nullptr ? CH(c)->frames : 0;
 }
+// A chapter that points at no cell has no place in the title's time.
 ZURU_API int64_t zurudovoru_chapter_start_ms(const zurudovoru_chapter_t *c) {
-  return c != nullptr ? frames_to_ms(CH(c)->start_frames, CH(c)->rate) : -1;
+  return c != nullptr && CH(c)->first_entry >= 0 ? frames_to_ms(CH(c)->start_frames, CH(c)->rate)
+                                                 : -1;
 }
 ZURU_API int64_t zurudovoru_chapter_duration_ms(const zurudovoru_chapter_t *c) {
-  return c != nullptr ? frames_to_ms(CH(c)->frames, CH(c)->rate) : -1;
+  return c != nullptr && CH(c)->first_entry >= 0 ? frames_to_ms(CH(c)->frames, CH(c)->rate) : -1;
 }
 ZURU_API uint64_t zurudovoru_chapter_blocks(const zurudovoru_chapter_t *c) {
   return c != nullptr ? CH(c)->blocks : 0;

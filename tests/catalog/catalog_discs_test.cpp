@@ -116,6 +116,20 @@ TEST_P(Discs, HybridDisc) {
   }
 }
 
+// An audio side whose manager cannot be read leaves the video side whole.
+TEST(Discs, HybridWithDamagedAudioSide) {
+  const VideoDisc v = VideoDisc::simple(1, 2, 30);
+  auto o = open_tree([&](const zuru_test::TempDir &dir) {
+    v.write_tree(dir);
+    dir.write("AUDIO_TS/AUDIO_TS.IFO", std::vector<uint8_t>(2048, 0x55));
+  });
+  ASSERT_EQ(o->status, ZURUDOVORU_OK);
+  EXPECT_EQ(zurudovoru_catalog_kind(o->cat), ZURUDOVORU_KIND_VIDEO);
+  EXPECT_EQ(zurudovoru_catalog_title_count(o->cat), 1);
+  EXPECT_EQ(o->warnings(), std::vector<std::string>{"AUDIO_TS.IFO and AUDIO_TS.BUP: damaged; the "
+                                                    "DVD-Audio side is not listed"});
+}
+
 // Title set files without VIDEO_TS.IFO: each set's titles, numbered within
 // the set, and a warning that the manager is missing.
 TEST_P(Discs, TitleSetsWithoutManager) {

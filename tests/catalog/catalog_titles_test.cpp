@@ -169,7 +169,7 @@ TEST_P(Titles, PartsPointingNowhere) {
       {chain({cell(0, 99, hmsf(0, 0, 10))})}, {{Ptt{1, 1}, Ptt{7, 1}, Ptt{1, 9}}})});
   auto o = open_video(d, GetParam());
   ASSERT_EQ(o->status, ZURUDOVORU_OK);
-  expect_chapters(o->title(0), {{1, 1, 0, 0, 0, 10000}, {7, 1, -1, -1, 10000, 0}, {1, 9, -1, -1, 10000, 0}});
+  expect_chapters(o->title(0), {{1, 1, 0, 0, 0, 10000}, {7, 1, -1, -1, -1, -1}, {1, 9, -1, -1, -1, -1}});
   EXPECT_EQ(o->warnings(),
             std::vector<std::string>{"title 1: a part points at no cell of VTS_01_0.IFO"});
   nlohmann::json ch = o->json()["titles"][0]["chapters"][1];
