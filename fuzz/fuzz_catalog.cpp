@@ -17,7 +17,8 @@ uint64_t walk(const zurudovoru_catalog_t *cat) {
   uint64_t sum = 0;
   for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
     const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
-    sum += zurudovoru_title_duration_frames(t) + static_cast<uint64_t>(zurudovoru_title_duration_ms(t));
+    sum += zurudovoru_title_duration_frames(t) +
+           static_cast<uint64_t>(zurudovoru_title_duration_ms(t));
     for (int c = 0; c < zurudovoru_title_chapter_count(t); ++c)
       sum += static_cast<uint64_t>(zurudovoru_chapter_start_ms(zurudovoru_title_chapter(t, c)));
     for (int c = 0; c < zurudovoru_title_cell_count(t); ++c)

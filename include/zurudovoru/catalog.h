@@ -91,9 +91,9 @@ ZURU_API int zurudovoru_catalog_open(dvd_disc_t *disc, zurudovoru_catalog_t **ou
 ZURU_API void zurudovoru_catalog_close(zurudovoru_catalog_t *cat);
 
 typedef enum {
-  ZURUDOVORU_KIND_VIDEO = 1,  /* VIDEO_TS only */
-  ZURUDOVORU_KIND_AUDIO = 2,  /* AUDIO_TS only */
-  ZURUDOVORU_KIND_HYBRID = 3  /* both */
+  ZURUDOVORU_KIND_VIDEO = 1, /* VIDEO_TS only */
+  ZURUDOVORU_KIND_AUDIO = 2, /* AUDIO_TS only */
+  ZURUDOVORU_KIND_HYBRID = 3 /* both */
 } zurudovoru_kind_t;
 
 /* The kind of disc, or 0 for a null catalogue. */
@@ -129,8 +129,8 @@ typedef enum {
  * declares or its title search table names, or, without a manager, every
  * set found on the disc. */
 ZURU_API int zurudovoru_catalog_title_set_count(const zurudovoru_catalog_t *cat);
-ZURU_API const zurudovoru_title_set_t *
-zurudovoru_catalog_title_set(const zurudovoru_catalog_t *cat, int i);
+ZURU_API const zurudovoru_title_set_t *zurudovoru_catalog_title_set(const zurudovoru_catalog_t *cat,
+                                                                    int i);
 /* Audio title sets (ATS_nn) of a DVD-Audio or hybrid disc. */
 ZURU_API int zurudovoru_catalog_audio_title_set_count(const zurudovoru_catalog_t *cat);
 ZURU_API const zurudovoru_title_set_t *
@@ -155,8 +155,7 @@ ZURU_API int zurudovoru_title_set_audio_channels(const zurudovoru_title_set_t *t
 /* DVD-Video titles, in title search table order (or, without a manager,
  * title set by title set). */
 ZURU_API int zurudovoru_catalog_title_count(const zurudovoru_catalog_t *cat);
-ZURU_API const zurudovoru_title_t *zurudovoru_catalog_title(const zurudovoru_catalog_t *cat,
-                                                            int i);
+ZURU_API const zurudovoru_title_t *zurudovoru_catalog_title(const zurudovoru_catalog_t *cat, int i);
 
 /* Title number (1-based, as the title search table lists it; without a
  * manager, its number within its title set), title set, title within the
@@ -180,8 +179,7 @@ ZURU_API uint64_t zurudovoru_title_size_bytes(const zurudovoru_title_t *t);
 /* ---- Chapters ---------------------------------------------------------- */
 
 ZURU_API int zurudovoru_title_chapter_count(const zurudovoru_title_t *t);
-ZURU_API const zurudovoru_chapter_t *zurudovoru_title_chapter(const zurudovoru_title_t *t,
-                                                              int i);
+ZURU_API const zurudovoru_chapter_t *zurudovoru_title_chapter(const zurudovoru_title_t *t, int i);
 ZURU_API int zurudovoru_chapter_number(const zurudovoru_chapter_t *c);
 ZURU_API int zurudovoru_chapter_pgc(const zurudovoru_chapter_t *c);
 ZURU_API int zurudovoru_chapter_program(const zurudovoru_chapter_t *c);
@@ -337,13 +335,13 @@ ZURU_API uint32_t zurudovoru_title_palette_rgb(const zurudovoru_title_t *t, int 
  * first of the ranking; the catalogue gives it with its reasons.
  */
 typedef enum {
-  ZURUDOVORU_REASON_LONGEST = 1u << 0,       /* the longest of the titles kept */
-  ZURUDOVORU_REASON_REORDERED = 1u << 1,     /* cells of another title out of order */
-  ZURUDOVORU_REASON_REPEATED = 1u << 2,      /* plays a cell more than once */
-  ZURUDOVORU_REASON_IMPLAUSIBLE = 1u << 3,   /* duration against sectors */
-  ZURUDOVORU_REASON_OUTSIDE_VOBS = 1u << 4,  /* cell outside the video objects */
-  ZURUDOVORU_REASON_EMPTY = 1u << 5,         /* no playable cell */
-  ZURUDOVORU_REASON_FIRST_PLAYED = 1u << 6   /* the title the disc plays first */
+  ZURUDOVORU_REASON_LONGEST = 1u << 0,      /* the longest of the titles kept */
+  ZURUDOVORU_REASON_REORDERED = 1u << 1,    /* cells of another title out of order */
+  ZURUDOVORU_REASON_REPEATED = 1u << 2,     /* plays a cell more than once */
+  ZURUDOVORU_REASON_IMPLAUSIBLE = 1u << 3,  /* duration against sectors */
+  ZURUDOVORU_REASON_OUTSIDE_VOBS = 1u << 4, /* cell outside the video objects */
+  ZURUDOVORU_REASON_EMPTY = 1u << 5,        /* no playable cell */
+  ZURUDOVORU_REASON_FIRST_PLAYED = 1u << 6  /* the title the disc plays first */
 } zurudovoru_rank_reason_t;
 
 /* The main title's number, or 0 when no title qualifies. */

@@ -66,13 +66,17 @@ bool readable(dvd_disc_t *disc, int title, dvd_domain_t domain) {
   return ok;
 }
 
+constexpr size_t kNameSize = 32;
+
+// The names of information file `title` (1 to 99, or 0 the manager) and
+// its backup, each in kNameSize bytes.
 void file_names(bool audio, int title, char *ifo, char *bup) {
   if (title == 0) {
-    std::snprintf(ifo, 16, "%s_TS.IFO", audio ? "AUDIO" : "VIDEO");
-    std::snprintf(bup, 16, "%s_TS.BUP", audio ? "AUDIO" : "VIDEO");
+    std::snprintf(ifo, kNameSize, "%s_TS.IFO", audio ? "AUDIO" : "VIDEO");
+    std::snprintf(bup, kNameSize, "%s_TS.BUP", audio ? "AUDIO" : "VIDEO");
   } else {
-    std::snprintf(ifo, 16, "%cTS_%02d_0.IFO", audio ? 'A' : 'V', title);
-    std::snprintf(bup, 16, "%cTS_%02d_0.BUP", audio ? 'A' : 'V', title);
+    std::snprintf(ifo, kNameSize, "%cTS_%02d_0.IFO", audio ? 'A' : 'V', title % 100);
+    std::snprintf(bup, kNameSize, "%cTS_%02d_0.BUP", audio ? 'A' : 'V', title % 100);
   }
 }
 
@@ -80,7 +84,7 @@ void file_names(bool audio, int title, char *ifo, char *bup) {
 bool from_backup(dvd_disc_t *disc, int title) { return backup_first(disc, title); }
 
 bool warn_backup(Build &b, bool audio, int title) {
-  char ifo[16], bup[16];
+  char ifo[kNameSize], bup[kNameSize];
   file_names(audio, title, ifo, bup);
   const bool there = exists(b.disc, title, DVD_DOMAIN_INFO);
   return add_warning(b.model, "%s: %s, read from %s", ifo, there ? "damaged" : "missing", bup);
@@ -95,14 +99,15 @@ bool open_set(Build &b, Handles &h, bool audio, int n) {
     return false;
   ts->number = static_cast<uint16_t>(n);
   ts->audio = audio;
-  const bool there = exists(b.disc, n, DVD_DOMAIN_INFO) || exists(b.disc, n, DVD_DOMAIN_INFO_BACKUP);
+  const bool there =
+      exists(b.disc, n, DVD_DOMAIN_INFO) || exists(b.disc, n, DVD_DOMAIN_INFO_BACKUP);
   ifo_info_t *ifo = there ? ifoOpen(b.disc, n) : nullptr;
   if (ifo != nullptr && (audio ? ifo->atsi_mat == nullptr : ifo->vtsi_mat == nullptr)) {
     ifoClose(ifo); // a manager's table under a title set's name
     ifo = nullptr;
   }
   if (ifo == nullptr) {
-    char name[16], bup[16];
+    char name[kNameSize], bup[kNameSize];
     file_names(audio, n, name, bup);
     ts->state = there ? SetState::damaged : SetState::missing;
     return add_warning(b.model, "%s and %s: %s", name, bup,
@@ -158,8 +163,26 @@ Side open_manager(Build &b, Handles &h, bool audio) {
   return Side::ok;
 }
 
-// Titles of a disc without a video manager: each title set's titles, from
-// its part-of-title table, numbered within the set.
+// The titles of title set n from its part-of-title table, numbered within
+// the set (a disc without a video manager).
+bool list_set_titles(Build &b, const ifo_info_t *vts, int n) {
+  const vts_ptt_srpt_t *ptt = vts->vts_ptt_srpt;
+  const int count = ptt != nullptr ? ptt->nr_of_srpts : 0;
+  for (int k = 1; k <= count; ++k) {
+    Title *t = b.model->titles.push();
+    if (t == nullptr)
+      return false;
+    t->number = static_cast<uint16_t>(k);
+    t->title_set = static_cast<uint16_t>(n);
+    t->title_in_set = static_cast<uint16_t>(k);
+    t->declared_parts = ptt->title != nullptr ? ptt->title[k - 1].nr_of_ptts : 0;
+    if (!fill_title(b, *t, vts, false))
+      return false;
+  }
+  return true;
+}
+
+// Titles of a disc without a video manager: each title set's titles.
 Side video_without_manager(Build &b, Handles &h) {
   for (int n = 1; n <= kMaxSets; ++n) {
     if (!exists(b.disc, n, DVD_DOMAIN_INFO) && !exists(b.disc, n, DVD_DOMAIN_INFO_BACKUP))
@@ -174,26 +197,51 @@ Side video_without_manager(Build &b, Handles &h) {
     return Side::nomem;
   for (int n = 1; n <= kMaxSets; ++n) {
     const ifo_info_t *vts = h.sets[n];
-    if (vts == nullptr)
-      continue;
-    if (!add_menus(b, vts, static_cast<uint16_t>(n)))
+    if (vts != nullptr &&
+        (!add_menus(b, vts, static_cast<uint16_t>(n)) || !list_set_titles(b, vts, n)))
       return Side::nomem;
-    const int count = vts->vts_ptt_srpt != nullptr ? vts->vts_ptt_srpt->nr_of_srpts : 0;
-    for (int k = 1; k <= count; ++k) {
-      Title *t = b.model->titles.push();
-      if (t == nullptr)
-        return Side::nomem;
-      t->number = static_cast<uint16_t>(k);
-      t->title_set = static_cast<uint16_t>(n);
-      t->title_in_set = static_cast<uint16_t>(k);
-      t->declared_parts = vts->vts_ptt_srpt->title != nullptr
-                              ? vts->vts_ptt_srpt->title[k - 1].nr_of_ptts
-                              : 0;
-      if (!fill_title(b, *t, vts, false))
-        return Side::nomem;
-    }
   }
   return Side::ok;
+}
+
+// Opens title sets 1 to nsets and adds the menus of the manager and each
+// set. False when memory runs out.
+bool open_sets(Build &b, Handles &h, int nsets) {
+  for (int n = 1; n <= nsets; ++n)
+    if (!open_set(b, h, false, n))
+      return false;
+  if (!add_menus(b, h.mgr, 0))
+    return false;
+  for (int n = 1; n <= nsets; ++n)
+    if (h.sets[n] != nullptr && !add_menus(b, h.sets[n], static_cast<uint16_t>(n)))
+      return false;
+  return true;
+}
+
+// The titles of the title search table.
+bool list_titles(Build &b, const Handles &h, const tt_srpt_t *tt, int ntitles) {
+  if (!b.model->titles.reserve(static_cast<size_t>(ntitles)))
+    return false;
+  for (int i = 0; i < ntitles; ++i) {
+    const title_info_t &ti = tt->title[i];
+    Title *t = b.model->titles.push();
+    t->number = static_cast<uint16_t>(i + 1);
+    t->title_set = ti.title_set_nr;
+    t->title_in_set = ti.vts_ttn;
+    t->angles = ti.nr_of_angles;
+    t->declared_parts = ti.nr_of_ptts;
+    const bool possible = ti.title_set_nr >= 1 && ti.title_set_nr <= kMaxSets;
+    if (!possible) {
+      if (!add_warning(b.model, "title %d: names title set %u, which cannot be on a disc", i + 1,
+                       ti.title_set_nr))
+        return false;
+      continue;
+    }
+    // A title of a set that cannot be read keeps its numbers only.
+    if (h.sets[ti.title_set_nr] != nullptr && !fill_title(b, *t, h.sets[ti.title_set_nr], true))
+      return false;
+  }
+  return true;
 }
 
 Side build_video(Build &b, Handles &h) {
@@ -204,43 +252,17 @@ Side build_video(Build &b, Handles &h) {
     return mgr;
   const tt_srpt_t *tt = h.mgr->tt_srpt;
   const int ntitles = tt != nullptr && tt->title != nullptr ? tt->nr_of_srpts : 0;
+  // Every set the manager declares or a title names.
   int nsets = h.mgr->vmgi_mat->vmg_nr_of_title_sets;
   h.declared_sets = nsets;
   for (int i = 0; i < ntitles; ++i)
-    if (tt->title[i].title_set_nr > nsets)
-      nsets = tt->title[i].title_set_nr;
-  if (nsets > kMaxSets)
-    nsets = kMaxSets;
-  for (int n = 1; n <= nsets; ++n)
-    if (!open_set(b, h, false, n))
-      return Side::nomem;
-  if (!add_menus(b, h.mgr, 0))
+    nsets = tt->title[i].title_set_nr > nsets ? tt->title[i].title_set_nr : nsets;
+  nsets = nsets > kMaxSets ? kMaxSets : nsets;
+  if (!open_sets(b, h, nsets))
     return Side::nomem;
-  for (int n = 1; n <= nsets; ++n)
-    if (h.sets[n] != nullptr && !add_menus(b, h.sets[n], static_cast<uint16_t>(n)))
-      return Side::nomem;
   if (tt == nullptr && !add_warning(b.model, "VIDEO_TS.IFO: the title search table cannot be read"))
     return Side::nomem;
-  if (!b.model->titles.reserve(static_cast<size_t>(ntitles)))
-    return Side::nomem;
-  for (int i = 0; i < ntitles; ++i) {
-    const title_info_t &ti = tt->title[i];
-    Title *t = b.model->titles.push();
-    t->number = static_cast<uint16_t>(i + 1);
-    t->title_set = ti.title_set_nr;
-    t->title_in_set = ti.vts_ttn;
-    t->angles = ti.nr_of_angles;
-    t->declared_parts = ti.nr_of_ptts;
-    if (ti.title_set_nr >= 1 && ti.title_set_nr <= kMaxSets && h.sets[ti.title_set_nr] != nullptr) {
-      if (!fill_title(b, *t, h.sets[ti.title_set_nr], true))
-        return Side::nomem;
-    } else if ((ti.title_set_nr < 1 || ti.title_set_nr > kMaxSets) &&
-               !add_warning(b.model, "title %d: names title set %u, which cannot be on a disc",
-                            i + 1, ti.title_set_nr)) {
-      return Side::nomem;
-    }
-  }
-  return Side::ok;
+  return list_titles(b, h, tt, ntitles) ? Side::ok : Side::nomem;
 }
 
 bool add_audio_titles(Build &b, const ifo_info_t *ats, uint16_t set) {
@@ -295,9 +317,41 @@ Side build_audio(Build &b, Handles &h) {
   return Side::ok;
 }
 
-// The identifier DVDDiscID gives, from the side's handles where they hold
-// the IFO itself. False only when memory runs out.
-bool disc_identity(Build &b, Handles &h) {
+enum class Hashed { yes, skipped, no_id, nomem };
+
+// Feeds information file `title` to the digest, from the side's handle
+// when it holds the IFO itself, else from the IFO opened again (a title
+// read from its backup, or the audio manager, whose handle ends its open
+// holding AUDIO_PP.IFO). As DVDDiscID: a file that is not there is
+// skipped; one that cannot be read whole leaves the disc without an
+// identifier.
+Hashed hash_one(Build &b, const Handles &h, int title, Md5 *digest) {
+  ifo_info_t *ifo = title == 0 ? h.mgr : h.sets[title];
+  const bool reuse = ifo != nullptr && ifo->file != nullptr && !from_backup(b.disc, title) &&
+                     (title > 0 || ifo->ifo_format == IFO_FORMAT_VIDEO);
+  dvd_file_t *file = reuse ? ifo->file : DVDOpenFile(b.disc, title, DVD_DOMAIN_INFO);
+  if (file == nullptr)
+    return Hashed::skipped;
+  const int32_t blocks = DVDFileSize(file);
+  const uint64_t length = blocks < 0 ? 0 : static_cast<uint64_t>(blocks) * DVD_BLOCK_LEN;
+  AlignedBlocks buffer;
+  Hashed result = Hashed::no_id; // too long, or not read whole
+  if (length < kMaxIdentityFileBytes && !buffer.allocate(static_cast<size_t>(blocks))) {
+    result = Hashed::nomem;
+  } else if (length < kMaxIdentityFileBytes && (!reuse || DVDFileSeek(file, 0) == 0) &&
+             QuillonBytes(file, buffer.data(), static_cast<int64_t>(length)) ==
+                 static_cast<int64_t>(length)) {
+    md5_update(digest, buffer.data(), static_cast<size_t>(length));
+    result = Hashed::yes;
+  }
+  if (!reuse)
+    DVDCloseFile(file);
+  return result;
+}
+
+// The identifier DVDDiscID gives: the manager and the first nine title
+// sets it declares. False only when memory runs out.
+bool disc_identity(Build &b, const Handles &h) {
   if (h.mgr == nullptr)
     return true;
   const int files = h.declared_sets + 1 < kIdentityFiles ? h.declared_sets + 1 : kIdentityFiles;
@@ -305,57 +359,73 @@ bool disc_identity(Build &b, Handles &h) {
   md5_init(&digest);
   int hashed = 0;
   for (int title = 0; title < files; ++title) {
-    ifo_info_t *ifo = title == 0 ? h.mgr : h.sets[title];
-    dvd_file_t *file = nullptr;
-    bool own = false;
-    // An audio manager's handle holds AUDIO_PP.IFO by the end of its open,
-    // not the manager's own file.
-    const bool reuse = ifo != nullptr && ifo->file != nullptr && !from_backup(b.disc, title) &&
-                       (title > 0 || ifo->ifo_format == IFO_FORMAT_VIDEO);
-    if (reuse) {
-      file = ifo->file;
-      if (DVDFileSeek(file, 0) != 0)
-        return true;
-    } else {
-      file = DVDOpenFile(b.disc, title, DVD_DOMAIN_INFO);
-      own = true;
-    }
-    if (file == nullptr)
-      continue;
-    const int32_t blocks = DVDFileSize(file);
-    const uint64_t length = blocks < 0 ? 0 : static_cast<uint64_t>(blocks) * DVD_BLOCK_LEN;
-    AlignedBlocks buffer;
-    const bool room = length < kMaxIdentityFileBytes && buffer.allocate(static_cast<size_t>(blocks));
-    const bool read =
-        room && QuillonBytes(file, buffer.data(), static_cast<int64_t>(length)) ==
-                    static_cast<int64_t>(length);
-    if (read)
-      md5_update(&digest, buffer.data(), static_cast<size_t>(length));
-    if (own)
-      DVDCloseFile(file);
-    if (!room)
-      return length >= kMaxIdentityFileBytes;
-    if (!read)
-      return true; // as DVDDiscID: no identifier
-    ++hashed;
+    const Hashed r = hash_one(b, h, title, &digest);
+    if (r == Hashed::nomem)
+      return false;
+    if (r == Hashed::no_id)
+      return true;
+    hashed += r == Hashed::yes ? 1 : 0;
   }
   if (hashed == 0)
     return true;
   uint8_t id[16];
   md5_final(&digest, id);
   char hex[33];
-  for (int i = 0; i < 16; ++i)
+  for (size_t i = 0; i < 16; ++i)
     std::snprintf(hex + 2 * i, 3, "%02x", id[i]);
   return text_format(&b.model->disc_id, "%s", hex);
 }
 
 int status_of(Side s) {
   switch (s) {
-  case Side::damaged: return ZURUDOVORU_MANAGER_DAMAGED;
-  case Side::io: return ZURUDOVORU_IO;
-  case Side::nomem: return ZURUDOVORU_NO_MEMORY;
-  default: return ZURUDOVORU_OK;
+  case Side::damaged:
+    return ZURUDOVORU_MANAGER_DAMAGED;
+  case Side::io:
+    return ZURUDOVORU_IO;
+  case Side::nomem:
+    return ZURUDOVORU_NO_MEMORY;
+  default:
+    return ZURUDOVORU_OK;
   }
+}
+
+} // namespace
+
+namespace {
+
+// The other side, read with the disc's kind switched and its backup-first
+// flags kept as they were.
+Side other_side(Build &b, bool primary_audio, Handles &h) {
+  dvd_disc_t *disc = b.disc;
+  uint8_t saved_flags[sizeof disc->ifo_backup_first];
+  std::memcpy(saved_flags, disc->ifo_backup_first, sizeof saved_flags);
+  disc->is_audio = primary_audio ? 0 : 1;
+  const Side other = primary_audio ? build_video(b, h) : build_audio(b, h);
+  disc->is_audio = primary_audio ? 1 : 0;
+  std::memcpy(disc->ifo_backup_first, saved_flags, sizeof saved_flags);
+  return other;
+}
+
+// The status from both sides once the primary one was found usable or
+// absent; the kind of disc.
+int settle(Model *model, bool primary_audio, Side primary, Side other) {
+  if (other == Side::nomem)
+    return ZURUDOVORU_NO_MEMORY;
+  if (primary == Side::none && other != Side::ok)
+    return other == Side::none ? ZURUDOVORU_NOT_A_DVD : status_of(other);
+  if (other == Side::damaged || other == Side::io) {
+    const char *name = primary_audio ? "VIDEO_TS" : "AUDIO_TS";
+    if (!add_warning(model, "%s.IFO and %s.BUP: %s; the %s side is not listed", name, name,
+                     other == Side::io ? "unreadable" : "damaged",
+                     primary_audio ? "DVD-Video" : "DVD-Audio"))
+      return ZURUDOVORU_NO_MEMORY;
+  }
+  const bool video = (primary_audio ? other : primary) == Side::ok;
+  const bool audio = (primary_audio ? primary : other) == Side::ok;
+  model->kind = video && audio ? ZURUDOVORU_KIND_HYBRID
+                : audio        ? ZURUDOVORU_KIND_AUDIO
+                               : ZURUDOVORU_KIND_VIDEO;
+  return ZURUDOVORU_OK;
 }
 
 } // namespace
@@ -372,36 +442,11 @@ int build_model(dvd_disc_t *disc, Model *model) {
     return status_of(primary);
   if (primary == Side::ok && !disc_identity(b, primary_handles))
     return ZURUDOVORU_NO_MEMORY;
-
-  // The other side, read with the disc's kind switched.
-  uint8_t saved_flags[sizeof disc->ifo_backup_first];
-  std::memcpy(saved_flags, disc->ifo_backup_first, sizeof saved_flags);
-  disc->is_audio = primary_audio ? 0 : 1;
-  const Side other = primary_audio ? build_video(b, other_handles) : build_audio(b, other_handles);
-  disc->is_audio = primary_audio ? 1 : 0;
-  std::memcpy(disc->ifo_backup_first, saved_flags, sizeof saved_flags);
-  if (other == Side::nomem)
-    return ZURUDOVORU_NO_MEMORY;
-  if (primary == Side::none) {
-    if (other == Side::none)
-      return ZURUDOVORU_NOT_A_DVD;
-    if (other != Side::ok)
-      return status_of(other);
-  } else if (other == Side::damaged || other == Side::io) {
-    const char *name = primary_audio ? "VIDEO_TS" : "AUDIO_TS";
-    if (!add_warning(model, "%s.IFO and %s.BUP: %s; the %s side is not listed", name, name,
-                     other == Side::io ? "unreadable" : "damaged",
-                     primary_audio ? "DVD-Video" : "DVD-Audio"))
-      return ZURUDOVORU_NO_MEMORY;
-  }
-  const bool video = (primary_audio ? other : primary) == Side::ok;
-  const bool audio = (primary_audio ? primary : other) == Side::ok;
-  model->kind = video && audio ? ZURUDOVORU_KIND_HYBRID
-                : audio        ? ZURUDOVORU_KIND_AUDIO
-                               : ZURUDOVORU_KIND_VIDEO;
-  if (!rank_titles(model))
-    return ZURUDOVORU_NO_MEMORY;
-  return ZURUDOVORU_OK;
+  const Side other = other_side(b, primary_audio, other_handles);
+  const int status = settle(model, primary_audio, primary, other);
+  if (status != ZURUDOVORU_OK)
+    return status;
+  return rank_titles(model) ? ZURUDOVORU_OK : ZURUDOVORU_NO_MEMORY;
 }
 
 } // namespace zuru::catalog

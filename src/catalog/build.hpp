@@ -15,7 +15,7 @@ namespace zuru::catalog {
 // title of 99 parts that each play a whole 255-cell chain) would ask for a
 // model of millions of cells and a JSON document of hundreds of
 // megabytes.
-constexpr size_t kMaxTitleEntries = 99 * 255;
+constexpr size_t kMaxTitleEntries = size_t{99} * 255;
 constexpr size_t kMaxModelEntries = size_t{1} << 17;
 
 struct Build {

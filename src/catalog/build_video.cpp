@@ -154,8 +154,8 @@ bool fill_streams(Title &t, const vtsi_mat_t *m, const pgc_t *entry) {
     // the decoder is given.
     const uint16_t control = entry != nullptr ? entry->audio_control[i] : 0;
     s->available = (control & 0x8000) != 0;
-    s->demux_number = s->available ? static_cast<uint8_t>((control >> 8) & 7)
-                                   : static_cast<uint8_t>(i);
+    s->demux_number =
+        s->available ? static_cast<uint8_t>((control >> 8) & 7) : static_cast<uint8_t>(i);
   }
 
   const int ns = m->nr_of_vts_subp_streams > 32 ? 32 : m->nr_of_vts_subp_streams;
@@ -211,10 +211,62 @@ void dtime_frames(const dtime_t &t, uint64_t *frames, uint8_t *rate) {
   auto bcd = [](unsigned v) { return (v >> 4) * 10 + (v & 15); };
   const unsigned code = (t.frame_u >> 6) & 3;
   *rate = code == 1 ? kRatePal : code == 3 ? kRateNtsc : kRateNone;
-  const uint64_t seconds =
-      (uint64_t{bcd(t.hour)} * 60 + bcd(t.minute)) * 60 + bcd(t.second);
+  const uint64_t seconds = (uint64_t{bcd(t.hour)} * 60 + bcd(t.minute)) * 60 + bcd(t.second);
   *frames = *rate == kRateNone ? 0 : seconds * *rate + bcd(t.frame_u & 0x3fu);
 }
+
+namespace {
+
+// Part j of the title's parts: a chapter, and the cells from its entry to
+// its end (see the top of this file). False when memory runs out.
+bool add_part(TitleBuild &tb, const ptt_title_t &parts, int j, const pgcit_t *pgcit,
+              const pgc_t **entry_pgc) {
+  Title &t = tb.t;
+  Chapter *ch = t.chapters.push();
+  if (ch == nullptr)
+    return false;
+  ch->number = static_cast<uint16_t>(j + 1);
+  ch->pgcn = parts.ptt[j].pgcn;
+  ch->program = parts.ptt[j].pgn;
+  ch->start_frames = t.frames;
+  const pgc_t *pgc = chain(pgcit, ch->pgcn);
+  const int entry = entry_cell(pgc, ch->program);
+  if (entry == 0) {
+    tb.bad_part = true;
+    return true;
+  }
+  if (*entry_pgc == nullptr) {
+    *entry_pgc = pgc;
+    t.entry_pgcn = ch->pgcn;
+  }
+  int end = pgc->nr_of_cells;
+  if (j + 1 < parts.nr_of_ptts && parts.ptt[j + 1].pgcn == ch->pgcn) {
+    const int next = entry_cell(pgc, parts.ptt[j + 1].pgn);
+    if (next > entry)
+      end = next - 1;
+    else if (next != 0)
+      end = program_end(pgc, ch->program, entry);
+  }
+  return tb.cut || add_cells(tb, ch, pgc, ch->pgcn, entry, end);
+}
+
+bool warn_about(Build &b, const TitleBuild &tb) {
+  const unsigned number = tb.t.number;
+  if (tb.bad_part &&
+      !add_warning(b.model, "title %u: a part points at no cell of %s", number, tb.set_name))
+    return false;
+  if (tb.mixed_rates && !add_warning(b.model,
+                                     "title %u: cells at both 25 and 29.97 frames per "
+                                     "second; durations converted to the first",
+                                     number))
+    return false;
+  return !tb.cut || add_warning(b.model,
+                                "title %u: more cell entries than a title can hold; the "
+                                "rest are not listed",
+                                number);
+}
+
+} // namespace
 
 bool fill_title(Build &b, Title &t, const ifo_info_t *vts, bool angles_known) {
   char set_name[16];
@@ -222,61 +274,23 @@ bool fill_title(Build &b, Title &t, const ifo_info_t *vts, bool angles_known) {
   t.set_readable = true;
   TitleBuild tb{b, t, set_name};
   const vts_ptt_srpt_t *ptt = vts->vts_ptt_srpt;
-  const pgcit_t *pgcit = vts->vts_pgcit;
   if (ptt == nullptr || ptt->title == nullptr || t.title_in_set < 1 ||
       t.title_in_set > ptt->nr_of_srpts)
-    return add_warning(b.model, "title %u: %s lists no parts for its title %u", t.number,
-                       set_name, t.title_in_set);
+    return add_warning(b.model, "title %u: %s lists no parts for its title %u", t.number, set_name,
+                       t.title_in_set);
   const ptt_title_t &parts = ptt->title[t.title_in_set - 1];
   const int nparts = parts.ptt != nullptr ? parts.nr_of_ptts : 0;
   if (!t.chapters.reserve(static_cast<size_t>(nparts)))
     return false;
   const pgc_t *entry_pgc = nullptr;
-  for (int j = 0; j < nparts; ++j) {
-    Chapter *ch = t.chapters.push();
-    ch->number = static_cast<uint16_t>(j + 1);
-    ch->pgcn = parts.ptt[j].pgcn;
-    ch->program = parts.ptt[j].pgn;
-    ch->start_frames = t.frames;
-    const pgc_t *pgc = chain(pgcit, ch->pgcn);
-    const int entry = entry_cell(pgc, ch->program);
-    if (entry == 0) {
-      tb.bad_part = true;
-      continue;
-    }
-    if (entry_pgc == nullptr) {
-      entry_pgc = pgc;
-      t.entry_pgcn = ch->pgcn;
-    }
-    int end = pgc->nr_of_cells;
-    if (j + 1 < nparts && parts.ptt[j + 1].pgcn == ch->pgcn) {
-      const int next = entry_cell(pgc, parts.ptt[j + 1].pgn);
-      if (next > entry)
-        end = next - 1;
-      else if (next != 0)
-        end = program_end(pgc, ch->program, entry);
-    }
-    if (!tb.cut && !add_cells(tb, ch, pgc, ch->pgcn, entry, end))
+  for (int j = 0; j < nparts; ++j)
+    if (!add_part(tb, parts, j, vts->vts_pgcit, &entry_pgc))
       return false;
-  }
   for (Chapter &ch : t.chapters)
     ch.rate = t.rate;
   if (!angles_known)
     t.angles = angles_from_blocks(t);
-  if (!fill_streams(t, vts->vtsi_mat, entry_pgc))
-    return false;
-  if (tb.bad_part &&
-      !add_warning(b.model, "title %u: a part points at no cell of %s", t.number, set_name))
-    return false;
-  if (tb.mixed_rates && !add_warning(b.model, "title %u: cells at both 25 and 29.97 frames per "
-                                              "second; durations converted to the first",
-                                     t.number))
-    return false;
-  if (tb.cut && !add_warning(b.model, "title %u: more cell entries than a title can hold; the "
-                                      "rest are not listed",
-                             t.number))
-    return false;
-  return true;
+  return fill_streams(t, vts->vtsi_mat, entry_pgc) && warn_about(b, tb);
 }
 
 bool add_menus(Build &b, const ifo_info_t *ifo, uint16_t title_set) {

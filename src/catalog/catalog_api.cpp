@@ -26,11 +26,15 @@ using namespace zuru::catalog;
 const Title *T(const zurudovoru_title_t *p) { return reinterpret_cast<const Title *>(p); }
 const Chapter *CH(const zurudovoru_chapter_t *p) { return reinterpret_cast<const Chapter *>(p); }
 const PlayCell *CE(const zurudovoru_cell_t *p) { return reinterpret_cast<const PlayCell *>(p); }
-const AudioStream *A(const zurudovoru_audio_t *p) { return reinterpret_cast<const AudioStream *>(p); }
+const AudioStream *A(const zurudovoru_audio_t *p) {
+  return reinterpret_cast<const AudioStream *>(p);
+}
 const SubpStream *S(const zurudovoru_subpicture_t *p) {
   return reinterpret_cast<const SubpStream *>(p);
 }
-const TitleSet *TS(const zurudovoru_title_set_t *p) { return reinterpret_cast<const TitleSet *>(p); }
+const TitleSet *TS(const zurudovoru_title_set_t *p) {
+  return reinterpret_cast<const TitleSet *>(p);
+}
 const MenuDomain *MD(const zurudovoru_menu_domain_t *p) {
   return reinterpret_cast<const MenuDomain *>(p);
 }
@@ -63,14 +67,20 @@ extern "C" {
 
 ZURU_API const char *zurudovoru_strerror(int status) {
   switch (status) {
-  case ZURUDOVORU_OK: return "success";
-  case ZURUDOVORU_NOT_A_DVD: return "no DVD-Video or DVD-Audio information files on the disc";
+  case ZURUDOVORU_OK:
+    return "success";
+  case ZURUDOVORU_NOT_A_DVD:
+    return "no DVD-Video or DVD-Audio information files on the disc";
   case ZURUDOVORU_MANAGER_DAMAGED:
     return "the manager's information file and its backup are both damaged";
-  case ZURUDOVORU_IO: return "the manager's information file cannot be read";
-  case ZURUDOVORU_NO_MEMORY: return "out of memory";
-  case ZURUDOVORU_INVALID_ARGUMENT: return "invalid argument";
-  default: return "unknown status";
+  case ZURUDOVORU_IO:
+    return "the manager's information file cannot be read";
+  case ZURUDOVORU_NO_MEMORY:
+    return "out of memory";
+  case ZURUDOVORU_INVALID_ARGUMENT:
+    return "invalid argument";
+  default:
+    return "unknown status";
   }
 }
 
@@ -279,7 +289,9 @@ ZURU_API const char *zurudovoru_block_position_name(int position) {
 ZURU_API int zurudovoru_cell_is_angle_1(const zurudovoru_cell_t *c) {
   return c ? CE(c)->angle_1() : 0;
 }
-ZURU_API int zurudovoru_cell_seamless(const zurudovoru_cell_t *c) { return c ? CE(c)->seamless : 0; }
+ZURU_API int zurudovoru_cell_seamless(const zurudovoru_cell_t *c) {
+  return c ? CE(c)->seamless : 0;
+}
 ZURU_API int zurudovoru_cell_interleaved(const zurudovoru_cell_t *c) {
   return c ? CE(c)->interleaved : 0;
 }
@@ -359,7 +371,9 @@ ZURU_API int zurudovoru_audio_channels(const zurudovoru_audio_t *a) {
 ZURU_API int zurudovoru_audio_sample_rate(const zurudovoru_audio_t *a) {
   return a ? audio_sample_rate(A(a)->sample_frequency) : 0;
 }
-ZURU_API int zurudovoru_audio_bits(const zurudovoru_audio_t *a) { return a ? audio_bits(*A(a)) : 0; }
+ZURU_API int zurudovoru_audio_bits(const zurudovoru_audio_t *a) {
+  return a ? audio_bits(*A(a)) : 0;
+}
 ZURU_API int zurudovoru_audio_drc(const zurudovoru_audio_t *a) { return a ? audio_drc(*A(a)) : -1; }
 ZURU_API const char *zurudovoru_audio_application_mode(const zurudovoru_audio_t *a) {
   return a ? application_mode_name(A(a)->application_mode) : nullptr;
@@ -384,11 +398,16 @@ ZURU_API int zurudovoru_subpicture_stream_id(const zurudovoru_subpicture_t *s, i
   if (s == nullptr || !S(s)->available)
     return -1;
   switch (mode) {
-  case ZURUDOVORU_SUBP_4_3: return 0x20 + S(s)->id_4_3;
-  case ZURUDOVORU_SUBP_WIDE: return 0x20 + S(s)->id_wide;
-  case ZURUDOVORU_SUBP_LETTERBOX: return 0x20 + S(s)->id_letterbox;
-  case ZURUDOVORU_SUBP_PAN_SCAN: return 0x20 + S(s)->id_pan_scan;
-  default: return -1;
+  case ZURUDOVORU_SUBP_4_3:
+    return 0x20 + S(s)->id_4_3;
+  case ZURUDOVORU_SUBP_WIDE:
+    return 0x20 + S(s)->id_wide;
+  case ZURUDOVORU_SUBP_LETTERBOX:
+    return 0x20 + S(s)->id_letterbox;
+  case ZURUDOVORU_SUBP_PAN_SCAN:
+    return 0x20 + S(s)->id_pan_scan;
+  default:
+    return -1;
   }
 }
 ZURU_API const char *zurudovoru_subpicture_language(const zurudovoru_subpicture_t *s) {

@@ -149,9 +149,12 @@ void write_reasons(JsonWriter &w, uint32_t reasons) {
   static const struct {
     uint32_t bit;
     const char *name;
-  } names[] = {{kRankFirstPlayed, "first-played"}, {kRankLongest, "longest"},
-               {kRankEmpty, "empty"},              {kRankOutsideVobs, "outside-vobs"},
-               {kRankRepeated, "repeated-cells"},  {kRankReordered, "reordered-cells"},
+  } names[] = {{kRankFirstPlayed, "first-played"},
+               {kRankLongest, "longest"},
+               {kRankEmpty, "empty"},
+               {kRankOutsideVobs, "outside-vobs"},
+               {kRankRepeated, "repeated-cells"},
+               {kRankReordered, "reordered-cells"},
                {kRankImplausible, "implausible-cells"}};
   w.begin_array();
   for (const auto &n : names)
@@ -160,8 +163,133 @@ void write_reasons(JsonWriter &w, uint32_t reasons) {
   w.end_array();
 }
 
+void optional_index(JsonWriter &w, int32_t entry) {
+  if (entry < 0)
+    w.null();
+  else
+    w.number(static_cast<int64_t>(entry) + 1);
+}
+
+void write_chapter(JsonWriter &w, const Chapter &c) {
+  // A chapter that points at no cell has no place in the title's time.
+  const uint8_t rate = c.first_entry < 0 ? kRateNone : c.rate;
+  w.begin_object();
+  w.key("number");
+  w.number(c.number);
+  w.key("pgc");
+  w.number(c.pgcn);
+  w.key("program");
+  w.number(c.program);
+  w.key("start_ms");
+  ms_or_null(w, c.start_frames, rate);
+  w.key("duration_ms");
+  ms_or_null(w, c.frames, rate);
+  w.key("first_cell");
+  optional_index(w, c.first_entry);
+  w.key("last_cell");
+  optional_index(w, c.last_entry);
+  w.key("blocks");
+  w.number(c.blocks);
+  w.end_object();
+}
+
+void write_cell(JsonWriter &w, const PlayCell &c) {
+  w.begin_object();
+  w.key("pgc");
+  w.number(c.pgcn);
+  w.key("cell");
+  w.number(c.cell);
+  w.key("chapter");
+  w.number(c.chapter);
+  w.key("first_sector");
+  w.number(c.first_sector);
+  w.key("last_sector");
+  w.number(c.last_sector);
+  w.key("duration_ms");
+  ms_or_null(w, c.frames, c.rate);
+  w.key("frames");
+  frames_or_null(w, c.frames, c.rate);
+  w.key("block");
+  w.string(block_position_name(c.block_mode));
+  w.key("block_type");
+  w.string(c.block_type == 1 ? "angle" : c.block_type == 0 ? nullptr : "reserved");
+  w.key("angle_1");
+  w.boolean(c.angle_1());
+  w.key("seamless");
+  w.boolean(c.seamless);
+  w.key("interleaved");
+  w.boolean(c.interleaved);
+  w.key("stc_discontinuity");
+  w.boolean(c.stc_discontinuity);
+  w.key("seamless_angle");
+  w.boolean(c.seamless_angle);
+  w.end_object();
+}
+
+// A list of records, or null when the title's set could not be read (the
+// list is unknown, not empty).
+template <typename R, typename F>
+void list_or_null(JsonWriter &w, bool known, const Vec<R> &v, F f) {
+  if (!known) {
+    w.null();
+    return;
+  }
+  w.begin_array();
+  for (const R &r : v)
+    f(r);
+  w.end_array();
+}
+
+void write_palette(JsonWriter &w, const Title &t) {
+  if (!t.has_palette) {
+    w.null();
+    return;
+  }
+  w.begin_array();
+  for (const PaletteEntry &e : t.palette) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%06x", static_cast<unsigned>(e.rgb & 0xffffff));
+    w.string(hex);
+  }
+  w.end_array();
+}
+
+void write_ranking(JsonWriter &w, const Title &t) {
+  w.begin_object();
+  w.key("rank");
+  nonzero_or_null(w, t.rank);
+  w.key("reasons");
+  write_reasons(w, t.rank_reasons);
+  w.key("related_title");
+  nonzero_or_null(w, t.rank_related);
+  w.key("text");
+  w.string(t.rank_text.c_str());
+  w.end_object();
+}
+
+void write_timing(JsonWriter &w, const Title &t) {
+  const uint8_t rate = t.set_readable ? t.rate : kRateNone;
+  w.key("duration_ms");
+  ms_or_null(w, t.frames, rate);
+  w.key("frames");
+  frames_or_null(w, t.frames, rate);
+  w.key("frame_rate");
+  if (rate == kRateNone)
+    w.null();
+  else
+    w.raw_number(rate == kRatePal ? "25" : "29.97");
+  w.key("frame_rate_fraction");
+  w.string(rate == kRateNone ? nullptr : rate == kRatePal ? "25/1" : "30000/1001");
+  w.key("size_bytes");
+  if (t.set_readable)
+    w.number(t.size_bytes());
+  else
+    w.null();
+}
+
 void write_title(JsonWriter &w, const Title &t) {
   const bool known = t.set_readable;
+  const bool wide = t.video.known && t.video.aspect == 3;
   w.begin_object();
   w.key("number");
   w.number(t.number);
@@ -173,140 +301,21 @@ void write_title(JsonWriter &w, const Title &t) {
   nonzero_or_null(w, t.entry_pgcn);
   w.key("angles");
   nonzero_or_null(w, t.angles);
-  w.key("duration_ms");
-  ms_or_null(w, t.frames, known ? t.rate : kRateNone);
-  w.key("frames");
-  frames_or_null(w, t.frames, known ? t.rate : kRateNone);
-  w.key("frame_rate");
-  if (!known || t.rate == kRateNone)
-    w.null();
-  else
-    w.raw_number(t.rate == kRatePal ? "25" : "29.97");
-  w.key("frame_rate_fraction");
-  w.string(!known || t.rate == kRateNone ? nullptr : t.rate == kRatePal ? "25/1" : "30000/1001");
-  w.key("size_bytes");
-  if (known)
-    w.number(t.size_bytes());
-  else
-    w.null();
-
+  write_timing(w, t);
   w.key("chapters");
-  if (!known) {
-    w.null();
-  } else {
-    w.begin_array();
-    for (const Chapter &c : t.chapters) {
-      w.begin_object();
-      w.key("number");
-      w.number(c.number);
-      w.key("pgc");
-      w.number(c.pgcn);
-      w.key("program");
-      w.number(c.program);
-      w.key("start_ms");
-      ms_or_null(w, c.start_frames, c.first_entry < 0 ? kRateNone : c.rate);
-      w.key("duration_ms");
-      ms_or_null(w, c.frames, c.first_entry < 0 ? kRateNone : c.rate);
-      w.key("first_cell");
-      if (c.first_entry < 0)
-        w.null();
-      else
-        w.number(static_cast<int64_t>(c.first_entry) + 1);
-      w.key("last_cell");
-      if (c.last_entry < 0)
-        w.null();
-      else
-        w.number(static_cast<int64_t>(c.last_entry) + 1);
-      w.key("blocks");
-      w.number(c.blocks);
-      w.end_object();
-    }
-    w.end_array();
-  }
-
+  list_or_null(w, known, t.chapters, [&](const Chapter &c) { write_chapter(w, c); });
   w.key("cells");
-  if (!known) {
-    w.null();
-  } else {
-    w.begin_array();
-    for (const PlayCell &c : t.cells) {
-      w.begin_object();
-      w.key("pgc");
-      w.number(c.pgcn);
-      w.key("cell");
-      w.number(c.cell);
-      w.key("chapter");
-      w.number(c.chapter);
-      w.key("first_sector");
-      w.number(c.first_sector);
-      w.key("last_sector");
-      w.number(c.last_sector);
-      w.key("duration_ms");
-      ms_or_null(w, c.frames, c.rate);
-      w.key("frames");
-      frames_or_null(w, c.frames, c.rate);
-      w.key("block");
-      w.string(block_position_name(c.block_mode));
-      w.key("block_type");
-      w.string(c.block_type == 1 ? "angle" : c.block_type == 0 ? nullptr : "reserved");
-      w.key("angle_1");
-      w.boolean(c.angle_1());
-      w.key("seamless");
-      w.boolean(c.seamless);
-      w.key("interleaved");
-      w.boolean(c.interleaved);
-      w.key("stc_discontinuity");
-      w.boolean(c.stc_discontinuity);
-      w.key("seamless_angle");
-      w.boolean(c.seamless_angle);
-      w.end_object();
-    }
-    w.end_array();
-  }
-
+  list_or_null(w, known, t.cells, [&](const PlayCell &c) { write_cell(w, c); });
   w.key("video");
   write_video(w, t.video);
   w.key("audio");
-  if (!known) {
-    w.null();
-  } else {
-    w.begin_array();
-    for (const AudioStream &a : t.audio)
-      write_audio(w, a);
-    w.end_array();
-  }
+  list_or_null(w, known, t.audio, [&](const AudioStream &a) { write_audio(w, a); });
   w.key("subpictures");
-  if (!known) {
-    w.null();
-  } else {
-    w.begin_array();
-    for (const SubpStream &s : t.subpictures)
-      write_subpicture(w, s, t.video.known && t.video.aspect == 3);
-    w.end_array();
-  }
+  list_or_null(w, known, t.subpictures, [&](const SubpStream &s) { write_subpicture(w, s, wide); });
   w.key("palette");
-  if (!t.has_palette) {
-    w.null();
-  } else {
-    w.begin_array();
-    for (const PaletteEntry &e : t.palette) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "#%06x", static_cast<unsigned>(e.rgb & 0xffffff));
-      w.string(hex);
-    }
-    w.end_array();
-  }
+  write_palette(w, t);
   w.key("ranking");
-  w.begin_object();
-  w.key("rank");
-  nonzero_or_null(w, t.rank);
-  w.key("reasons");
-  write_reasons(w, t.rank_reasons);
-  w.key("related_title");
-  nonzero_or_null(w, t.rank_related);
-  w.key("text");
-  w.string(t.rank_text.c_str());
-  w.end_object();
+  write_ranking(w, t);
   w.end_object();
 }
 

@@ -61,8 +61,8 @@ enum class SetState : uint8_t { ok = 0, from_backup = 1, missing = 2, damaged = 
 struct TitleSet {
   uint16_t number = 0;
   SetState state = SetState::missing;
-  bool audio = false;          // an audio title set (ATS_nn)
-  int64_t vob_blocks = -1;     // title objects as the management table places them; -1 unknown
+  bool audio = false;      // an audio title set (ATS_nn)
+  int64_t vob_blocks = -1; // title objects as the management table places them; -1 unknown
   // Audio title sets: the first audio format record.
   uint8_t audio_encoding = 0xff; // 0 LPCM, 1 MLP, 5 DTS; 0xff none read
   int audio_sample_rate = 0;     // Hz, 0 not named
@@ -72,21 +72,21 @@ struct TitleSet {
 // One entry of a title's playback: a cell of one of its program chains.
 struct PlayCell {
   uint16_t title_set = 0;
-  uint16_t pgcn = 0;        // program chain number in the title set's PGCIT
-  uint16_t cell = 0;        // cell number in that chain, 1-based
-  uint16_t chapter = 0;     // the chapter (part of title) it belongs to, 1-based
+  uint16_t pgcn = 0;    // program chain number in the title set's PGCIT
+  uint16_t cell = 0;    // cell number in that chain, 1-based
+  uint16_t chapter = 0; // the chapter (part of title) it belongs to, 1-based
   uint32_t first_sector = 0;
   uint32_t last_sector = 0;
-  uint8_t block_mode = 0;   // 0 none, 1 first, 2 middle, 3 last cell of a block
-  uint8_t block_type = 0;   // 0 none, 1 angle block
+  uint8_t block_mode = 0; // 0 none, 1 first, 2 middle, 3 last cell of a block
+  uint8_t block_type = 0; // 0 none, 1 angle block
   bool seamless = false;
   bool interleaved = false;
   bool stc_discontinuity = false;
   bool seamless_angle = false;
-  uint8_t still_time = 0;   // seconds; 255 infinite
+  uint8_t still_time = 0; // seconds; 255 infinite
   uint16_t vob_id = 0;
   uint8_t cell_id = 0;
-  uint64_t frames = 0;      // playback time at `rate`
+  uint64_t frames = 0; // playback time at `rate`
   uint8_t rate = kRateNone;
 
   // Played with angle 1: outside angle blocks, or a block's first cell.
@@ -105,15 +105,15 @@ struct Chapter {
   int32_t last_entry = -1;
   uint64_t start_frames = 0; // at the title's rate
   uint64_t frames = 0;
-  uint64_t blocks = 0;       // angle-1 blocks
-  uint8_t rate = kRateNone;  // the title's
+  uint64_t blocks = 0;      // angle-1 blocks
+  uint8_t rate = kRateNone; // the title's
 };
 
 struct VideoInfo {
-  bool known = false;        // the title set's table was read
-  uint8_t mpeg_version = 0;  // as read: 0 MPEG-1, 1 MPEG-2
-  uint8_t standard = 0;      // 0 NTSC, 1 PAL, other codes as read
-  uint8_t aspect = 0;        // 0 4:3, 3 16:9
+  bool known = false;       // the title set's table was read
+  uint8_t mpeg_version = 0; // as read: 0 MPEG-1, 1 MPEG-2
+  uint8_t standard = 0;     // 0 NTSC, 1 PAL, other codes as read
+  uint8_t aspect = 0;       // 0 4:3, 3 16:9
   uint8_t display_format = 0;
   uint8_t picture_size = 0;
   bool cc_field1 = false;
@@ -123,22 +123,22 @@ struct VideoInfo {
 };
 
 struct AudioStream {
-  uint8_t index = 0;          // stream number 0-7
-  uint8_t format = 0;         // audio_format code
+  uint8_t index = 0;  // stream number 0-7
+  uint8_t format = 0; // audio_format code
   bool has_language = false;
   char language[3] = {0, 0, 0};
   uint8_t code_extension = 0;
-  uint8_t channels = 0;       // count (the field + 1)
+  uint8_t channels = 0; // count (the field + 1)
   uint8_t sample_frequency = 0;
   uint8_t quantization = 0;
   uint8_t application_mode = 0;
   bool multichannel_extension = false;
-  bool available = false;     // the PGC's audio control word
-  uint8_t demux_number = 0;   // the control word's stream number (the index when unavailable)
+  bool available = false;   // the PGC's audio control word
+  uint8_t demux_number = 0; // the control word's stream number (the index when unavailable)
 };
 
 struct SubpStream {
-  uint8_t index = 0;          // stream number 0-31
+  uint8_t index = 0; // stream number 0-31
   bool has_language = false;
   char language[3] = {0, 0, 0};
   uint8_t code_extension = 0;
@@ -163,17 +163,17 @@ enum RankReason : uint32_t {
 };
 
 struct Title {
-  uint16_t number = 0;        // TT_SRPT order, 1-based (without a manager: within its set)
+  uint16_t number = 0; // TT_SRPT order, 1-based (without a manager: within its set)
   uint16_t title_set = 0;
   uint16_t title_in_set = 0;
-  uint16_t entry_pgcn = 0;    // program chain of the first part, 0 unknown
+  uint16_t entry_pgcn = 0; // program chain of the first part, 0 unknown
   uint8_t angles = 0;
   uint16_t declared_parts = 0; // parts the title search table declares
-  bool set_readable = false;  // its title set's information file was read
-  uint64_t frames = 0;        // angle-1 duration at `rate`
+  bool set_readable = false;   // its title set's information file was read
+  uint64_t frames = 0;         // angle-1 duration at `rate`
   uint8_t rate = kRateNone;
-  uint64_t blocks = 0;        // angle-1 blocks
-  Vec<PlayCell> cells;        // playback order, every angle's cells
+  uint64_t blocks = 0; // angle-1 blocks
+  Vec<PlayCell> cells; // playback order, every angle's cells
   Vec<Chapter> chapters;
   VideoInfo video;
   Vec<AudioStream> audio;
@@ -182,17 +182,17 @@ struct Title {
   PaletteEntry palette[16];
 
   // Ranking results.
-  uint32_t rank = 0;          // 1 = main title; 0 excluded or unranked
-  uint32_t rank_reasons = 0;  // RankReason bits
-  uint16_t rank_related = 0;  // the title a reordering/repetition refers to
+  uint32_t rank = 0;         // 1 = main title; 0 excluded or unranked
+  uint32_t rank_reasons = 0; // RankReason bits
+  uint16_t rank_related = 0; // the title a reordering/repetition refers to
   Text rank_text;
 
   uint64_t size_bytes() const { return blocks * DVD_BLOCK_LEN; }
 };
 
 struct Menu {
-  uint16_t pgcn = 0;          // in its language unit's PGCIT
-  uint8_t type = 0;           // entry_id bits 3-0 of an entry chain, else 0
+  uint16_t pgcn = 0; // in its language unit's PGCIT
+  uint8_t type = 0;  // entry_id bits 3-0 of an entry chain, else 0
   bool entry = false;
   uint64_t frames = 0;
   uint8_t rate = kRateNone;
@@ -208,7 +208,7 @@ struct MenuLanguage {
 };
 
 struct MenuDomain {
-  uint16_t title_set = 0;     // 0: the video manager
+  uint16_t title_set = 0; // 0: the video manager
   Vec<MenuLanguage> languages;
 };
 
@@ -222,7 +222,7 @@ struct AudioTrack {
 
 struct AudioTitle {
   uint16_t title_set = 0;
-  uint16_t number = 0;        // within its audio title set
+  uint16_t number = 0; // within its audio title set
   uint64_t length_pts = 0;
   Vec<AudioTrack> tracks;
 };
@@ -231,15 +231,15 @@ struct AudioTitle {
 // navigation-command engine that knows which title the disc starts
 // (first-play chain, then the commands it runs) sets first_played.
 struct RankEvidence {
-  uint16_t first_played = 0;  // title number, 0 unknown
+  uint16_t first_played = 0; // title number, 0 unknown
 };
 
 struct Model {
-  int kind = 0;               // zurudovoru_kind_t
+  int kind = 0; // zurudovoru_kind_t
   bool has_manager = false;
-  Text disc_id;               // 32 hex digits, or null
+  Text disc_id; // 32 hex digits, or null
   Vec<Text> warnings;
-  Vec<TitleSet> title_sets;   // video title sets
+  Vec<TitleSet> title_sets; // video title sets
   Vec<TitleSet> audio_title_sets;
   Vec<Title> titles;
   Vec<MenuDomain> menus;

@@ -5,57 +5,84 @@
 namespace zuru::catalog {
 
 const char *audio_format_name(uint8_t format) {
-  static const char *const names[8] = {"AC-3",        "unknown (1)", "MPEG-1", "MPEG-2",
-                                       "LPCM",        "unknown (5)", "DTS",    "unknown (7)"};
+  static const char *const names[8] = {"AC-3", "unknown (1)", "MPEG-1", "MPEG-2",
+                                       "LPCM", "unknown (5)", "DTS",    "unknown (7)"};
   return names[format & 7];
 }
 
 int audio_stream_id(uint8_t format, uint8_t n) {
   n &= 7;
   switch (format) {
-  case 0: return 0x80 + n;
+  case 0:
+    return 0x80 + n;
   case 2:
-  case 3: return 0xC0 + n;
-  case 4: return 0xA0 + n;
-  case 6: return 0x88 + n;
-  default: return -1;
+  case 3:
+    return 0xC0 + n;
+  case 4:
+    return 0xA0 + n;
+  case 6:
+    return 0x88 + n;
+  default:
+    return -1;
   }
 }
 
 const char *audio_content_name(uint8_t code) {
   switch (code) {
-  case 0: return nullptr;
-  case 1: return "normal";
-  case 2: return "visually impaired";
-  case 3: return "director's comments";
-  case 4: return "alternate director's comments";
-  default: return "reserved";
+  case 0:
+    return nullptr;
+  case 1:
+    return "normal";
+  case 2:
+    return "visually impaired";
+  case 3:
+    return "director's comments";
+  case 4:
+    return "alternate director's comments";
+  default:
+    return "reserved";
   }
 }
 
 const char *subp_content_name(uint8_t code) {
   switch (code) {
-  case 0: return nullptr;
-  case 1: return "normal";
-  case 2: return "large";
-  case 3: return "children";
-  case 5: return "closed caption";
-  case 6: return "closed caption large";
-  case 7: return "closed caption children";
-  case 9: return "forced";
-  case 13: return "director's comments";
-  case 14: return "director's comments large";
-  case 15: return "director's comments children";
-  default: return "reserved";
+  case 0:
+    return nullptr;
+  case 1:
+    return "normal";
+  case 2:
+    return "large";
+  case 3:
+    return "children";
+  case 5:
+    return "closed caption";
+  case 6:
+    return "closed caption large";
+  case 7:
+    return "closed caption children";
+  case 9:
+    return "forced";
+  case 13:
+    return "director's comments";
+  case 14:
+    return "director's comments large";
+  case 15:
+    return "director's comments children";
+  default:
+    return "reserved";
   }
 }
 
 const char *application_mode_name(uint8_t mode) {
   switch (mode) {
-  case 0: return nullptr;
-  case 1: return "karaoke";
-  case 2: return "surround";
-  default: return "reserved";
+  case 0:
+    return nullptr;
+  case 1:
+    return "karaoke";
+  case 2:
+    return "surround";
+  default:
+    return "reserved";
   }
 }
 
@@ -106,42 +133,62 @@ const char *block_position_name(uint8_t mode) {
 
 const char *menu_type_name(uint8_t type) {
   switch (type) {
-  case 0: return nullptr;
-  case 2: return "title";
-  case 3: return "root";
-  case 4: return "sub-picture";
-  case 5: return "audio";
-  case 6: return "angle";
-  case 7: return "part-of-title";
-  default: return "reserved";
+  case 0:
+    return nullptr;
+  case 2:
+    return "title";
+  case 3:
+    return "root";
+  case 4:
+    return "sub-picture";
+  case 5:
+    return "audio";
+  case 6:
+    return "angle";
+  case 7:
+    return "part-of-title";
+  default:
+    return "reserved";
   }
 }
 
 const char *set_state_name(SetState state) {
   switch (state) {
-  case SetState::ok: return "ok";
-  case SetState::from_backup: return "read from backup";
-  case SetState::missing: return "missing";
-  case SetState::damaged: return "damaged";
+  case SetState::ok:
+    return "ok";
+  case SetState::from_backup:
+    return "read from backup";
+  case SetState::missing:
+    return "missing";
+  case SetState::damaged:
+    return "damaged";
   }
   return "damaged";
 }
 
 const char *kind_name(int kind) {
   switch (kind) {
-  case ZURUDOVORU_KIND_VIDEO: return "dvd-video";
-  case ZURUDOVORU_KIND_AUDIO: return "dvd-audio";
-  case ZURUDOVORU_KIND_HYBRID: return "hybrid";
-  default: return nullptr;
+  case ZURUDOVORU_KIND_VIDEO:
+    return "dvd-video";
+  case ZURUDOVORU_KIND_AUDIO:
+    return "dvd-audio";
+  case ZURUDOVORU_KIND_HYBRID:
+    return "hybrid";
+  default:
+    return nullptr;
   }
 }
 
 const char *ats_encoding_name(uint8_t encoding) {
   switch (encoding) {
-  case 0x00: return "LPCM";
-  case 0x01: return "MLP";
-  case 0x05: return "DTS";
-  default: return "unknown";
+  case 0x00:
+    return "LPCM";
+  case 0x01:
+    return "MLP";
+  case 0x05:
+    return "DTS";
+  default:
+    return "unknown";
   }
 }
 
@@ -149,21 +196,27 @@ const char *ats_encoding_name(uint8_t encoding) {
 // group's rate.
 int ats_sample_rate(uint8_t f) {
   switch (f >> 4) {
-  case 0: return 48000;
-  case 1: return 96000;
-  case 2: return 192000;
-  case 8: return 44100;
-  case 9: return 88200;
-  case 10: return 176400;
-  default: return 0;
+  case 0:
+    return 48000;
+  case 1:
+    return 96000;
+  case 2:
+    return 192000;
+  case 8:
+    return 44100;
+  case 9:
+    return 88200;
+  case 10:
+    return 176400;
+  default:
+    return 0;
   }
 }
 
 // Channels of each channel assignment code (0: mono ... 20: five channels
 // plus low frequency).
 int ats_channels(uint8_t a) {
-  static const uint8_t counts[21] = {1, 2, 3, 4, 3, 4, 5, 3, 4, 5, 4,
-                                     5, 6, 4, 5, 4, 5, 6, 5, 5, 6};
+  static const uint8_t counts[21] = {1, 2, 3, 4, 3, 4, 5, 3, 4, 5, 4, 5, 6, 4, 5, 4, 5, 6, 5, 5, 6};
   return a < 21 ? counts[a] : 0;
 }
 

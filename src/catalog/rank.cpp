@@ -32,9 +32,7 @@ constexpr double kMinBitsPerSecond = 50e3;
 
 struct Span {
   uint32_t first, last;
-  bool operator<(const Span &o) const {
-    return first != o.first ? first < o.first : last < o.last;
-  }
+  bool operator<(const Span &o) const { return first != o.first ? first < o.first : last < o.last; }
   bool operator==(const Span &o) const { return first == o.first && last == o.last; }
 };
 
@@ -136,7 +134,9 @@ bool implausible(const Title &t, int64_t vob_blocks, bool *outside) {
          (t.blocks > 0 && bad_blocks * 10 >= t.blocks);
 }
 
-int64_t title_ms(const Title &t) { return t.rate == kRateNone ? 0 : frames_to_ms(t.frames, t.rate); }
+int64_t title_ms(const Title &t) {
+  return t.rate == kRateNone ? 0 : frames_to_ms(t.frames, t.rate);
+}
 
 // Longer first; then more blocks; then the lower number.
 bool before(const Title &a, const Title &b) {
@@ -186,100 +186,127 @@ const Title *find_title(const Model &model, uint16_t number) {
   return nullptr;
 }
 
+namespace {
+
+int64_t vob_blocks_of(const Model &model, uint16_t title_set) {
+  for (const TitleSet &ts : model.title_sets)
+    if (ts.number == title_set)
+      return ts.vob_blocks;
+  return -1;
+}
+
+// The other title of the same set holding all of title i's cells and
+// playing them closest to disc order, or n when there is none.
+size_t closest_holder(const Vec<Title> &titles, const Vec<Shape> &shapes, size_t i) {
+  const size_t n = titles.size();
+  size_t best = n;
+  for (size_t j = 0; j < n; ++j) {
+    const Shape &o = shapes[j];
+    if (j == i || titles[j].title_set != titles[i].title_set || o.repeated || o.sorted.empty())
+      continue;
+    if (best < n && o.steps_back >= shapes[best].steps_back)
+      continue;
+    if (subset(shapes[i].sorted, o.sorted))
+      best = j;
+  }
+  return best;
+}
+
+// The exclusions of title i (signal 2).
+void judge(const Model &model, Vec<Title> &titles, const Vec<Shape> &shapes, size_t i) {
+  Title &t = titles[i];
+  const Shape &s = shapes[i];
+  if (s.sorted.empty() || (t.frames == 0 && t.blocks == 0)) {
+    t.rank_reasons |= kRankEmpty;
+    return;
+  }
+  bool outside = false;
+  if (implausible(t, vob_blocks_of(model, t.title_set), &outside))
+    t.rank_reasons |= kRankImplausible;
+  if (outside)
+    t.rank_reasons |= kRankOutsideVobs;
+  if (s.repeated)
+    t.rank_reasons |= kRankRepeated;
+  // Only a title that repeats a cell or steps back can be a decoy. The
+  // comparison is quadratic: a disc holds at most 99 titles, a damaged
+  // table may claim thousands, which are then not compared.
+  if (titles.size() > 1024 || (!s.repeated && s.steps_back == 0))
+    return;
+  // The title a repetition repeats, or the title this one reorders when
+  // that plays the cells closer to disc order.
+  const size_t best = closest_holder(titles, shapes, i);
+  if (best == titles.size())
+    return;
+  if (s.repeated) {
+    t.rank_related = titles[best].number;
+  } else if (shapes[best].steps_back < s.steps_back) {
+    t.rank_reasons |= kRankReordered;
+    t.rank_related = titles[best].number;
+  }
+}
+
+// The title the evidence says the disc plays first, when it can play.
+Title *first_played(Model *model) {
+  if (model->evidence.first_played == 0)
+    return nullptr;
+  for (Title &t : model->titles)
+    if (t.number == model->evidence.first_played &&
+        (t.rank_reasons & (kRankEmpty | kRankOutsideVobs)) == 0)
+      return &t;
+  return nullptr;
+}
+
+// Ranks 1, 2, ...: the first-played title (signal 1), then the titles kept
+// from the longest (signal 3).
+bool order(Model *model) {
+  Vec<Title> &titles = model->titles;
+  uint32_t next_rank = 1;
+  if (Title *first = first_played(model)) {
+    first->rank_reasons = kRankFirstPlayed;
+    first->rank_related = 0;
+    first->rank = next_rank++;
+  }
+  Vec<uint32_t> kept; // indices into titles
+  if (!kept.reserve(titles.size()))
+    return false;
+  for (size_t i = 0; i < titles.size(); ++i)
+    if (titles[i].rank == 0 && titles[i].rank_reasons == 0)
+      kept.push_back(static_cast<uint32_t>(i));
+  // Sorted so that the best comes last.
+  heap_sort(kept, [&](uint32_t a, uint32_t b) { return before(titles[b], titles[a]); });
+  for (size_t k = kept.size(); k > 0; --k) {
+    Title &t = titles[kept[k - 1]];
+    if (k == kept.size())
+      t.rank_reasons |= kRankLongest;
+    t.rank = next_rank++;
+  }
+  return true;
+}
+
+} // namespace
+
 bool rank_titles(Model *model) {
   Vec<Title> &titles = model->titles;
-  const size_t n = titles.size();
   model->main_title = model->longest_title = 0;
   Vec<Shape> shapes;
-  if (!shapes.reserve(n))
+  if (!shapes.reserve(titles.size()))
     return false;
+  const Title *longest = nullptr; // excluded or not
   for (Title &t : titles) {
     t.rank = 0;
     t.rank_reasons = 0;
     t.rank_related = 0;
     if (!make_shape(t, shapes.push()))
       return false;
-  }
-  // The longest, excluded or not.
-  const Title *longest = nullptr;
-  for (const Title &t : titles)
     if (!t.cells.empty() && (longest == nullptr || before(t, *longest)))
       longest = &t;
+  }
   if (longest != nullptr)
     model->longest_title = longest->number;
-
-  for (size_t i = 0; i < n; ++i) {
-    Title &t = titles[i];
-    const Shape &s = shapes[i];
-    if (s.sorted.empty() || (t.frames == 0 && t.blocks == 0)) {
-      t.rank_reasons |= kRankEmpty;
-      continue;
-    }
-    int64_t vob_blocks = -1;
-    for (const TitleSet &ts : model->title_sets)
-      if (ts.number == t.title_set)
-        vob_blocks = ts.vob_blocks;
-    bool outside = false;
-    if (implausible(t, vob_blocks, &outside))
-      t.rank_reasons |= kRankImplausible;
-    if (outside)
-      t.rank_reasons |= kRankOutsideVobs;
-    if (s.repeated)
-      t.rank_reasons |= kRankRepeated;
-    // Pairwise comparison is quadratic: a disc holds at most 99 titles, a
-    // damaged table may claim thousands, which are then not compared.
-    // Only a title that repeats a cell or steps back can be a decoy.
-    if (n > 1024 || (!s.repeated && s.steps_back == 0))
-      continue;
-    // The other title of the same set holding all of this one's cells and
-    // playing them closest to disc order: the title a repetition repeats,
-    // or, when it plays them closer to disc order than this one, the title
-    // this one reorders.
-    size_t best = n;
-    for (size_t j = 0; j < n; ++j) {
-      const Shape &o = shapes[j];
-      if (j == i || titles[j].title_set != t.title_set || o.repeated || o.sorted.empty() ||
-          (best < n && o.steps_back >= shapes[best].steps_back) || !subset(s.sorted, o.sorted))
-        continue;
-      best = j;
-    }
-    if (best == n)
-      continue;
-    if (s.repeated)
-      t.rank_related = titles[best].number;
-    else if (shapes[best].steps_back < s.steps_back) {
-      t.rank_reasons |= kRankReordered;
-      t.rank_related = titles[best].number;
-    }
-  }
-
-  // Kept titles in order; the first-played title, when it can play, first.
-  Title *first = nullptr;
-  if (model->evidence.first_played != 0)
-    for (Title &t : titles)
-      if (t.number == model->evidence.first_played &&
-          !(t.rank_reasons & (kRankEmpty | kRankOutsideVobs)))
-        first = &t;
-  uint32_t next_rank = 1;
-  if (first != nullptr) {
-    first->rank_reasons = kRankFirstPlayed;
-    first->rank_related = 0;
-    first->rank = next_rank++;
-  }
-  Vec<Title *> kept;
-  if (!kept.reserve(n))
+  for (size_t i = 0; i < titles.size(); ++i)
+    judge(*model, titles, shapes, i);
+  if (!order(model))
     return false;
-  for (Title &t : titles)
-    if (t.rank == 0 && t.rank_reasons == 0)
-      kept.push_back(&t);
-  // Sorted so that the best comes last.
-  heap_sort(kept, [](const Title *a, const Title *b) { return before(*b, *a); });
-  for (size_t k = kept.size(); k > 0; --k) {
-    Title *t = kept[k - 1];
-    if (k == kept.size())
-      t->rank_reasons |= kRankLongest;
-    t->rank = next_rank++;
-  }
   for (Title &t : titles) {
     if (t.rank == 1)
       model->main_title = t.number;

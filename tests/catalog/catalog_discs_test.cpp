@@ -52,7 +52,8 @@ void expect_small_audio(const zurudovoru_catalog_t *cat) {
   EXPECT_STREQ(zurudovoru_title_set_audio_format(one), "LPCM");
   EXPECT_EQ(zurudovoru_title_set_audio_sample_rate(one), 96000);
   EXPECT_EQ(zurudovoru_title_set_audio_channels(one), 2);
-  EXPECT_STREQ(zurudovoru_title_set_audio_format(zurudovoru_catalog_audio_title_set(cat, 1)), "DTS");
+  EXPECT_STREQ(zurudovoru_title_set_audio_format(zurudovoru_catalog_audio_title_set(cat, 1)),
+               "DTS");
 }
 
 class Discs : public testing::TestWithParam<Mode> {};
@@ -228,7 +229,8 @@ TEST(Discs, FailuresOfTheOpen) {
     zuru_test::write_info(dir, 0, InfoPair({}, d.manager_file().data));
     zuru_test::write_info(dir, 1, InfoPair(d.sets[0].file()));
   });
-  EXPECT_EQ(o->warnings(), std::vector<std::string>{"VIDEO_TS.IFO: missing, read from VIDEO_TS.BUP"});
+  EXPECT_EQ(o->warnings(),
+            std::vector<std::string>{"VIDEO_TS.IFO: missing, read from VIDEO_TS.BUP"});
 
   zurudovoru_catalog_t *cat = reinterpret_cast<zurudovoru_catalog_t *>(1);
   EXPECT_EQ(zurudovoru_catalog_open(nullptr, &cat), ZURUDOVORU_INVALID_ARGUMENT);

@@ -61,8 +61,8 @@ struct Opened {
 };
 
 // A tree filled by `fill`, opened as DVD-Video (or DVD-Audio), catalogued.
-inline std::unique_ptr<Opened> open_tree(const std::function<void(const zuru_test::TempDir &)> &fill,
-                                         bool audio = false) {
+inline std::unique_ptr<Opened>
+open_tree(const std::function<void(const zuru_test::TempDir &)> &fill, bool audio = false) {
   auto o = std::make_unique<Opened>();
   o->dir = std::make_unique<zuru_test::TempDir>();
   fill(*o->dir);

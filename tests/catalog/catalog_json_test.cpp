@@ -1,7 +1,7 @@
 // The JSON writer: RFC 8259 strings from Latin-1 disc text, with DEL and
 // the C1 controls escaped as well, and documents that always parse.
-#include "catalog/catalog_fixture.hpp"
 #include "base/alloc.hpp"
+#include "catalog/catalog_fixture.hpp"
 #include "catalog/json_writer.hpp"
 
 namespace {

@@ -70,12 +70,9 @@ TEST(Ranking, DecoysAreExcluded) {
   EXPECT_EQ(zurudovoru_catalog_main_title(o->cat), 2);
   EXPECT_EQ(zurudovoru_catalog_longest_title(o->cat), 4);
   const Want want[] = {
-      {0, ZURUDOVORU_REASON_REORDERED, 2},
-      {1, ZURUDOVORU_REASON_LONGEST, 0},
-      {0, ZURUDOVORU_REASON_REPEATED, 2},
-      {0, ZURUDOVORU_REASON_IMPLAUSIBLE, 0},
-      {0, ZURUDOVORU_REASON_OUTSIDE_VOBS, 0},
-      {2, 0, 0},
+      {0, ZURUDOVORU_REASON_REORDERED, 2},    {1, ZURUDOVORU_REASON_LONGEST, 0},
+      {0, ZURUDOVORU_REASON_REPEATED, 2},     {0, ZURUDOVORU_REASON_IMPLAUSIBLE, 0},
+      {0, ZURUDOVORU_REASON_OUTSIDE_VOBS, 0}, {2, 0, 0},
       {0, ZURUDOVORU_REASON_EMPTY, 0},
   };
   for (int i = 0; i < 7; ++i) {
@@ -87,7 +84,8 @@ TEST(Ranking, DecoysAreExcluded) {
   }
   EXPECT_STREQ(zurudovoru_title_rank_text(o->title(0)),
                "excluded: its cells are a reordering of another title's (title 2)");
-  EXPECT_STREQ(zurudovoru_title_rank_text(o->title(1)), "main title: the longest of the titles kept");
+  EXPECT_STREQ(zurudovoru_title_rank_text(o->title(1)),
+               "main title: the longest of the titles kept");
   EXPECT_STREQ(zurudovoru_title_rank_text(o->title(5)), "kept: rank 2 by duration");
   nlohmann::json doc = o->json();
   EXPECT_EQ(doc["main_title"], 2);
@@ -99,9 +97,9 @@ TEST(Ranking, DecoysAreExcluded) {
 // in order beside it, is not excluded: only a closer-to-disc-order title
 // makes a reordering a decoy.
 TEST(Ranking, ReorderingNeedsAnOrderedTitle) {
-  VideoDisc d = VideoDisc::of({VideoTitleSet::of(
-      {chain(pool_cells({2, 1, 3})), chain(pool_cells({3, 2, 1}))}, {parts(1, 3), parts(2, 3)},
-      4 * kCellBlocks)});
+  VideoDisc d =
+      VideoDisc::of({VideoTitleSet::of({chain(pool_cells({2, 1, 3})), chain(pool_cells({3, 2, 1}))},
+                                       {parts(1, 3), parts(2, 3)}, 4 * kCellBlocks)});
   auto o = open_video(d, Mode::tree);
   ASSERT_EQ(o->status, ZURUDOVORU_OK);
   // Title 1 steps back once, title 2 twice: title 2 is title 1 reordered.
@@ -121,7 +119,8 @@ TEST(Ranking, FirstPlayedEvidence) {
   EXPECT_EQ(zurudovoru_catalog_main_title(o->cat), 6);
   EXPECT_EQ(zurudovoru_title_rank_reasons(o->title(5)), unsigned{ZURUDOVORU_REASON_FIRST_PLAYED});
   EXPECT_EQ(zurudovoru_title_rank(o->title(1)), 2);
-  EXPECT_STREQ(zurudovoru_title_rank_text(o->title(5)), "main title: the title the disc plays first");
+  EXPECT_STREQ(zurudovoru_title_rank_text(o->title(5)),
+               "main title: the title the disc plays first");
   ASSERT_TRUE(zuru::catalog::set_first_played(m, 5)); // past the title objects
   EXPECT_EQ(zurudovoru_catalog_main_title(o->cat), 2);
   ASSERT_TRUE(zuru::catalog::set_first_played(m, 42));

@@ -11,8 +11,8 @@ protected:
   void SetUp() override {
     if (GetParam() == Mode::tree) {
       o = std::make_unique<Opened>();
-      o->disc = DVDOpen2(o->own_log.priv(), o->own_log.cb(),
-                         zuru_test::sample_path("sample").c_str());
+      o->disc =
+          DVDOpen2(o->own_log.priv(), o->own_log.cb(), zuru_test::sample_path("sample").c_str());
       o->catalogue();
     } else {
       o = open_image(zuru_test::read_file(zuru_test::sample_path("sample.iso")));

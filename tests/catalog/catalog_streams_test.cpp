@@ -11,7 +11,8 @@ using zuru_test::SubpAttr;
 using zuru_test::VideoDisc;
 
 // One title set whose title streams are set by the test.
-std::unique_ptr<Opened> open_with(const std::function<void(zuru_test::VtsiMat &, zuru_test::Pgc &)> &edit) {
+std::unique_ptr<Opened>
+open_with(const std::function<void(zuru_test::VtsiMat &, zuru_test::Pgc &)> &edit) {
   VideoDisc d = VideoDisc::simple(1, 1, 10);
   edit(d.sets[0].tables.mat, d.sets[0].tables.pgcit->chains[0]);
   auto o = open_video(d, Mode::tree);
@@ -47,15 +48,24 @@ AudioAttr audio(unsigned format, unsigned quant, unsigned freq, unsigned channel
 }
 
 const AudioCase kAudio[] = {
-    {"ac3 5.1, stream 2", audio(0, 3, 0, 5, "en", 1), 0x8200, 0x82, "AC-3", 6, 48000, 0, -1, "en", "normal", nullptr, true},
-    {"dts", audio(6, 3, 0, 5, "de", 2), 0x8100, 0x89, "DTS", 6, 48000, 0, -1, "de", "visually impaired", nullptr, true},
-    {"lpcm 16", audio(4, 0, 0, 1, "fr", 3), 0x8000, 0xA0, "LPCM", 2, 48000, 16, -1, "fr", "director's comments", nullptr, true},
-    {"lpcm 20 96k", audio(4, 1, 1, 1, "", 4), 0x8300, 0xA3, "LPCM", 2, 96000, 20, -1, nullptr, "alternate director's comments", nullptr, true},
-    {"lpcm 24", audio(4, 2, 0, 7), 0x8000, 0xA0, "LPCM", 8, 48000, 24, -1, nullptr, nullptr, nullptr, true},
-    {"mpeg-1 drc", audio(2, 1, 0, 1, "", 0, 1), 0x8000, 0xC0, "MPEG-1", 2, 48000, 0, 1, nullptr, nullptr, "karaoke", true},
-    {"mpeg-2 no drc", audio(3, 0, 0, 5, "", 0, 2), 0x8400, 0xC4, "MPEG-2", 6, 48000, 0, 0, nullptr, nullptr, "surround", true},
-    {"reserved format", audio(1, 0, 2, 0, "", 9, 3), 0x8000, -1, "unknown (1)", 1, 0, 0, -1, nullptr, "reserved", "reserved", true},
-    {"unavailable", audio(0, 3, 0, 1, "ja"), 0x0000, 0x80, "AC-3", 2, 48000, 0, -1, "ja", nullptr, nullptr, false},
+    {"ac3 5.1, stream 2", audio(0, 3, 0, 5, "en", 1), 0x8200, 0x82, "AC-3", 6, 48000, 0, -1, "en",
+     "normal", nullptr, true},
+    {"dts", audio(6, 3, 0, 5, "de", 2), 0x8100, 0x89, "DTS", 6, 48000, 0, -1, "de",
+     "visually impaired", nullptr, true},
+    {"lpcm 16", audio(4, 0, 0, 1, "fr", 3), 0x8000, 0xA0, "LPCM", 2, 48000, 16, -1, "fr",
+     "director's comments", nullptr, true},
+    {"lpcm 20 96k", audio(4, 1, 1, 1, "", 4), 0x8300, 0xA3, "LPCM", 2, 96000, 20, -1, nullptr,
+     "alternate director's comments", nullptr, true},
+    {"lpcm 24", audio(4, 2, 0, 7), 0x8000, 0xA0, "LPCM", 8, 48000, 24, -1, nullptr, nullptr,
+     nullptr, true},
+    {"mpeg-1 drc", audio(2, 1, 0, 1, "", 0, 1), 0x8000, 0xC0, "MPEG-1", 2, 48000, 0, 1, nullptr,
+     nullptr, "karaoke", true},
+    {"mpeg-2 no drc", audio(3, 0, 0, 5, "", 0, 2), 0x8400, 0xC4, "MPEG-2", 6, 48000, 0, 0, nullptr,
+     nullptr, "surround", true},
+    {"reserved format", audio(1, 0, 2, 0, "", 9, 3), 0x8000, -1, "unknown (1)", 1, 0, 0, -1,
+     nullptr, "reserved", "reserved", true},
+    {"unavailable", audio(0, 3, 0, 1, "ja"), 0x0000, 0x80, "AC-3", 2, 48000, 0, -1, "ja", nullptr,
+     nullptr, false},
 };
 
 TEST(Streams, AudioAttributes) {

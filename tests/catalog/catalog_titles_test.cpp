@@ -56,7 +56,8 @@ TEST_P(Titles, PartsAcrossChains) {
   EXPECT_EQ(zurudovoru_title_duration_ms(t), 65000);
   EXPECT_EQ(zurudovoru_title_duration_frames(t), 65u * 25);
   EXPECT_EQ(zurudovoru_title_size_bytes(t), 650u * 2048);
-  expect_chapters(t, {{1, 1, 0, 0, 0, 10000}, {1, 2, 1, 1, 10000, 20000}, {2, 1, 2, 3, 30000, 35000}});
+  expect_chapters(t,
+                  {{1, 1, 0, 0, 0, 10000}, {1, 2, 1, 1, 10000, 20000}, {2, 1, 2, 3, 30000, 35000}});
   ASSERT_EQ(zurudovoru_title_cell_count(t), 4);
   const int pgcs[] = {1, 1, 2, 2}, numbers[] = {1, 2, 1, 2}, chapters[] = {1, 2, 3, 3};
   for (int i = 0; i < 4; ++i) {
@@ -103,8 +104,8 @@ TEST_P(Titles, AngleBlock) {
     cells.push_back(c);
   }
   cells.push_back(cell(400, 499, hmsf(0, 0, 10)));
-  VideoDisc d = VideoDisc::of({VideoTitleSet::of({chain(cells, {1, 2, 5})},
-                                                 {{Ptt{1, 1}, Ptt{1, 2}, Ptt{1, 3}}})});
+  VideoDisc d = VideoDisc::of(
+      {VideoTitleSet::of({chain(cells, {1, 2, 5})}, {{Ptt{1, 1}, Ptt{1, 2}, Ptt{1, 3}}})});
   d.manager.tt_srpt->titles[0].nr_of_angles = 3;
   auto o = open_video(d, GetParam());
   ASSERT_EQ(o->status, ZURUDOVORU_OK);
@@ -112,7 +113,8 @@ TEST_P(Titles, AngleBlock) {
   EXPECT_EQ(zurudovoru_title_angles(t), 3);
   EXPECT_EQ(zurudovoru_title_duration_ms(t), 40000);
   EXPECT_EQ(zurudovoru_title_size_bytes(t), 300u * 2048);
-  expect_chapters(t, {{1, 1, 0, 0, 0, 10000}, {1, 2, 1, 3, 10000, 20000}, {1, 3, 4, 4, 30000, 10000}});
+  expect_chapters(t,
+                  {{1, 1, 0, 0, 0, 10000}, {1, 2, 1, 3, 10000, 20000}, {1, 3, 4, 4, 30000, 10000}});
   EXPECT_EQ(zurudovoru_chapter_blocks(zurudovoru_title_chapter(t, 1)), 100u);
   const int positions[] = {ZURUDOVORU_BLOCK_NONE, ZURUDOVORU_BLOCK_FIRST, ZURUDOVORU_BLOCK_MIDDLE,
                            ZURUDOVORU_BLOCK_LAST, ZURUDOVORU_BLOCK_NONE};
@@ -123,8 +125,9 @@ TEST_P(Titles, AngleBlock) {
     EXPECT_EQ(zurudovoru_cell_is_angle_1(c), i != 2 && i != 3) << i;
     EXPECT_EQ(zurudovoru_cell_seamless_angle(c), i >= 1 && i <= 3) << i;
   }
-  EXPECT_STREQ(zurudovoru_block_position_name(zurudovoru_cell_block_position(zurudovoru_title_cell(t, 2))),
-               "middle");
+  EXPECT_STREQ(
+      zurudovoru_block_position_name(zurudovoru_cell_block_position(zurudovoru_title_cell(t, 2))),
+      "middle");
   // Played with angle 1, the blocks sum to the title's size.
   EXPECT_EQ(o->json()["titles"][0]["cells"][3]["block"], "last");
 }
@@ -137,10 +140,10 @@ TEST_P(Titles, FramesAreExact) {
   for (uint32_t i = 0; i < 3; ++i)
     cells.push_back(cell(10 * i, 10 * i + 9, hmsf(0, 0, 0, 1, kNtsc)));
   // An hour of NTSC frames in two cells: 107999 + 1 frames.
-  VideoDisc d = VideoDisc::of({VideoTitleSet::of(
-      {chain(cells), chain({cell(100, 20099, hmsf(0, 59, 59, 29, kNtsc)),
-                            cell(20100, 20199, hmsf(0, 0, 0, 1, kNtsc))})},
-      {{Ptt{1, 1}, Ptt{1, 2}, Ptt{1, 3}}, {Ptt{2, 1}, Ptt{2, 2}}})});
+  VideoDisc d = VideoDisc::of(
+      {VideoTitleSet::of({chain(cells), chain({cell(100, 20099, hmsf(0, 59, 59, 29, kNtsc)),
+                                               cell(20100, 20199, hmsf(0, 0, 0, 1, kNtsc))})},
+                         {{Ptt{1, 1}, Ptt{1, 2}, Ptt{1, 3}}, {Ptt{2, 1}, Ptt{2, 2}}})});
   auto o = open_video(d, GetParam());
   ASSERT_EQ(o->status, ZURUDOVORU_OK);
   const zurudovoru_title_t *t = o->title(0);
@@ -165,11 +168,12 @@ TEST_P(Titles, FramesAreExact) {
 // Parts that name no chain, no program or an empty chain point at no cell:
 // the chapter is listed without cells and the catalogue says so.
 TEST_P(Titles, PartsPointingNowhere) {
-  VideoDisc d = VideoDisc::of({VideoTitleSet::of(
-      {chain({cell(0, 99, hmsf(0, 0, 10))})}, {{Ptt{1, 1}, Ptt{7, 1}, Ptt{1, 9}}})});
+  VideoDisc d = VideoDisc::of({VideoTitleSet::of({chain({cell(0, 99, hmsf(0, 0, 10))})},
+                                                 {{Ptt{1, 1}, Ptt{7, 1}, Ptt{1, 9}}})});
   auto o = open_video(d, GetParam());
   ASSERT_EQ(o->status, ZURUDOVORU_OK);
-  expect_chapters(o->title(0), {{1, 1, 0, 0, 0, 10000}, {7, 1, -1, -1, -1, -1}, {1, 9, -1, -1, -1, -1}});
+  expect_chapters(o->title(0),
+                  {{1, 1, 0, 0, 0, 10000}, {7, 1, -1, -1, -1, -1}, {1, 9, -1, -1, -1, -1}});
   EXPECT_EQ(o->warnings(),
             std::vector<std::string>{"title 1: a part points at no cell of VTS_01_0.IFO"});
   nlohmann::json ch = o->json()["titles"][0]["chapters"][1];
@@ -184,8 +188,8 @@ TEST(TitlesBound, ManyTitlesOfOneHugeTitle) {
   std::vector<zuru_test::CellPlayback> cells;
   for (uint32_t i = 0; i < 255; ++i)
     cells.push_back(cell(300 * i, 300 * i + 299, hmsf(0, 0, 1)));
-  VideoDisc d = VideoDisc::of(
-      {VideoTitleSet::of({chain(cells, {1})}, {std::vector<Ptt>(99, Ptt{1, 1})})});
+  VideoDisc d =
+      VideoDisc::of({VideoTitleSet::of({chain(cells, {1})}, {std::vector<Ptt>(99, Ptt{1, 1})})});
   for (int i = 0; i < 199; ++i)
     d.list_title(1, 1);
   auto o = open_video(d, Mode::image);

@@ -38,8 +38,8 @@ struct VideoTitleSet {
 };
 
 struct VideoDisc {
-  ManagerTables manager;            // manager.tt_srpt lists the titles
-  std::vector<VideoTitleSet> sets;  // VTS_01, VTS_02, ...
+  ManagerTables manager;           // manager.tt_srpt lists the titles
+  std::vector<VideoTitleSet> sets; // VTS_01, VTS_02, ...
   bool with_manager = true;
 
   // A disc of one title set holding `titles` titles, title k of one chain

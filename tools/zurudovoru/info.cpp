@@ -226,7 +226,7 @@ void print_overview(const DiscSource &src, const zurudovoru_catalog_t *cat) {
   const int kind = zurudovoru_catalog_kind(cat);
   std::printf("disc: %s\n", src.path.c_str());
   std::printf("opened as: %s, %s\n", src.mode == "tree" ? "directory tree" : "image",
-              kind == ZURUDOVORU_KIND_HYBRID ? "DVD-Video and DVD-Audio (hybrid)"
+              kind == ZURUDOVORU_KIND_HYBRID  ? "DVD-Video and DVD-Audio (hybrid)"
               : kind == ZURUDOVORU_KIND_AUDIO ? "DVD-Audio"
                                               : "DVD-Video");
   print_volume_names(src.volumes);
@@ -261,7 +261,8 @@ void print_title(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
   }
   std::printf("  duration: %s (%" PRIu64 " frames at %s)\n",
               format_ms(zurudovoru_title_duration_ms(t)).c_str(),
-              zurudovoru_title_duration_frames(t), fps_text(t).empty() ? "an unknown rate" : fps_text(t).c_str());
+              zurudovoru_title_duration_frames(t),
+              fps_text(t).empty() ? "an unknown rate" : fps_text(t).c_str());
   std::printf("  size: %" PRIu64 " bytes (%s)\n", zurudovoru_title_size_bytes(t),
               size_text(zurudovoru_title_size_bytes(t)).c_str());
   std::printf("  ranking: %s\n", zurudovoru_title_rank_text(t));
@@ -325,7 +326,8 @@ void print_title(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
                 zurudovoru_cell_first_sector(c), zurudovoru_cell_last_sector(c),
                 format_ms(zurudovoru_cell_duration_ms(c)).c_str());
     if (zurudovoru_cell_block_type(c) == 1)
-      std::printf(", angle block %s", zurudovoru_block_position_name(zurudovoru_cell_block_position(c)));
+      std::printf(", angle block %s",
+                  zurudovoru_block_position_name(zurudovoru_cell_block_position(c)));
     if (zurudovoru_cell_seamless(c))
       std::printf(", seamless");
     if (zurudovoru_cell_interleaved(c))
@@ -368,14 +370,14 @@ void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int titl
       continue;
     doc["path"] = src.path;
     doc["mode"] = src.mode;
-    doc["iso9660"] = (v.iso_volume_id || v.iso_volume_set_id)
-                         ? json{{"volume_id", opt(v.iso_volume_id)},
-                                {"volume_set_id", opt(v.iso_volume_set_id)}}
-                         : json(nullptr);
-    doc["udf"] = (v.udf_volume_id || v.udf_volume_set_id)
-                     ? json{{"volume_id", opt(v.udf_volume_id)},
-                            {"volume_set_id", opt(v.udf_volume_set_id)}}
-                     : json(nullptr);
+    doc["iso9660"] =
+        (v.iso_volume_id || v.iso_volume_set_id)
+            ? json{{"volume_id", opt(v.iso_volume_id)}, {"volume_set_id", opt(v.iso_volume_set_id)}}
+            : json(nullptr);
+    doc["udf"] =
+        (v.udf_volume_id || v.udf_volume_set_id)
+            ? json{{"volume_id", opt(v.udf_volume_id)}, {"volume_set_id", opt(v.udf_volume_set_id)}}
+            : json(nullptr);
   }
   // Escaped to ASCII: no byte of disc text reaches the terminal raw.
   const json &shown = title > 0 ? doc["titles"][static_cast<size_t>(title - 1)] : doc;
