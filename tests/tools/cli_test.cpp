@@ -361,6 +361,21 @@ TEST(Cli, MissingTitleSetIsAWarning) {
   EXPECT_NE(one.err.find("zurudovoru: title set 2: missing"), std::string::npos) << one.err;
 }
 
+TEST(Cli, HybridDiscShowsBothSides) {
+  zuru_test::TempDir dir;
+  for (const zuru_test::DiscFile &f : zuru_test::AudioDisc::small().files())
+    dir.write("AUDIO_TS/" + f.name, f.bytes);
+  zuru_test::VideoDisc::simple(2, 2, 30).write_tree(dir);
+  Result r = run({"info", dir.path()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char *line : {"opened as: directory tree, DVD-Video and DVD-Audio (hybrid)\n",
+                           "titles: 2, main title: 1\n", "audio title sets: 2\n",
+                           "  audio title set 1: LPCM 96 kHz 2ch\n", "audio titles: 3\n",
+                           "    track 2: starts 0:00:02.000, length 0:00:02.000, from sector 2\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+  EXPECT_EQ(r.err, "");
+}
+
 TEST(Cli, EverySubcommandHasHelp) {
   for (const char *sub : {"info", "dump", "nav", "copy", "id"}) {
     Result r = run({sub, "--help"});
