@@ -261,7 +261,9 @@ ZURU_API const zurudovoru_audio_t *zurudovoru_title_audio(const zurudovoru_title
 /* The stream's number in the title set (0-7). */
 ZURU_API int zurudovoru_audio_index(const zurudovoru_audio_t *a);
 /* The MPEG stream id a player demuxes: AC-3 0x80+n, DTS 0x88+n, LPCM
- * 0xA0+n (in private stream 1), MPEG-1/2 audio 0xC0+n; -1 for formats
+ * 0xA0+n (in private stream 1), MPEG-1/2 audio 0xC0+n, with n the stream
+ * number the entry chain's audio control word gives the decoder (the
+ * stream's index when the chain marks it unavailable); -1 for formats
  * without one. */
 ZURU_API int zurudovoru_audio_stream_id(const zurudovoru_audio_t *a);
 /* "AC-3", "MPEG-1", "MPEG-2", "LPCM", "DTS" or "unknown (n)". */
