@@ -6,8 +6,10 @@
 // the walk of every title's parts and cells, the streams, the ranking, the
 // disc identifier and the look for an audio side. Goal: at most 1.5 times
 // the baseline. A second baseline adds DVDDiscID, the identifier the
-// catalogue computes from the same files. The image is served from
-// memory; the ratios are printed at the end.
+// catalogue computes from the same files: its MD5 over the ten files it
+// covers costs more than the opens themselves, so the first ratio is
+// mostly the identifier's. The image is served from memory; the ratios
+// are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdarg>

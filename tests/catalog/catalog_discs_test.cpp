@@ -117,6 +117,56 @@ TEST_P(Discs, HybridDisc) {
   }
 }
 
+// Menus of the manager and of a title set: language units (two sharing one
+// table), menu types from the entry chains, durations.
+TEST(Discs, Menus) {
+  VideoDisc d = VideoDisc::simple(1, 1, 10);
+  zuru_test::Pgcit menus;
+  menus.chains = {zuru_test::chain({zuru_test::cell(0, 9, zuru_test::hmsf(0, 0, 30))}),
+                  zuru_test::chain({zuru_test::cell(10, 19, zuru_test::hmsf(0, 1, 0))}),
+                  zuru_test::chain({zuru_test::cell(20, 29, zuru_test::hmsf(0, 0, 5)),
+                                    zuru_test::cell(30, 39, zuru_test::hmsf(0, 0, 5))})};
+  menus.srp.assign(3, zuru_test::PgciSrp{});
+  const uint8_t ids[] = {0x83, 0x85, 0x00}; // root, audio, a chain no menu enters by
+  const zuru_test::Time times[] = {zuru_test::hmsf(0, 0, 30), zuru_test::hmsf(0, 1, 0),
+                                   zuru_test::hmsf(0, 0, 10)};
+  for (size_t i = 0; i < 3; ++i) {
+    menus.srp[i].entry_id = ids[i];
+    menus.srp[i].chain = i;
+    menus.chains[i].playback_time = times[i]; // a menu's duration is its chain's
+  }
+  zuru_test::PgciUt ut;
+  ut.pgcits = {menus};
+  ut.lu = {zuru_test::PgciLu{zuru_test::lang_code("en"), 0, 0xc0, 0, {}},
+           zuru_test::PgciLu{zuru_test::lang_code("fr"), 0, 0xc0, 0, {}}};
+  d.sets[0].tables.menu_pgci_ut = ut;
+  d.manager.menu_pgci_ut = zuru_test::PgciUt{};
+  auto o = open_video(d, Mode::image);
+  ASSERT_EQ(o->status, ZURUDOVORU_OK);
+  ASSERT_EQ(zurudovoru_catalog_menu_domain_count(o->cat), 2); // the manager's and the set's
+  EXPECT_EQ(zurudovoru_menu_domain_title_set(zurudovoru_catalog_menu_domain(o->cat, 0)), 0);
+  const zurudovoru_menu_domain_t *dom = zurudovoru_catalog_menu_domain(o->cat, 1);
+  EXPECT_EQ(zurudovoru_menu_domain_title_set(dom), 1);
+  ASSERT_EQ(zurudovoru_menu_domain_language_count(dom), 2);
+  EXPECT_STREQ(zurudovoru_menu_language_code(zurudovoru_menu_domain_language(dom, 1)), "fr");
+  const zurudovoru_menu_language_t *en = zurudovoru_menu_domain_language(dom, 0);
+  EXPECT_EQ(zurudovoru_menu_language_exists(en), 0xc0);
+  ASSERT_EQ(zurudovoru_menu_language_menu_count(en), 3);
+  const char *types[] = {"root", "audio", nullptr};
+  const int64_t ms[] = {30000, 60000, 10000};
+  for (int i = 0; i < 3; ++i) {
+    const zurudovoru_menu_t *m = zurudovoru_menu_language_menu(en, i);
+    EXPECT_EQ(zurudovoru_menu_pgc(m), i + 1);
+    EXPECT_STREQ(zurudovoru_menu_type_name(m), types[i]);
+    EXPECT_EQ(zurudovoru_menu_cell_count(m), i == 2 ? 2 : 1);
+    EXPECT_EQ(zurudovoru_menu_duration_ms(m), ms[i]);
+  }
+  nlohmann::json j = o->json()["menus"][1]["languages"][1];
+  EXPECT_EQ(j["language"], "fr");
+  EXPECT_EQ(j["menus"][0]["type"], "root");
+  EXPECT_TRUE(j["menus"][2]["type"].is_null());
+}
+
 // An audio side whose manager cannot be read leaves the video side whole.
 TEST(Discs, HybridWithDamagedAudioSide) {
   const VideoDisc v = VideoDisc::simple(1, 2, 30);
