@@ -95,6 +95,20 @@ public:
   static Ifo open_vtsi(dvd_disc_t *disc, int title) { return Ifo(ifoOpenVTSI(disc, title)); }
 };
 
+// A disc catalogue (zurudovoru_catalog_close). It keeps no hold on its
+// disc. open() gives the status through `status` when asked.
+class Catalog : public detail::Handle<zurudovoru_catalog_t, zurudovoru_catalog_close> {
+public:
+  using Handle::Handle;
+  static Catalog open(dvd_disc_t *disc, int *status = nullptr) {
+    zurudovoru_catalog_t *cat = nullptr;
+    const int s = zurudovoru_catalog_open(disc, &cat);
+    if (status != nullptr)
+      *status = s;
+    return Catalog(cat);
+  }
+};
+
 } // namespace zurudovoru
 
 #endif

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "inspect.hpp"
@@ -60,10 +59,9 @@ int cmd_id(const std::string &path) {
 
 int cmd_dump(const std::string &path, int title_set, int title) {
   DiscSource src = open_source(path);
-  zurudovoru_catalog_t *cat = nullptr;
-  open_catalog(src, &cat); // warnings about missing title sets go to stderr
-  std::unique_ptr<zurudovoru_catalog_t, void (*)(zurudovoru_catalog_t *)> hold(
-      cat, zurudovoru_catalog_close);
+  zurudovoru_catalog_t *opened = nullptr;
+  open_catalog(src, &opened); // warnings about missing title sets go to stderr
+  const zurudovoru::Catalog cat(opened);
   if (title > 0) {
     const int n = zurudovoru_catalog_title_count(cat);
     if (title > n)

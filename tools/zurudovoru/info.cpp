@@ -14,15 +14,6 @@ namespace inspector {
 
 namespace {
 
-// Owns a catalogue.
-struct Catalog {
-  zurudovoru_catalog_t *cat = nullptr;
-  Catalog() = default;
-  Catalog(const Catalog &) = delete;
-  Catalog &operator=(const Catalog &) = delete;
-  ~Catalog() { zurudovoru_catalog_close(cat); }
-};
-
 std::string plural(int64_t n, const char *word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
@@ -388,20 +379,21 @@ void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int titl
 
 int cmd_info(const std::string &path, int title, bool json) {
   DiscSource src = open_source(path);
-  Catalog c;
-  open_catalog(src, &c.cat);
+  zurudovoru_catalog_t *opened = nullptr;
+  open_catalog(src, &opened);
+  const zurudovoru::Catalog c(opened);
   if (title > 0) {
-    const int n = zurudovoru_catalog_title_count(c.cat);
+    const int n = zurudovoru_catalog_title_count(c.get());
     if (title > n)
       throw Failure{"title " + std::to_string(title) + " is out of range (the disc has " +
                     plural(n, "title") + ")"};
   }
   if (json) {
-    print_json(src, c.cat, title);
+    print_json(src, c.get(), title);
   } else if (title > 0) {
-    print_title(c.cat, zurudovoru_catalog_title(c.cat, title - 1));
+    print_title(c.get(), zurudovoru_catalog_title(c.get(), title - 1));
   } else {
-    print_overview(src, c.cat);
+    print_overview(src, c.get());
   }
   return 0;
 }
