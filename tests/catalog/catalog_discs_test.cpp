@@ -167,6 +167,28 @@ TEST(Discs, Menus) {
   EXPECT_TRUE(j["menus"][2]["type"].is_null());
 }
 
+// Each information file is read once: the handles opened for the model
+// also give the disc identifier; backups are never read.
+TEST(Discs, EachInformationFileReadOnce) {
+  VideoDisc d = VideoDisc::simple(2, 3, 10);
+  d.sets.push_back(VideoDisc::simple(1, 2, 10).sets[0]);
+  d.list_title(2, 1);
+  zuru_test::UdfImage img;
+  d.add_to(img);
+  auto o = open_image(img.build());
+  ASSERT_EQ(o->status, ZURUDOVORU_OK);
+  ASSERT_NE(zurudovoru_catalog_disc_id(o->cat), nullptr);
+  for (const char *name : {"VIDEO_TS.IFO", "VTS_01_0.IFO", "VTS_02_0.IFO", "VIDEO_TS.BUP",
+                           "VTS_01_0.BUP", "VTS_02_0.BUP"}) {
+    const std::string path = std::string("/VIDEO_TS/") + name;
+    const uint32_t first = img.file_block(path);
+    const uint64_t blocks = (img.data_length(path) + 2047) / 2048;
+    const bool backup = std::string(name).find("BUP") != std::string::npos;
+    for (uint64_t b = first; b < first + blocks; ++b)
+      EXPECT_EQ(o->stream->block_reads[b], backup ? 0u : 1u) << name << " block " << b - first;
+  }
+}
+
 // An audio side whose manager cannot be read leaves the video side whole.
 TEST(Discs, HybridWithDamagedAudioSide) {
   const VideoDisc v = VideoDisc::simple(1, 2, 30);
