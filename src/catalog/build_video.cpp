@@ -247,6 +247,9 @@ bool add_part(TitleBuild &tb, const ptt_title_t &parts, int j, const pgcit_t *pg
     else if (next != 0)
       end = program_end(pgc, ch->program, entry);
   }
+  // Most titles play one chain: room for all of its cells at once.
+  if (t.cells.empty() && !t.cells.reserve(pgc->nr_of_cells))
+    return false;
   return tb.cut || add_cells(tb, ch, pgc, ch->pgcn, entry, end);
 }
 
