@@ -15,5 +15,6 @@
 #include "nav_read.h"
 #include "dump.h"
 #include "catalog.h"
+#include "vm.h"
 
 #endif

@@ -1,0 +1,5 @@
+# Navigation commands: decoding, disassembly, and the machine that runs a
+# disc's commands the way a player does.
+list(APPEND ZURU_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/decode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/disasm.cpp)
