@@ -3,3 +3,7 @@
 list(APPEND ZURU_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/decode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/disasm.cpp)
+list(APPEND ZURU_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/menu_buttons.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/machine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/play.cpp)

@@ -1,0 +1,25 @@
+// The buttons of a menu cell, from the PCI packet of the navigation pack
+// that starts the cell's first VOBU.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "zurudovoru/ifo_types.h"
+
+namespace zuru::vm {
+
+struct MenuButtons {
+  uint8_t count = 0;     // buttons of the first group in use, 0 to 36
+  uint8_t forced_select = 0;   // fosl_btnn
+  uint8_t forced_activate = 0; // foac_btnn
+  uint8_t auto_action[36] = {};
+  cmd_t cmd[36] = {};
+};
+
+// Decodes the highlight of one 2048-byte navigation pack. False when the
+// block is not a navigation pack, or its PCI packet carries no highlight
+// or no button; `out` is then left empty.
+bool read_menu_buttons(const uint8_t *block, size_t size, MenuButtons &out);
+
+} // namespace zuru::vm
