@@ -1,0 +1,245 @@
+// What single commands do to the registers and to playback: arithmetic,
+// compares, the order of set, compare and link in the combined types, and
+// the choices made where players are not described (division by zero,
+// rnd(0), a Goto past the group).
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "play_fixture.hpp"
+
+namespace zuru_test {
+namespace {
+
+Command mov(int g, uint16_t v) {
+  return Command{0x71, 0x00, 0x00, static_cast<uint8_t>(g), static_cast<uint8_t>(v >> 8),
+                 static_cast<uint8_t>(v), 0x00, 0x00};
+}
+const Command kExit = cmd("30 01 00 00 00 00 00 00");
+
+struct Arith {
+  uint16_t g1, g2;
+  const char *op;
+  uint16_t want_g1, want_g2;
+};
+
+TEST(Machine, ArithmeticIsSixteenBitUnsigned) {
+  const Arith cases[] = {
+      {65534, 0, "73 00 00 01 00 06 00 00", 4, 0},       // g1 += 6 wraps
+      {3, 0, "74 00 00 01 00 07 00 00", 65532, 0},       // g1 -= 7 wraps
+      {300, 300, "65 00 00 01 00 02 00 00", 24464, 300}, // g1 *= g2 keeps 16 bits
+      {268, 0, "76 00 00 01 01 00 00 00", 1, 0},         // g1 /= 256
+      {268, 0, "77 00 00 01 01 00 00 00", 12, 0},        // g1 %= 256
+      {256, 0, "6A 00 00 01 00 87 00 00", 257, 0},       // g1 |= s7 (s7 = 1)
+      {10, 19, "62 00 00 01 00 02 00 00", 19, 10},       // g1 <-> g2
+      {0x0F0F, 0, "79 00 00 01 00 FF 00 00", 0x000F, 0}, // g1 &= 255
+      {0x0F0F, 0, "7B 00 00 01 FF FF 00 00", 0xF0F0, 0}, // g1 ^= 65535
+      {7, 0, "66 00 00 01 00 02 00 00", 7, 0},           // g1 /= g2, g2 = 0: kept
+      {7, 0, "67 00 00 01 00 02 00 00", 7, 0},           // g1 %= g2, g2 = 0: kept
+      {7, 0, "78 00 00 01 00 00 00 00", 7, 0},           // g1 = rnd(0): kept
+  };
+  for (const Arith &c : cases) {
+    const PlayView v = play(first_play_disc({mov(1, c.g1), mov(2, c.g2), cmd(c.op), kExit}));
+    ASSERT_TRUE(v.ok);
+    EXPECT_EQ(v.last(1), c.want_g1) << c.op << "\n" << v.dump();
+    EXPECT_EQ(v.last(2), c.want_g2) << c.op;
+    EXPECT_EQ(v.end, ZURUDOVORU_END_EXIT) << c.op;
+  }
+}
+
+TEST(Machine, DivisionByZeroSaysSo) {
+  const PlayView v = play(first_play_disc({mov(1, 7), cmd("66 00 00 01 00 02 00 00"), kExit}));
+  EXPECT_EQ(v.steps.at(2).reason, "division by zero: the register keeps its value") << v.dump();
+}
+
+TEST(Machine, RandomStaysWithinOneToLimitAndFollowsTheSeed) {
+  std::set<uint16_t> seen;
+  for (uint32_t seed = 1; seed <= 120; ++seed) {
+    PlayOptions o;
+    o.seed = seed;
+    const PlayView v = play(first_play_disc({cmd("78 00 00 01 00 06 00 00"), kExit}), o);
+    const uint16_t g1 = v.last(1);
+    ASSERT_GE(g1, 1);
+    ASSERT_LE(g1, 6);
+    seen.insert(g1);
+    EXPECT_EQ(play(first_play_disc({cmd("78 00 00 01 00 06 00 00"), kExit}), o).last(1), g1);
+  }
+  EXPECT_EQ(seen.size(), 6u);
+}
+
+struct Compare {
+  uint16_t g1;
+  const char *test; // sets g3 = 1 when true
+  bool want;
+};
+
+TEST(Machine, ComparesAreUnsignedAndBitwiseTestIsAnd) {
+  const Compare cases[] = {
+      {0x8000, "71 D0 01 03 00 01 00 01", true},  // if (g1 > 1)
+      {268, "71 90 01 03 00 01 FF 00", true},     // if (g1 & 65280)
+      {12, "71 90 01 03 00 01 FF 00", false},     // if (g1 & 65280)
+      {5, "71 A0 01 03 00 01 00 05", true},       // if (g1 == 5)
+      {5, "71 F0 01 03 00 01 00 05", false},      // if (g1 < 5)
+      {5, "71 E0 01 03 00 01 00 05", true},       // if (g1 <= 5)
+      {4, "71 C0 01 03 00 01 00 05", false},      // if (g1 >= 5)
+      {4, "71 B0 01 03 00 01 00 05", true},       // if (g1 != 5)
+      {0, "71 20 01 03 00 01 00 80", false},      // if (g1 == s0)
+  };
+  for (const Compare &c : cases) {
+    const PlayView v = play(first_play_disc({mov(1, c.g1), cmd(c.test), kExit}));
+    EXPECT_EQ(v.last(3), c.want ? 1 : 0) << c.test << " with g1 = " << c.g1;
+  }
+}
+
+// A manager menu chain running `setup` and the command under test in its
+// pre commands, then g14 = 1 (the command did not leave); its post
+// commands set g15 (LinkTailPGC reached them); its next chain, PGC 2,
+// sets g13.
+CommandDisc order_disc(const std::vector<Command> &pre) {
+  CommandDisc d;
+  d.first_play->pre = {cmd("30 06 00 01 00 C0 00 00")}; // JumpSS VMGM pgc 1
+  ChainSpec menu;
+  menu.entry_id = 0x82;
+  menu.cells.clear();
+  menu.pre = pre;
+  menu.pre.push_back(mov(14, 1));
+  menu.pre.push_back(kExit);
+  menu.post = {mov(15, 1), kExit};
+  menu.next_pgc = 2;
+  ChainSpec second;
+  second.entry_id = 0x03;
+  second.cells.clear();
+  second.pre = {mov(13, 1), kExit};
+  d.vmg_menus = {menu, second};
+  d.title_sets.push_back(TitleSetSpec::plain(1));
+  return d;
+}
+
+struct OrderCase {
+  std::vector<Command> pre;
+  int reg;
+  uint16_t want;
+  int flag; // 13 next chain, 14 fell through, 15 post commands
+};
+
+TEST(Machine, CombinedCommandsSetCompareAndLinkInTheirOrder) {
+  const OrderCase cases[] = {
+      // compare false: no set
+      {{mov(2, 4), cmd("73 A0 02 03 00 01 00 05")}, 3, 0, 14},
+      // SetCLnk: set, then compare the new value; link when true
+      {{mov(1, 10), cmd("93 D1 00 01 00 0A 00 0D")}, 1, 11, 15},
+      // the set happens whatever the compare gives
+      {{mov(1, 5), cmd("93 D1 00 01 00 0A 00 0D")}, 1, 6, 14},
+      // CSetCLnk: compare false, neither set nor link
+      {{mov(1, 2), mov(2, 9), cmd("A1 A5 02 01 00 03 00 0D")}, 5, 0, 14},
+      // CSetCLnk: compare true, set and link
+      {{mov(1, 3), mov(2, 9), cmd("A1 A5 02 01 00 03 00 0D")}, 5, 9, 15},
+      // CSetLnk: compare false (g2 == g5), no set, the link runs
+      {{mov(3, 8), cmd("C1 31 03 02 00 05 00 0A")}, 1, 0, 13},
+      // CSetLnk: compare true, set, link
+      {{mov(3, 8), mov(2, 1), cmd("C1 31 03 02 00 05 00 0A")}, 1, 8, 13},
+      // a set before its link
+      {{cmd("71 04 00 03 08 00 00 02")}, 3, 2048, 13},
+      // Break ends the group: the next line does not run
+      {{cmd("00 02 00 00 00 00 00 00"), mov(1, 1)}, 1, 0, 15},
+      // a Goto past the group ends it too
+      {{cmd("00 01 00 00 00 00 00 09"), mov(1, 1)}, 1, 0, 15},
+      // a Goto inside it skips
+      {{cmd("00 01 00 00 00 00 00 03"), mov(1, 1), mov(2, 1)}, 1, 0, 14},
+      // an encoding no command has is skipped
+      {{cmd("E0 00 00 00 00 00 00 00"), mov(1, 1)}, 1, 1, 14},
+      // SetHL_BTNN writes SPRM 8
+      {{cmd("56 00 00 00 0C 00 00 00")}, 0x88, 0x0C00, 14},
+  };
+  for (const OrderCase &c : cases) {
+    const PlayView v = play(order_disc(c.pre));
+    ASSERT_TRUE(v.ok);
+    EXPECT_EQ(v.last(c.reg), c.want) << v.dump();
+    for (int flag : {13, 14, 15})
+      EXPECT_EQ(v.last(flag), flag == c.flag ? 1 : 0) << "flag g" << flag << "\n" << v.dump();
+  }
+}
+
+TEST(Machine, CounterModeCountsPlayingTimeAndFreezesInRegisterMode) {
+  CommandDisc d = first_play_disc({cmd("53 00 00 00 00 85 00 00"), // SetGPRMMD g5 = 0 (counter)
+                                   cmd("30 02 00 00 00 01 00 00")});
+  d.title_sets[0].chains[0].cells = {CellSpec::of(2), CellSpec::of(1)};
+  d.title_sets[0].chains[0].cell_cmds = {cmd("61 00 00 07 00 05 00 00")}; // g7 = g5
+  d.title_sets[0].chains[0].cells[0].cell_cmd_nr = 1;
+  d.title_sets[0].chains[0].post = {cmd("61 00 00 06 00 05 00 00"), // g6 = g5
+                                    cmd("43 00 00 05 00 05 00 00"), // back to register mode
+                                    kExit};
+  PlayOptions o;
+  o.title_limit = 5;
+  const PlayView v = play(d, o);
+  EXPECT_EQ(v.last(7), 2) << v.dump();
+  EXPECT_EQ(v.last(6), 3);
+  EXPECT_EQ(v.end, ZURUDOVORU_END_EXIT);
+}
+
+TEST(Machine, LinkToAProgramSkipsThePreCommandsAndSetsTheButton) {
+  CommandDisc d = first_play_disc({cmd("30 02 00 00 00 01 00 00")});
+  ChainSpec &title = d.title_sets[0].chains[0];
+  title.cells = {CellSpec{}, CellSpec{}, CellSpec{}};
+  title.pre = {cmd("20 06 00 00 00 00 08 03")}; // LinkPGN 3 (button 2)
+  title.post = {kExit};
+  PlayOptions o;
+  o.title_limit = 2;
+  const PlayView v = play(d, o);
+  EXPECT_EQ(v.last(0x88), 0x0800) << v.dump();
+  int cells = 0;
+  for (const StepView &s : v.steps)
+    if (s.kind == ZURUDOVORU_STEP_CELL) {
+      ++cells;
+      EXPECT_EQ(s.cell, 3);
+    }
+  EXPECT_EQ(cells, 1);
+  ASSERT_EQ(v.titles.size(), 1u);
+  EXPECT_EQ(v.titles[0].cell, 3);
+  EXPECT_EQ(v.titles[0].chapter, 1); // the title's only part starts at program 1
+}
+
+TEST(Machine, AngleBlockPlaysTheCellOfTheSelectedAngle) {
+  CommandDisc d = first_play_disc({cmd("30 02 00 00 00 01 00 00")});
+  ChainSpec &title = d.title_sets[0].chains[0];
+  title.cells = {CellSpec{}, CellSpec{}, CellSpec{}, CellSpec{}};
+  title.cells[1].block_mode = 1;
+  title.cells[1].block_type = 1;
+  title.cells[2].block_mode = 3;
+  title.cells[2].block_type = 1;
+  title.programs = {1, 2, 4};
+  title.post = {kExit};
+  PlayOptions o;
+  o.title_limit = 2;
+  o.sprm = {{3, 2}};
+  const PlayView v = play(d, o);
+  std::vector<int> played;
+  for (const StepView &s : v.steps)
+    if (s.kind == ZURUDOVORU_STEP_CELL)
+      played.push_back(s.cell);
+  EXPECT_EQ(played, (std::vector<int>{1, 3, 4})) << v.dump();
+}
+
+TEST(Machine, NavigationTimerStartsItsChainWhenItRunsOut) {
+  CommandDisc d = first_play_disc({cmd("30 02 00 00 00 01 00 00")});
+  TitleSetSpec &set = d.title_sets[0];
+  set.chains[0].pre = {cmd("52 00 00 05 00 02 00 00")}; // SetNVTMR 5, pgc 2
+  set.chains[0].cells = {CellSpec::of(3), CellSpec::of(3), CellSpec::of(3)};
+  set.chains[0].post = {kExit};
+  ChainSpec timeout;
+  timeout.entry_id = 0x01;
+  timeout.cells.clear();
+  timeout.pre = {mov(1, 7), kExit};
+  set.chains.push_back(timeout);
+  PlayOptions o;
+  o.title_limit = 2;
+  const PlayView v = play(d, o);
+  EXPECT_EQ(v.last(1), 7) << v.dump();
+  int cells = 0;
+  for (const StepView &s : v.steps)
+    cells += s.kind == ZURUDOVORU_STEP_CELL;
+  EXPECT_EQ(cells, 2); // 3 s, then 6 s: past the 5 s
+}
+
+} // namespace
+} // namespace zuru_test
