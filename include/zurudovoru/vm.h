@@ -48,6 +48,19 @@ extern "C" {
  */
 ZURU_API int zurudovoru_cmd_disassemble(const cmd_t *cmd, char *buf, size_t size);
 
+/*
+ * The buttons of a menu cell: the highlight of the navigation pack at block
+ * `sector` of the menu video objects of title set `title_set` (0: the
+ * manager's VIDEO_TS.VOB), where the cell's first VOBU starts (its
+ * cell_playback first_sector). Copies the commands of the first
+ * min(count, max) buttons into cmds (button 1 first) and returns the
+ * number of buttons: 0 when the pack shows no highlight, the block is no
+ * navigation pack or cannot be read; -1 on bad arguments or when memory
+ * runs out. Logs nothing about the packet.
+ */
+ZURU_API int zurudovoru_menu_buttons(dvd_disc_t *disc, int title_set, uint32_t sector,
+                                     cmd_t *cmds, int max);
+
 /* ---- Options of a run --------------------------------------------------- */
 
 typedef struct zurudovoru_play_options_s zurudovoru_play_options_t;

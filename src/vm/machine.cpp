@@ -52,6 +52,7 @@ namespace zuru::vm {
 namespace {
 
 constexpr uint64_t kTicksPerSecond = 90000;
+constexpr const char *kDone = "done";
 
 enum class Phase : uint8_t { pre, cell, cell_end, cell_next, post, pgc_end };
 enum class Group : uint8_t { pre, post, cell, button };
@@ -133,22 +134,13 @@ private:
   };
 
   bool read(int n, uint32_t sector, MenuButtons &out, bool *oom) {
-    if (n < 0 || n > 99 || sector > INT32_MAX)
+    if (n < 0 || n > 99)
       return false;
     if (!vob_tried_[n]) {
       vob_tried_[n] = true;
       vob_[n] = DVDOpenFile(disc_, n, DVD_DOMAIN_MENU_VOBS);
     }
-    if (vob_[n] == nullptr)
-      return false;
-    AlignedBlocks block;
-    if (!block.allocate(1)) {
-      *oom = true;
-      return false;
-    }
-    if (QuillonBlocks(vob_[n], static_cast<int32_t>(sector), 1, block.data()) != 1)
-      return false;
-    return read_menu_buttons(block.data(), DVD_BLOCK_LEN, out);
+    return read_cell_buttons(vob_[n], sector, out, oom);
   }
 
   dvd_disc_t *disc_;
@@ -916,7 +908,8 @@ private:
       return;
     }
     const int line = pos_.line;
-    begin(g == Group::pre ? ZURUDOVORU_STEP_PRE : ZURUDOVORU_STEP_POST, "done",
+    const size_t step = out_.steps.size();
+    begin(g == Group::pre ? ZURUDOVORU_STEP_PRE : ZURUDOVORU_STEP_POST, kDone,
           static_cast<uint16_t>(line), &cmds[line - 1]);
     switch (run_command(cmds[line - 1], g)) {
     case Outcome::next:
@@ -931,16 +924,26 @@ private:
       }
       break;
     case Outcome::brk:
+      reason("Break: the group ends");
       end_group(g);
       break;
     case Outcome::transferred:
+      transferred_reason(step);
       break;
     }
   }
 
+  // A command step that moved playback elsewhere says so (unless it gave
+  // its own reason); the steps of the target follow it.
+  void transferred_reason(size_t step) {
+    if (step < out_.steps.size() && out_.steps[step].reason == kDone)
+      out_.steps[step].reason = "playback moves on";
+  }
+
   // A cell or button command; true when it moved playback elsewhere.
   bool single(const cmd_t &cmd, Group g, zurudovoru_step_kind_t kind, uint16_t index) {
-    begin(kind, "done", index, &cmd);
+    const size_t step = out_.steps.size();
+    begin(kind, kDone, index, &cmd);
     switch (run_command(cmd, g)) {
     case Outcome::go_to:
     case Outcome::brk:
@@ -949,6 +952,7 @@ private:
     case Outcome::next:
       return false;
     case Outcome::transferred:
+      transferred_reason(step);
       return true;
     }
     return false;

@@ -33,7 +33,9 @@
 // this VOBU has.
 #include "vm/menu_buttons.hpp"
 
+#include "base/alloc.hpp"
 #include "base/cursor.hpp"
+#include "zurudovoru/vm.h"
 
 namespace zuru::vm {
 
@@ -92,4 +94,38 @@ bool read_menu_buttons(const uint8_t *block, size_t size, MenuButtons &out) {
   return pci.ok();
 }
 
+bool read_cell_buttons(dvd_file_t *vobs, uint32_t sector, MenuButtons &out, bool *oom) {
+  out = MenuButtons{};
+  if (vobs == nullptr || sector > INT32_MAX)
+    return false;
+  AlignedBlocks block;
+  if (!block.allocate(1)) {
+    *oom = true;
+    return false;
+  }
+  if (QuillonBlocks(vobs, static_cast<int32_t>(sector), 1, block.data()) != 1)
+    return false;
+  return read_menu_buttons(block.data(), DVD_BLOCK_LEN, out);
+}
+
 } // namespace zuru::vm
+
+extern "C" int zurudovoru_menu_buttons(dvd_disc_t *disc, int title_set, uint32_t sector,
+                                       cmd_t *cmds, int max) {
+  if (disc == nullptr || title_set < 0 || title_set > 99 || max < 0 || (cmds == nullptr && max > 0))
+    return -1;
+  dvd_file_t *vobs = DVDOpenFile(disc, title_set, DVD_DOMAIN_MENU_VOBS);
+  if (vobs == nullptr)
+    return 0;
+  zuru::vm::MenuButtons b;
+  bool oom = false;
+  const bool found = zuru::vm::read_cell_buttons(vobs, sector, b, &oom);
+  DVDCloseFile(vobs);
+  if (oom)
+    return -1;
+  if (!found)
+    return 0;
+  for (int i = 0; i < b.count && i < max; ++i)
+    cmds[i] = b.cmd[i];
+  return b.count;
+}

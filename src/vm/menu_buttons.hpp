@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "zurudovoru/disc.h"
 #include "zurudovoru/ifo_types.h"
 
 namespace zuru::vm {
@@ -21,5 +22,10 @@ struct MenuButtons {
 // block is not a navigation pack, or its PCI packet carries no highlight
 // or no button; `out` is then left empty.
 bool read_menu_buttons(const uint8_t *block, size_t size, MenuButtons &out);
+
+// Reads block `sector` of an open menu objects file and decodes its
+// buttons. False when there are none or the block cannot be read; *oom is
+// set when memory ran out.
+bool read_cell_buttons(dvd_file_t *vobs, uint32_t sector, MenuButtons &out, bool *oom);
 
 } // namespace zuru::vm

@@ -5,6 +5,8 @@
 //   zurudovoru nav DISC --title N           the navigation packs of a title
 //   zurudovoru copy DISC --title N -o FILE  the title's cells to a file
 //   zurudovoru id DISC                      the disc identifier
+//   zurudovoru commands DISC [--title-set N] every navigation command
+//   zurudovoru play DISC [--press N]...     what a player plays first
 //
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error.
 #include <unistd.h>
@@ -18,6 +20,7 @@
 
 #include "commands.hpp"
 #include "inspect.hpp"
+#include "vm_commands.hpp"
 
 namespace {
 
@@ -93,6 +96,21 @@ int main(int argc, char **argv) {
   auto *id = app.add_subcommand("id", "Print the disc identifier in hexadecimal");
   id->add_option("disc", disc, "Disc image, drive or directory")->required();
 
+  auto *commands = app.add_subcommand("commands", "Every program chain's pre, post and cell "
+                                                  "commands and every menu button, disassembled");
+  commands->add_option("disc", disc, "Disc image, drive or directory")->required();
+  commands->add_option("--title-set", title_set, "Only this title set (0: the manager)")
+      ->check(in_range("title set", 0, 99));
+  commands->add_flag("--json", json, "One JSON document (schema zurudovoru-commands/1)");
+
+  std::vector<int> presses;
+  auto *play = app.add_subcommand("play", "Run the disc's commands from insertion as a player "
+                                          "does: the trace and the first title that plays");
+  play->add_option("disc", disc, "Disc image, drive or directory")->required();
+  play->add_option("--press", presses, "At the next menu, activate button N (repeatable)")
+      ->check(in_range("button", 1, 36));
+  play->add_flag("--json", json, "One JSON document (schema zurudovoru-play/1)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &e) {
@@ -116,6 +134,10 @@ int main(int argc, char **argv) {
     }
     if (*id)
       return inspector::cmd_id(disc);
+    if (*commands)
+      return inspector::cmd_commands(disc, title_set, json);
+    if (*play)
+      return inspector::cmd_play(disc, presses, json);
     return inspector::cmd_info(disc, title > 0 ? title : 0, json);
   } catch (const inspector::Failure &f) {
     std::fflush(stdout);

@@ -1,0 +1,23 @@
+// The inspector's navigation subcommands: every command of a disc
+// disassembled, and a player's run from insertion.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace inspector {
+
+// title_set -1: the manager and every title set; 0: the manager only.
+int cmd_commands(const std::string &path, int title_set, bool json);
+int cmd_play(const std::string &path, const std::vector<int> &presses, bool json);
+
+// Disc text made safe for a terminal: bytes below 0x20, 0x7F and 0x80 to
+// 0x9F as \xNN, the backslash as \\.
+std::string disc_text(const std::string &bytes);
+
+// "30 02 00 00 00 01 00 00" and the disassembly of a command.
+std::string command_bytes(const uint8_t bytes[8]);
+std::string command_text(const uint8_t bytes[8]);
+
+} // namespace inspector
