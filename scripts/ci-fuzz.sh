@@ -23,7 +23,7 @@ jobs=${ZURU_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DZURU_BUILD_FUZZ=ON -DZURU_BUILD_TESTS=OFF -DZURU_BUILD_TOOLS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target fuzz_image fuzz_ifo fuzz_nav fuzz_catalog
+cmake --build "$build" -j "$jobs" --target fuzz_image fuzz_ifo fuzz_nav fuzz_catalog fuzz_vm
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -32,16 +32,18 @@ mkdir -p "$findings"
 
 # Longest input per target: a navigation pack, an information file (with a
 # leading selector byte, and for the audio manager its AUDIO_PP.IFO), a
-# disc image (the plain images of the corpus are about 600 KiB).
-declare -A max_len=([nav]=2048 [ifo]=65536 [image]=700000 [catalog]=700000)
+# disc image (the plain images of the corpus are about 600 KiB), a command
+# table with a manager, a title set and menu objects (the sample's are 70 KiB).
+declare -A max_len=([nav]=2048 [ifo]=65536 [image]=700000 [catalog]=700000 [vm]=100000)
 # Inputs per target: about a minute each on a 2026 build machine (the
-# catalogue's, over disc images too, about 20 s).
-declare -A runs=([nav]=200000 [ifo]=50000 [image]=25000 [catalog]=10000)
+# catalogue's, over disc images too, and the navigation machine's, about
+# 20 s).
+declare -A runs=([nav]=200000 [ifo]=50000 [image]=25000 [catalog]=10000 [vm]=RUNS_VM)
 # Seeds beyond the target's own: the catalogue starts from the image seeds too.
 declare -A more_seeds=([catalog]=fuzz/corpus/image)
 
 status=0
-for target in nav ifo image catalog; do
+for target in nav ifo image catalog vm; do
   n=$((runs[$target] * scale))
   echo "== fuzz_$target, $n inputs"
   # New inputs go to a scratch corpus; the checked-in one is only read.

@@ -2,7 +2,7 @@
 //
 //   fuzz_make_seeds <corpus dir>
 //
-// fills <corpus dir>/image, /ifo, /nav and /catalog (the checked-in fuzz/corpus is
+// fills <corpus dir>/image, /ifo, /nav, /catalog and /vm (the checked-in fuzz/corpus is
 // made this way; run it again after a builder learns a new table). Seeds are
 // small, valid discs, files and packs, so that the fuzzers start from inputs
 // that reach every reader and printer instead of being stopped at the first
@@ -16,6 +16,7 @@
 
 #include "support/audio_disc.hpp"
 #include "support/catalog_disc.hpp"
+#include "support/command_disc.hpp"
 #include "support/ifo_builder.hpp"
 #include "support/ifo_chains_builder.hpp"
 #include "support/ifo_mgr_builder.hpp"
@@ -411,5 +412,57 @@ int main(int argc, char **argv) {
     VideoDisc::simple(2, 2, 30).add_to(img);
     write("catalog/hybrid.img", circular(img.build()));
   }
+
+  // ---- vm: a command table, then the manager, the title set and menu
+  // objects of a disc with menus and buttons (see fuzz/fuzz_vm.cpp)
+  make_dir(g_dir + "/vm");
+  auto vm_seed = [](const CommandDisc &d, const std::vector<Command> &table) {
+    std::vector<uint8_t> seed{static_cast<uint8_t>(table.size())};
+    for (const Command &c : table)
+      seed.insert(seed.end(), c.begin(), c.end());
+    std::vector<uint8_t> manager, title_set, vob;
+    for (const auto &[name, bytes] : d.files()) {
+      if (name == "VIDEO_TS.IFO")
+        manager = bytes;
+      else if (name == "VTS_01_0.IFO")
+        title_set = bytes;
+      else if (name == "VTS_01_0.VOB" || name == "VIDEO_TS.VOB")
+        vob.insert(vob.end(), bytes.begin(), bytes.end());
+    }
+    seed.insert(seed.end(), manager.begin(), manager.end());
+    seed.insert(seed.end(), title_set.begin(), title_set.end());
+    seed.insert(seed.end(), vob.begin(), vob.end());
+    return seed;
+  };
+  CommandDisc menus;
+  menus.first_play->pre = {cmd("61 00 00 00 00 94 00 00"), cmd("00 A1 00 00 00 00 00 03"),
+                           cmd("30 06 00 01 01 83 00 00"), cmd("30 06 00 00 00 42 00 00")};
+  ChainSpec title_menu;
+  title_menu.entry_id = 0x82;
+  CellSpec still;
+  still.still_time = 255;
+  still.menu = MenuSpec{{cmd("30 02 00 00 00 02 00 00"), cmd("71 01 00 04 00 02 00 0D")}};
+  title_menu.cells = {still};
+  title_menu.post = {cmd("00 A1 00 04 00 02 00 03"), cmd("30 02 00 00 00 01 00 00"),
+                     cmd("30 06 00 01 01 83 00 00")};
+  menus.vmg_menus = {title_menu};
+  TitleSetSpec set = TitleSetSpec::plain(3, 2);
+  ChainSpec root;
+  root.entry_id = 0x83;
+  root.cells = {still};
+  root.cells[0].menu = MenuSpec{{cmd("30 03 00 00 00 02 00 00"), cmd("20 01 00 00 00 00 00 10")}};
+  root.pre = {cmd("53 00 00 00 00 85 00 00"), cmd("56 00 00 00 08 00 00 00")};
+  set.menus = {root};
+  set.chains[0].post = {cmd("30 08 00 00 01 83 00 00")};
+  set.chains[1].cells = {CellSpec::of(1), CellSpec::of(1)};
+  set.chains[1].cells[0].cell_cmd_nr = 1;
+  set.chains[1].cell_cmds = {cmd("30 08 00 01 00 C0 00 00")};
+  menus.title_sets = {set};
+  write("vm/menus-buttons-calls", vm_seed(menus, {}));
+  write("vm/menus-command-table",
+        vm_seed(menus, {cmd("71 00 00 01 00 05 00 00"), cmd("93 D1 00 01 00 0A 00 0D"),
+                        cmd("A1 A5 02 01 00 03 00 06"), cmd("51 00 00 81 C1 00 00 00"),
+                        cmd("52 00 00 3C 00 02 00 00"), cmd("78 00 00 07 00 06 00 00"),
+                        cmd("00 B1 00 01 00 00 00 01"), cmd("30 06 00 00 00 42 00 00")}));
   return 0;
 }
