@@ -38,7 +38,7 @@ declare -A max_len=([nav]=2048 [ifo]=65536 [image]=700000 [catalog]=700000 [vm]=
 # Inputs per target: about a minute each on a 2026 build machine (the
 # catalogue's, over disc images too, and the navigation machine's, about
 # 20 s).
-declare -A runs=([nav]=200000 [ifo]=50000 [image]=25000 [catalog]=10000 [vm]=RUNS_VM)
+declare -A runs=([nav]=200000 [ifo]=50000 [image]=25000 [catalog]=10000 [vm]=20000)
 # Seeds beyond the target's own: the catalogue starts from the image seeds too.
 declare -A more_seeds=([catalog]=fuzz/corpus/image)
 
