@@ -6,4 +6,5 @@ list(APPEND ZURU_SOURCES
 list(APPEND ZURU_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/menu_buttons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/machine.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/play.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/play.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/first_played.cpp)
