@@ -220,7 +220,7 @@ private:
 struct Position {
   zurudovoru_domain_t domain = ZURUDOVORU_DOMAIN_FIRST_PLAY;
   uint8_t vts = 0;        // title set (menus of a title set, titles)
-  int16_t lu = 0;         // language unit (menus)
+  int32_t lu = 0;         // language unit (menus), from 0
   uint16_t pgcn = 0;      // 0: the first-play chain
   uint16_t cell = 0;      // current cell, 0 before the first
   uint16_t line = 1;      // next line of the pre or post commands
@@ -466,7 +466,7 @@ private:
     pos_ = Position{};
     pos_.domain = d;
     pos_.vts = static_cast<uint8_t>(vts);
-    pos_.lu = static_cast<int16_t>(lu);
+    pos_.lu = lu;
     pos_.pgcn = static_cast<uint16_t>(pgcn);
     pos_.phase = pre ? Phase::pre : Phase::cell;
     pos_.line = 1;
@@ -1152,7 +1152,7 @@ private:
   uint64_t state_hash() const {
     Hash h;
     h.add(static_cast<uint64_t>(pos_.domain) | uint64_t{pos_.vts} << 8 |
-          uint64_t{static_cast<uint16_t>(pos_.lu)} << 16 | uint64_t{pos_.pgcn} << 32 |
+          (uint64_t{static_cast<uint32_t>(pos_.lu)} & 0xFFFF) << 16 | uint64_t{pos_.pgcn} << 32 |
           uint64_t{pos_.cell} << 48);
     h.add(uint64_t{pos_.line} | uint64_t{pos_.start_cell} << 16 |
           uint64_t{static_cast<uint8_t>(pos_.phase)} << 32 | uint64_t{title_pending_} << 40);

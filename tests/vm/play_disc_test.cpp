@@ -418,3 +418,50 @@ TEST(PlayDisc, AllocationFailuresLeakNothing) {
 
 } // namespace
 } // namespace zuru_test
+
+namespace zuru_test {
+namespace {
+
+TEST(MenuButtons, ReadThroughTheCApi) {
+  CommandDisc d;
+  d.first_play->pre = {kJumpTitleMenu};
+  ChainSpec menu = menu_chain(0x82, {jump_tt(2), jump_tt(1), kExit});
+  ChainSpec dark = menu_chain(0x03, {jump_tt(2)});
+  dark.cells[0].menu->highlight_status = 0; // buttons written, but no highlight shown
+  d.vmg_menus = {menu, dark};
+  d.title_sets.push_back(TitleSetSpec::plain(2));
+  TempDir dir;
+  d.write(dir);
+  CaptureLog log;
+  dvd_disc_t *disc = DVDOpen2(log.priv(), log.cb(), dir.path().c_str());
+  ASSERT_NE(disc, nullptr);
+  cmd_t cmds[36];
+  // The first menu cell is block 0 of VIDEO_TS.VOB, the second block 1.
+  ASSERT_EQ(zurudovoru_menu_buttons(disc, 0, 0, cmds, 36), 3);
+  EXPECT_EQ(cmds[2].bytes[1], 0x01); // Exit
+  EXPECT_EQ(zurudovoru_menu_buttons(disc, 0, 0, cmds, 1), 3); // the count, one copied
+  EXPECT_EQ(zurudovoru_menu_buttons(disc, 0, 1, cmds, 36), 0);
+  EXPECT_EQ(zurudovoru_menu_buttons(disc, 0, 2, cmds, 36), 0);     // past the file
+  EXPECT_EQ(zurudovoru_menu_buttons(disc, 1, 0, cmds, 36), 0);     // no menu objects
+  EXPECT_EQ(zurudovoru_menu_buttons(disc, 0, 0, nullptr, 0), 3);
+  EXPECT_EQ(zurudovoru_menu_buttons(disc, 0, 0, nullptr, 4), -1);
+  EXPECT_EQ(zurudovoru_menu_buttons(disc, 100, 0, cmds, 36), -1);
+  EXPECT_EQ(zurudovoru_menu_buttons(nullptr, 0, 0, cmds, 36), -1);
+  DVDClose(disc);
+}
+
+TEST(MenuButtons, AMenuWithoutHighlightIsAStillToSkip) {
+  CommandDisc d;
+  d.first_play->pre = {kJumpTitleMenu};
+  ChainSpec menu = menu_chain(0x82, {jump_tt(2)});
+  menu.cells[0].menu->highlight_status = 0;
+  menu.post = {jump_tt(1)};
+  d.vmg_menus = {menu};
+  d.title_sets.push_back(TitleSetSpec::plain(2));
+  const PlayView v = play(d);
+  EXPECT_EQ(v.first_title(), 1) << v.dump();
+  EXPECT_EQ(v.kinds().find("menu"), std::string::npos);
+}
+
+} // namespace
+} // namespace zuru_test
