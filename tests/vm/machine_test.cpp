@@ -150,6 +150,17 @@ TEST(Machine, CombinedCommandsSetCompareAndLinkInTheirOrder) {
       {{cmd("E0 00 00 00 00 00 00 00"), mov(1, 1)}, 1, 1, 14},
       // SetHL_BTNN writes SPRM 8
       {{cmd("56 00 00 00 0C 00 00 00")}, 0x88, 0x0C00, 14},
+      // SetSTN: the 7-bit values, the sub-picture's display flag kept
+      {{cmd("51 00 00 81 C1 00 00 00")}, 0x81, 1, 14},
+      {{cmd("51 00 00 81 C1 00 00 00")}, 0x82, 0x41, 14},
+      {{mov(3, 2), cmd("41 00 00 00 00 83 00 00")}, 0x83, 2, 14},
+      // SetAMXMD writes SPRM 11
+      {{cmd("54 00 00 00 04 04 00 00")}, 0x8B, 0x0404, 14},
+      // SetTmpPML: the level is accepted and the Goto taken
+      {{cmd("00 03 00 00 00 00 04 03"), mov(1, 1)}, 0x8D, 4, 14},
+      {{cmd("00 03 00 00 00 00 04 03"), mov(1, 1)}, 1, 0, 14},
+      // a conditional link on a register compare
+      {{mov(2, 1), cmd("20 A4 00 02 00 01 00 02")}, 13, 1, 13},
   };
   for (const OrderCase &c : cases) {
     const PlayView v = play(order_disc(c.pre));
