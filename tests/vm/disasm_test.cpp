@@ -145,6 +145,12 @@ const Case kExamples[] = {
     {"A1 24 02 01 00 03 00 0D", "if (g1 == g3) { g4 = g2; LinkTailPGC }"},
     {"C1 31 03 02 00 05 00 0A", "if (g2 != g5) g1 = g3; LinkNextPGC"},
     {"D3 61 00 01 02 87 08 00", "if (g2 <= s7) g1 += 1; LinkNoLink (button 2)"},
+    // Forms no source describes, decoded as the nearest described one:
+    // I set with no compare operation is no compare; set operation 0 in
+    // type 3 sets nothing.
+    {"00 81 00 00 00 00 00 03", "Goto 3"},
+    {"60 04 00 01 00 02 00 05", "LinkPGCN 5"},
+    {"60 00 00 01 00 00 00 00", "NOP"},
 };
 
 TEST(Disassemble, ReferenceExamples) {

@@ -254,3 +254,80 @@ TEST(Machine, NavigationTimerStartsItsChainWhenItRunsOut) {
 
 } // namespace
 } // namespace zuru_test
+
+namespace zuru_test {
+namespace {
+
+Command mov2(int g, uint16_t v) {
+  return Command{0x71, 0x00, 0x00, static_cast<uint8_t>(g), static_cast<uint8_t>(v >> 8),
+                 static_cast<uint8_t>(v), 0x00, 0x00};
+}
+const Command kExit2 = cmd("30 01 00 00 00 00 00 00");
+
+// Where the descriptions of players leave the behaviour open, the
+// machine's choices (listed at the top of src/vm/machine.cpp).
+TEST(MachineChoices, CounterWrapsAtSixteenBits) {
+  CommandDisc d = first_play_disc({cmd("53 00 FF FF 00 85 00 00"), // SetGPRMMD g5 = 65535 (counter)
+                                   cmd("30 02 00 00 00 01 00 00")});
+  d.title_sets[0].chains[0].cells = {CellSpec::of(2)};
+  d.title_sets[0].chains[0].post = {cmd("61 00 00 06 00 05 00 00"), kExit2};
+  PlayOptions o;
+  o.title_limit = 2;
+  EXPECT_EQ(play(d, o).last(6), 1);
+}
+
+TEST(MachineChoices, LinkTopPgcRunsThePreCommandsAgain) {
+  CommandDisc d = first_play_disc({cmd("30 06 00 01 00 C0 00 00")});
+  ChainSpec menu = ChainSpec::commands_only(0x82);
+  menu.pre = {cmd("73 00 00 01 00 01 00 00")};                     // g1 += 1
+  menu.post = {cmd("20 F1 00 01 00 03 00 09"), cmd("30 02 00 00 00 01 00 00")}; // if (g1 < 3) LinkTopPGC
+  d.vmg_menus = {menu};
+  const PlayView v = play(d);
+  EXPECT_EQ(v.last(1), 3) << v.dump();
+  EXPECT_EQ(v.first_title(), 1);
+}
+
+TEST(MachineChoices, LinkNextCellPastTheLastGoesToThePostCommands) {
+  CommandDisc d = first_play_disc({cmd("30 02 00 00 00 01 00 00")});
+  ChainSpec &t = d.title_sets[0].chains[0];
+  t.cells = {CellSpec{}, CellSpec{}};
+  t.cells[1].cell_cmd_nr = 1;
+  t.cell_cmds = {cmd("20 01 00 00 00 00 00 02")}; // LinkNextC
+  t.post = {mov2(15, 1), kExit2};
+  PlayOptions o;
+  o.title_limit = 2;
+  EXPECT_EQ(play(d, o).last(15), 1);
+}
+
+TEST(MachineChoices, ResumeAfterACallFromThePostCommandsGoesOnWithTheNextLine) {
+  CommandDisc d = first_play_disc({cmd("30 08 00 01 00 C0 00 00"), // CallSS in first play: no record
+                                   cmd("30 02 00 00 00 01 00 00")});
+  ChainSpec menu = ChainSpec::commands_only(0x82);
+  menu.pre = {cmd("73 00 00 02 00 01 00 00"), cmd("20 01 00 00 00 00 00 10"), // g2 += 1; RSM
+              cmd("30 02 00 00 00 01 00 00")};
+  d.vmg_menus = {menu};
+  d.title_sets[0].chains[0].post = {cmd("30 08 00 01 00 C0 00 00"), mov2(5, 5), kExit2};
+  PlayOptions o;
+  o.title_limit = 2;
+  const PlayView v = play(d, o);
+  EXPECT_EQ(v.last(5), 5) << v.dump();
+  EXPECT_EQ(v.last(2), 2);
+  EXPECT_EQ(v.end, ZURUDOVORU_END_EXIT);
+}
+
+TEST(MachineChoices, HighlightOfAButtonTheMenuLacksFallsBackToTheFirst) {
+  CommandDisc d = first_play_disc({cmd("30 06 00 00 00 42 00 00")});
+  d.title_sets[0] = TitleSetSpec::plain(2);
+  ChainSpec menu;
+  menu.entry_id = 0x82;
+  menu.pre = {cmd("56 00 00 00 24 00 00 00")}; // SetHL_BTNN button 9
+  menu.cells[0].still_time = 255;
+  menu.cells[0].menu = MenuSpec{{cmd("30 02 00 00 00 02 00 00"), cmd("30 02 00 00 00 01 00 00")}};
+  d.vmg_menus = {menu};
+  const PlayView v = play(d);
+  EXPECT_EQ(v.first_title(), 2) << v.dump();
+  EXPECT_EQ(v.last(0x88), 0x0400);
+}
+
+} // namespace
+} // namespace zuru_test
