@@ -80,8 +80,8 @@ ZURU_API void zurudovoru_play_options_free(zurudovoru_play_options_t *options);
  * ("en" = 0x656E). Returns 1, or 0 when n is out of range. */
 ZURU_API int zurudovoru_play_options_set_sprm(zurudovoru_play_options_t *options, int n,
                                               uint16_t value);
-/* At most this many steps (1 or more); the run then ends with
- * ZURUDOVORU_END_STEP_LIMIT. */
+/* At most this many steps (1 or more), and the step that says the run
+ * ended with ZURUDOVORU_END_STEP_LIMIT. */
 ZURU_API void zurudovoru_play_options_set_step_limit(zurudovoru_play_options_t *options,
                                                      uint32_t steps);
 /* The run ends when this many titles have started playing (1 or more); a

@@ -271,8 +271,19 @@ public:
 private:
   // ---- Trace -----------------------------------------------------------
 
+  // Starts the record of a step. Nothing is recorded after the end; the
+  // step past the limit ends the run instead.
   void begin(zurudovoru_step_kind_t kind, const char *reason, uint16_t index = 0,
              const cmd_t *cmd = nullptr) {
+    if (ended_)
+      return;
+    if (out_.steps.size() >= settings_.step_limit) {
+      finish(ZURUDOVORU_END_STEP_LIMIT, "step limit reached");
+      return;
+    }
+    push(kind, reason, index, cmd);
+  }
+  void push(zurudovoru_step_kind_t kind, const char *reason, uint16_t index, const cmd_t *cmd) {
     Step s{};
     s.kind = kind;
     s.domain = pos_.domain;
@@ -289,11 +300,11 @@ private:
       oom_ = true;
   }
   void reason(const char *why) {
-    if (!out_.steps.empty())
+    if (!ended_ && !out_.steps.empty())
       out_.steps.back().reason = why;
   }
   void record(uint8_t reg, uint16_t before, uint16_t after) {
-    if (before == after || out_.steps.empty())
+    if (ended_ || before == after || out_.steps.empty())
       return;
     if (!out_.changes.push(Change{reg, before, after}))
       oom_ = true;
@@ -305,7 +316,7 @@ private:
       return;
     ended_ = true;
     out_.end = end;
-    begin(ZURUDOVORU_STEP_END, why);
+    push(ZURUDOVORU_STEP_END, why, 0, nullptr);
   }
   // The run stops at a missing target.
   Outcome missing(const char *why) {
@@ -1031,6 +1042,8 @@ private:
         t.cell = pos_.cell;
         t.step = static_cast<uint32_t>(out_.steps.size());
         begin(ZURUDOVORU_STEP_TITLE, "the title starts playing");
+        if (ended_)
+          return;
         if (!out_.titles.push(t))
           oom_ = true;
         if (out_.titles.size() >= settings_.title_limit) {

@@ -331,3 +331,27 @@ TEST(MachineChoices, HighlightOfAButtonTheMenuLacksFallsBackToTheFirst) {
 
 } // namespace
 } // namespace zuru_test
+
+namespace zuru_test {
+namespace {
+
+TEST(MachineLimits, TheStepLimitIsExactWhateverTheStepsAre) {
+  // A menu loop whose every pass makes several steps (enter, pre, cell,
+  // menu, button): the run stops at the limit, plus its end step.
+  CommandDisc d = first_play_disc({cmd("30 06 00 00 00 42 00 00")});
+  ChainSpec menu;
+  menu.entry_id = 0x82;
+  menu.pre = {cmd("73 00 00 01 00 01 00 00")}; // g1 += 1: never the same state
+  menu.cells[0].menu = MenuSpec{{cmd("20 01 00 00 00 00 00 09")}}; // LinkTopPGC
+  d.vmg_menus = {menu};
+  for (uint32_t limit : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 50u, 333u}) {
+    PlayOptions o;
+    o.step_limit = limit;
+    const PlayView v = play(d, o);
+    EXPECT_EQ(v.end, ZURUDOVORU_END_STEP_LIMIT) << limit;
+    EXPECT_EQ(v.steps.size(), limit + 1) << limit;
+  }
+}
+
+} // namespace
+} // namespace zuru_test

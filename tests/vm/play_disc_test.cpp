@@ -338,7 +338,7 @@ TEST(PlayDisc, HostileCommandsEndTheRunWithAReason) {
     ASSERT_FALSE(v.steps.empty());
     EXPECT_EQ(v.steps.back().kind, ZURUDOVORU_STEP_END) << c.name;
     EXPECT_EQ(v.steps.back().reason, c.reason) << c.name;
-    EXPECT_LE(v.steps.size(), 2001u) << c.name;
+    EXPECT_LE(v.steps.size(), 2001u) << c.name; // the limit and the end
   }
 }
 
