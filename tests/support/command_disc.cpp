@@ -121,10 +121,15 @@ Pgcit chain_table(const std::vector<ChainSpec> &chains, MenuVobs *vobs) {
   return t;
 }
 
-PgciUt menu_units(const std::vector<ChainSpec> &menus, uint16_t language, MenuVobs &vobs) {
+PgciUt menu_units(const std::vector<ChainSpec> &menus, uint16_t language, MenuVobs &vobs,
+                  const std::vector<MenuUnitSpec> &more = {}) {
   PgciUt u;
   u.lu = {PgciLu{language, 0, 0x80, 0, std::nullopt}};
   u.pgcits = {chain_table(menus, &vobs)};
+  for (const MenuUnitSpec &unit : more) {
+    u.lu.push_back(PgciLu{unit.language, 0, 0x80, u.pgcits.size(), std::nullopt});
+    u.pgcits.push_back(chain_table(unit.menus, &vobs));
+  }
   return u;
 }
 
@@ -217,7 +222,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> CommandDisc::files() c
     }
   }
   m.tt_srpt = l.place(tt.bytes());
-  m.vmgm_pgci_ut = vmg_menus.empty() ? 0 : l.place(menu_units(vmg_menus, vmg_menu_language, vobs).bytes());
+  m.vmgm_pgci_ut = vmg_menus.empty() ? 0 : l.place(menu_units(vmg_menus, vmg_menu_language, vobs, more_vmg_menu_units).bytes());
   m.vts_atrt = l.place(atrt.bytes());
   m.vmgi_last_sector = l.sector - 1;
   m.vmgm_vobs = vobs.data.empty() ? 0 : l.sector;

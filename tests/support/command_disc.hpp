@@ -76,10 +76,17 @@ struct TitleRef {
   uint8_t title_set = 1, vts_ttn = 1;
 };
 
+// The menu chains of one more language unit.
+struct MenuUnitSpec {
+  uint16_t language = 0x6672; // "fr"
+  std::vector<ChainSpec> menus;
+};
+
 struct CommandDisc {
   std::optional<ChainSpec> first_play = ChainSpec::commands_only();
   std::vector<ChainSpec> vmg_menus;
   uint16_t vmg_menu_language = 0x656e;
+  std::vector<MenuUnitSpec> more_vmg_menu_units; // after the first unit
   std::vector<TitleSetSpec> title_sets;
   // The title search table; empty: every title of every set, in order.
   std::vector<TitleRef> titles;

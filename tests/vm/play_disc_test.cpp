@@ -465,3 +465,27 @@ TEST(MenuButtons, AMenuWithoutHighlightIsAStillToSkip) {
 
 } // namespace
 } // namespace zuru_test
+
+namespace zuru_test {
+namespace {
+
+TEST(PlayDisc, MenuLanguageUnitFollowsTheMenuLanguage) {
+  // The English title menu starts title 1, the French one title 2; a
+  // player set to German gets the first unit.
+  CommandDisc d;
+  d.first_play->pre = {kJumpTitleMenu};
+  d.vmg_menus = {menu_chain(0x82, {jump_tt(1)})};
+  d.more_vmg_menu_units = {MenuUnitSpec{0x6672, {menu_chain(0x82, {jump_tt(2)})}}};
+  d.title_sets.push_back(TitleSetSpec::plain(2));
+  EXPECT_EQ(play(d).first_title(), 1);
+  PlayOptions o;
+  o.sprm = {{0, 0x6672}};
+  const PlayView french = play(d, o);
+  EXPECT_EQ(french.first_title(), 2) << french.dump();
+  EXPECT_TRUE(french.log.empty()) << french.log.front();
+  o.sprm = {{0, 0x6465}};
+  EXPECT_EQ(play(d, o).first_title(), 1);
+}
+
+} // namespace
+} // namespace zuru_test
