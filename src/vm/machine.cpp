@@ -234,6 +234,7 @@ struct Resume {
   uint16_t pgcn = 0;
   uint16_t cell = 0;
   uint16_t line = 0;
+  uint16_t start_cell = 0; // a call from the pre commands: where the cells start
   Phase phase = Phase::pre;
   uint8_t resume_cell = 0;
   uint16_t s4 = 0, s5 = 0, s6 = 0, s7 = 0;
@@ -574,6 +575,7 @@ private:
     resume_.vts = pos_.vts;
     resume_.pgcn = pos_.pgcn;
     resume_.cell = pos_.cell;
+    resume_.start_cell = pos_.start_cell;
     resume_.resume_cell = resume_cell;
     resume_.s4 = sprm_[4];
     resume_.s5 = sprm_[5];
@@ -614,6 +616,7 @@ private:
     } else {
       pos_.cell = resume_.cell;
       pos_.line = resume_.line;
+      pos_.start_cell = resume_.start_cell;
       pos_.phase = resume_.phase;
     }
     begin(ZURUDOVORU_STEP_RESUME,
@@ -1182,7 +1185,7 @@ private:
           uint64_t{resume_.cell} << 32 | uint64_t{resume_.line} << 48);
     h.add(uint64_t{static_cast<uint8_t>(resume_.phase)} | uint64_t{resume_.resume_cell} << 8 |
           uint64_t{resume_.s4} << 16 | uint64_t{resume_.s5} << 32 | uint64_t{resume_.s7} << 48);
-    h.add(uint64_t{resume_.s6} | uint64_t{rng_} << 16);
+    h.add(uint64_t{resume_.s6} | uint64_t{resume_.start_cell} << 16 | uint64_t{rng_} << 32);
     h.add(press_next_);
     return h.value();
   }

@@ -355,3 +355,32 @@ TEST(MachineLimits, TheStepLimitIsExactWhateverTheStepsAre) {
 
 } // namespace
 } // namespace zuru_test
+
+namespace zuru_test {
+namespace {
+
+TEST(MachineChoices, ResumeIntoThePreCommandsKeepsThePartsProgram) {
+  // JumpVTS_PTT 1:3 enters the title's pre commands, which call the menu;
+  // the resume goes on with the next pre command and then part 3's cell.
+  CommandDisc d = first_play_disc({cmd("30 06 00 01 01 83 00 00")}); // JumpSS VTSM vts 1 root
+  TitleSetSpec &set = d.title_sets[0];
+  set.chains[0].cells = {CellSpec{}, CellSpec{}, CellSpec{}};
+  set.titles = {{Ptt{1, 1}, Ptt{1, 2}, Ptt{1, 3}}};
+  set.chains[0].pre = {cmd("71 00 00 03 00 01 00 00"), // g3 = 1
+                       cmd("30 38 00 00 00 83 01 02"), // if (g1 != g2) CallSS VTSM root
+                       cmd("71 00 00 05 00 05 00 00")};
+  ChainSpec root = ChainSpec::commands_only(0x83);
+  root.pre = {cmd("71 00 00 01 00 01 00 00"), cmd("00 A1 00 03 00 01 00 04"), // if (g3 == 1) Goto 4
+              cmd("30 05 00 03 00 01 00 00"),                                 // JumpVTS_PTT 1:3
+              cmd("71 00 00 03 00 01 00 00"), cmd("20 01 00 00 00 00 00 10")}; // g3 = 1; RSM
+  set.menus = {root};
+  const PlayView v = play(d);
+  ASSERT_EQ(v.titles.size(), 1u) << v.dump();
+  EXPECT_EQ(v.titles[0].cell, 3);
+  EXPECT_EQ(v.titles[0].chapter, 3);
+  EXPECT_EQ(v.last(5), 5);
+  EXPECT_NE(v.kinds().find("resume pre cell title"), std::string::npos) << v.kinds();
+}
+
+} // namespace
+} // namespace zuru_test
