@@ -124,6 +124,19 @@ TEST(CliVm, PlayReportsTheFirstTitleAndTheTrace) {
   EXPECT_EQ(run({"play", dir.path(), "--press", "37"}).status, 2);
 }
 
+TEST(CliVm, PlayFollowsPastTheFirstTitleAndStopsAtTheStepLimit) {
+  Result r = run({"play", kIso, "--json", "--titles", "2"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  nlohmann::json j = nlohmann::json::parse(r.out);
+  ASSERT_EQ(j["titles"].size(), 2u);
+  EXPECT_EQ(j["titles"][1]["title"], 1);
+  r = run({"play", kIso, "--json", "--steps", "3"});
+  j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["ended"], "step_limit");
+  EXPECT_EQ(j["steps"].size(), 4u);
+  EXPECT_TRUE(j["first_played_title"].is_null());
+}
+
 TEST(CliVm, PlayOnADiscWithoutManagerFails) {
   zuru_test::TempDir dir;
   dir.mkdir("VIDEO_TS");

@@ -1,4 +1,4 @@
-// zurudovoru play DISC [--json] [--press N]...
+// zurudovoru play DISC [--json] [--press N]... [--titles N] [--steps N]
 //
 // Runs the disc's commands from insertion as a player would (cells play at
 // once, stills are skipped, a menu activates its highlighted button or the
@@ -45,7 +45,8 @@ nlohmann::ordered_json title_json(const zurudovoru_played_title_t *t) {
 
 } // namespace
 
-int cmd_play(const std::string &path, const std::vector<int> &presses, bool json) {
+int cmd_play(const std::string &path, const std::vector<int> &presses, int title_limit,
+             int step_limit, bool json) {
   bool audio = false;
   zurudovoru::Disc disc = open_disc(path, &audio);
   if (audio)
@@ -56,6 +57,10 @@ int cmd_play(const std::string &path, const std::vector<int> &presses, bool json
   for (int b : presses)
     if (zurudovoru_play_options_add_press(options.o, b) == 0)
       throw Failure{"--press " + std::to_string(b) + ": a button is numbered 1 to 36"};
+  if (title_limit > 0)
+    zurudovoru_play_options_set_title_limit(options.o, static_cast<uint32_t>(title_limit));
+  if (step_limit > 0)
+    zurudovoru_play_options_set_step_limit(options.o, static_cast<uint32_t>(step_limit));
   PlayHandle run;
   run.p = zurudovoru_play(disc, options.o);
   if (run.p == nullptr)

@@ -6,7 +6,7 @@
 //   zurudovoru copy DISC --title N -o FILE  the title's cells to a file
 //   zurudovoru id DISC                      the disc identifier
 //   zurudovoru commands DISC [--title-set N] every navigation command
-//   zurudovoru play DISC [--press N]...     what a player plays first
+//   zurudovoru play DISC [--press N]...     what a player plays first, step by step
 //
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error.
 #include <unistd.h>
@@ -109,6 +109,11 @@ int main(int argc, char **argv) {
   play->add_option("disc", disc, "Disc image, drive or directory")->required();
   play->add_option("--press", presses, "At the next menu, activate button N (repeatable)")
       ->check(in_range("button", 1, 36));
+  int play_titles = 1, play_steps = 0;
+  play->add_option("--titles", play_titles, "Follow playback until N titles have started")
+      ->check(in_range("title count", 1, 99));
+  play->add_option("--steps", play_steps, "At most N steps (default 10000)")
+      ->check(in_range("step limit", 1, 1000000));
   play->add_flag("--json", json, "One JSON document (schema zurudovoru-play/1)");
 
   try {
@@ -137,7 +142,7 @@ int main(int argc, char **argv) {
     if (*commands)
       return inspector::cmd_commands(disc, title_set, json);
     if (*play)
-      return inspector::cmd_play(disc, presses, json);
+      return inspector::cmd_play(disc, presses, play_titles, play_steps, json);
     return inspector::cmd_info(disc, title > 0 ? title : 0, json);
   } catch (const inspector::Failure &f) {
     std::fflush(stdout);

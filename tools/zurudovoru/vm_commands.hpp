@@ -10,7 +10,10 @@ namespace inspector {
 
 // title_set -1: the manager and every title set; 0: the manager only.
 int cmd_commands(const std::string &path, int title_set, bool json);
-int cmd_play(const std::string &path, const std::vector<int> &presses, bool json);
+// titles: stop once that many titles started; steps: the step limit (0:
+// the library's default).
+int cmd_play(const std::string &path, const std::vector<int> &presses, int title_limit,
+             int step_limit, bool json);
 
 // Disc text made safe for a terminal: bytes below 0x20, 0x7F and 0x80 to
 // 0x9F as \xNN, the backslash as \\.
