@@ -66,7 +66,9 @@ Disc &ninety_nine() {
   return d;
 }
 
-Disc &disc_of(const benchmark::State &state) { return state.range(0) == 0 ? sample() : ninety_nine(); }
+Disc &disc_of(const benchmark::State &state) {
+  return state.range(0) == 0 ? sample() : ninety_nine();
+}
 
 void BM_PlayToFirstTitle(benchmark::State &state) {
   Disc &d = disc_of(state);

@@ -545,7 +545,9 @@ private:
     case kSsVmgMenu:
     case kSsVmgPgc: {
       const int lu = language_unit(0);
-      const int pgcn = d.ss_target == kSsVmgPgc ? d.arg : menu_pgc(pgcit_of(ZURUDOVORU_DOMAIN_VMG_MENU, 0, lu), d.menu);
+      const int pgcn = d.ss_target == kSsVmgPgc
+                           ? d.arg
+                           : menu_pgc(pgcit_of(ZURUDOVORU_DOMAIN_VMG_MENU, 0, lu), d.menu);
       if (lu < 0 || pgcn == 0)
         return missing("the manager has no such menu");
       enter(ZURUDOVORU_DOMAIN_VMG_MENU, 0, lu, pgcn, 0, true, why);

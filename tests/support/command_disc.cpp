@@ -36,7 +36,9 @@ namespace {
 
 uint8_t bcd(unsigned v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
 
-Time seconds_time(unsigned s) { return Time{bcd(s / 3600), bcd(s / 60 % 60), bcd(s % 60), kRate25}; }
+Time seconds_time(unsigned s) {
+  return Time{bcd(s / 3600), bcd(s / 60 % 60), bcd(s % 60), kRate25};
+}
 
 // Menu video objects: one navigation pack per menu-domain cell.
 struct MenuVobs {
@@ -222,7 +224,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> CommandDisc::files() c
     }
   }
   m.tt_srpt = l.place(tt.bytes());
-  m.vmgm_pgci_ut = vmg_menus.empty() ? 0 : l.place(menu_units(vmg_menus, vmg_menu_language, vobs, more_vmg_menu_units).bytes());
+  m.vmgm_pgci_ut =
+      vmg_menus.empty()
+          ? 0
+          : l.place(menu_units(vmg_menus, vmg_menu_language, vobs, more_vmg_menu_units).bytes());
   m.vts_atrt = l.place(atrt.bytes());
   m.vmgi_last_sector = l.sector - 1;
   m.vmgm_vobs = vobs.data.empty() ? 0 : l.sector;

@@ -67,12 +67,13 @@ void write_menu_disc(const zuru_test::TempDir &dir) {
 TEST(CliVm, CommandsListsEveryChainOfTheSample) {
   Result r = run({"commands", kIso});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "first-play chain\n"
-                   "  pre 1            30 02 00 00 00 01 00 00  JumpTT 1\n"
-                   "manager menu chain 1, language unit 1 (en), entry of the title menu\n"
-                   "  post 1           30 02 00 00 00 01 00 00  JumpTT 1\n"
-                   "title set 1 title chain 1, entry of title 1 of the set\n"
-                   "  post 1           30 08 00 01 01 C0 00 00  CallSS VMGM pgc 1, resume cell 1\n");
+  EXPECT_EQ(r.out,
+            "first-play chain\n"
+            "  pre 1            30 02 00 00 00 01 00 00  JumpTT 1\n"
+            "manager menu chain 1, language unit 1 (en), entry of the title menu\n"
+            "  post 1           30 02 00 00 00 01 00 00  JumpTT 1\n"
+            "title set 1 title chain 1, entry of title 1 of the set\n"
+            "  post 1           30 08 00 01 01 C0 00 00  CallSS VMGM pgc 1, resume cell 1\n");
   r = run({"commands", kIso, "--title-set", "1", "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
   const nlohmann::json j = nlohmann::json::parse(r.out);

@@ -175,7 +175,8 @@ TEST(Disassemble, InvalidEncodingsShowTheirBytesAndReason) {
       {"00 04 00 00 00 00 00 00", "invalid (special command not defined): 00 04 00 00 00 00 00 00"},
       {"20 01 00 00 00 00 00 04",
        "invalid (link subset code not defined): 20 01 00 00 00 00 00 04"},
-      {"30 A2 00 00 00 01 00 05", "invalid (constant compare not allowed here): 30 A2 00 00 00 01 00 05"},
+      {"30 A2 00 00 00 01 00 05",
+       "invalid (constant compare not allowed here): 30 A2 00 00 00 01 00 05"},
       {"61 21 01 02 00 03 00 04", "invalid (compare and link together): 61 21 01 02 00 03 00 04"},
       {"E0 00 00 00 00 00 00 00", "invalid (command type 7 not defined): E0 00 00 00 00 00 00 00"},
       {"30 04 00 00 00 00 00 00", "invalid (jump command not defined): 30 04 00 00 00 00 00 00"},
@@ -185,13 +186,14 @@ TEST(Disassemble, InvalidEncodingsShowTheirBytesAndReason) {
       {"7C 00 00 01 00 01 00 00", "invalid (set operation not defined): 7C 00 00 01 00 01 00 00"},
       {"72 00 00 01 00 01 00 00", "invalid (swap with a constant): 72 00 00 01 00 01 00 00"},
       {"62 00 00 01 00 81 00 00", "invalid (swap with a system register): 62 00 00 01 00 81 00 00"},
-      {"61 00 00 81 00 01 00 00",
-       "invalid (set destination not a GPRM): 61 00 00 81 00 01 00 00"},
+      {"61 00 00 81 00 01 00 00", "invalid (set destination not a GPRM): 61 00 00 81 00 01 00 00"},
       {"61 00 00 01 00 10 00 00", "invalid (register code not defined): 61 00 00 01 00 10 00 00"},
       {"61 00 00 01 00 98 00 00", "invalid (register code not defined): 61 00 00 01 00 98 00 00"},
       {"41 00 00 90 00 00 00 00", "invalid (GPRM number above 15): 41 00 00 90 00 00 00 00"},
-      {"B1 A4 00 07 01 02 00 0D", "invalid (constant compare not allowed here): B1 A4 00 07 01 02 00 0D"},
-      {"91 00 00 01 00 00 00 0E", "invalid (link subset code not defined): 91 00 00 01 00 00 00 0E"},
+      {"B1 A4 00 07 01 02 00 0D",
+       "invalid (constant compare not allowed here): B1 A4 00 07 01 02 00 0D"},
+      {"91 00 00 01 00 00 00 0E",
+       "invalid (link subset code not defined): 91 00 00 01 00 00 00 0E"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(text(parse(c.bytes)), c.text) << c.bytes;

@@ -280,7 +280,8 @@ TEST(MachineChoices, LinkTopPgcRunsThePreCommandsAgain) {
   CommandDisc d = first_play_disc({cmd("30 06 00 01 00 C0 00 00")});
   ChainSpec menu = ChainSpec::commands_only(0x82);
   menu.pre = {cmd("73 00 00 01 00 01 00 00")};                     // g1 += 1
-  menu.post = {cmd("20 F1 00 01 00 03 00 09"), cmd("30 02 00 00 00 01 00 00")}; // if (g1 < 3) LinkTopPGC
+  menu.post = {cmd("20 F1 00 01 00 03 00 09"),
+               cmd("30 02 00 00 00 01 00 00")}; // if (g1 < 3) LinkTopPGC
   d.vmg_menus = {menu};
   const PlayView v = play(d);
   EXPECT_EQ(v.last(1), 3) << v.dump();
@@ -300,8 +301,9 @@ TEST(MachineChoices, LinkNextCellPastTheLastGoesToThePostCommands) {
 }
 
 TEST(MachineChoices, ResumeAfterACallFromThePostCommandsGoesOnWithTheNextLine) {
-  CommandDisc d = first_play_disc({cmd("30 08 00 01 00 C0 00 00"), // CallSS in first play: no record
-                                   cmd("30 02 00 00 00 01 00 00")});
+  CommandDisc d =
+      first_play_disc({cmd("30 08 00 01 00 C0 00 00"), // CallSS in first play: no record
+                       cmd("30 02 00 00 00 01 00 00")});
   ChainSpec menu = ChainSpec::commands_only(0x82);
   menu.pre = {cmd("73 00 00 02 00 01 00 00"), cmd("20 01 00 00 00 00 00 10"), // g2 += 1; RSM
               cmd("30 02 00 00 00 01 00 00")};

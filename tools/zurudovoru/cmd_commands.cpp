@@ -94,8 +94,8 @@ std::string label(const Chain &c) {
   s += ", language unit " + std::to_string(c.unit) + " (" + c.language + ")";
   if (c.entry_id >= 0 && (c.entry_id & 0x80) != 0) {
     const char *type = menu_type(c.entry_id & 0x0F);
-    s += std::string(", entry of the ") + (type != nullptr ? type : "menu type " +
-                                                                        std::to_string(c.entry_id & 0x0F));
+    s += std::string(", entry of the ") +
+         (type != nullptr ? type : "menu type " + std::to_string(c.entry_id & 0x0F));
   }
   return s;
 }
@@ -237,9 +237,9 @@ int cmd_commands(const std::string &path, int title_set, bool json) {
     if (c.lines.empty())
       std::printf("  (no commands)\n");
     for (const Line &l : c.lines) {
-      std::string where = l.group == "button"
-                              ? "cell " + std::to_string(l.cell) + " button " + std::to_string(l.index)
-                              : l.group + " " + std::to_string(l.index);
+      std::string where = l.group == "button" ? "cell " + std::to_string(l.cell) + " button " +
+                                                    std::to_string(l.index)
+                                              : l.group + " " + std::to_string(l.index);
       std::printf("  %-16s %s  %s\n", where.c_str(), l.bytes.c_str(), l.text.c_str());
     }
   }
