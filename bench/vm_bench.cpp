@@ -48,17 +48,17 @@ Disc &ninety_nine() {
     using namespace zuru_test;
     CommandDisc c;
     c.first_play->pre = {cmd("71 00 00 00 00 63 00 00"), cmd("30 06 00 00 00 42 00 00")};
-    ChainSpec menu;
+    ChainPlan menu;
     menu.entry_id = 0x82;
-    CellSpec still;
+    CellPlan still;
     still.still_time = 255;
-    still.menu = MenuSpec{{cmd("30 02 00 00 00 01 00 00"), cmd("30 02 00 00 00 63 00 00")}};
+    still.menu = MenuPlan{{cmd("30 02 00 00 00 01 00 00"), cmd("30 02 00 00 00 63 00 00")}};
     menu.cells = {still};
     menu.pre = {cmd("56 00 00 00 08 00 00 00")};
     c.vmg_menus = {menu};
-    c.title_sets.push_back(TitleSetSpec::plain(99, 600));
-    for (ChainSpec &chain : c.title_sets[0].chains)
-      chain.cells.assign(20, CellSpec::of(30));
+    c.title_sets.push_back(TitleSetPlan::plain(99, 600));
+    for (ChainPlan &chain : c.title_sets[0].chains)
+      chain.cells.assign(20, CellPlan::of(30));
     c.write(d.dir);
     d.disc = DVDOpen2(nullptr, &kQuiet, d.dir.path().c_str());
     d.expected_title = 99;

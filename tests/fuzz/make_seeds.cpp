@@ -437,24 +437,24 @@ int main(int argc, char **argv) {
   CommandDisc menus;
   menus.first_play->pre = {cmd("61 00 00 00 00 94 00 00"), cmd("00 A1 00 00 00 00 00 03"),
                            cmd("30 06 00 01 01 83 00 00"), cmd("30 06 00 00 00 42 00 00")};
-  ChainSpec title_menu;
+  ChainPlan title_menu;
   title_menu.entry_id = 0x82;
-  CellSpec still;
+  CellPlan still;
   still.still_time = 255;
-  still.menu = MenuSpec{{cmd("30 02 00 00 00 02 00 00"), cmd("71 01 00 04 00 02 00 0D")}};
+  still.menu = MenuPlan{{cmd("30 02 00 00 00 02 00 00"), cmd("71 01 00 04 00 02 00 0D")}};
   title_menu.cells = {still};
   title_menu.post = {cmd("00 A1 00 04 00 02 00 03"), cmd("30 02 00 00 00 01 00 00"),
                      cmd("30 06 00 01 01 83 00 00")};
   menus.vmg_menus = {title_menu};
-  TitleSetSpec set = TitleSetSpec::plain(3, 2);
-  ChainSpec root;
+  TitleSetPlan set = TitleSetPlan::plain(3, 2);
+  ChainPlan root;
   root.entry_id = 0x83;
   root.cells = {still};
-  root.cells[0].menu = MenuSpec{{cmd("30 03 00 00 00 02 00 00"), cmd("20 01 00 00 00 00 00 10")}};
+  root.cells[0].menu = MenuPlan{{cmd("30 03 00 00 00 02 00 00"), cmd("20 01 00 00 00 00 00 10")}};
   root.pre = {cmd("53 00 00 00 00 85 00 00"), cmd("56 00 00 00 08 00 00 00")};
   set.menus = {root};
   set.chains[0].post = {cmd("30 08 00 00 01 83 00 00")};
-  set.chains[1].cells = {CellSpec::of(1), CellSpec::of(1)};
+  set.chains[1].cells = {CellPlan::of(1), CellPlan::of(1)};
   set.chains[1].cells[0].cell_cmd_nr = 1;
   set.chains[1].cell_cmds = {cmd("30 08 00 01 00 C0 00 00")};
   menus.title_sets = {set};

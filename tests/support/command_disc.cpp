@@ -20,12 +20,12 @@ Command cmd(const char *hex) {
   return c;
 }
 
-TitleSetSpec TitleSetSpec::plain(int n, unsigned seconds) {
-  TitleSetSpec s;
+TitleSetPlan TitleSetPlan::plain(int n, unsigned seconds) {
+  TitleSetPlan s;
   for (int i = 0; i < n; ++i) {
-    ChainSpec c;
+    ChainPlan c;
     c.entry_id = static_cast<uint8_t>(0x80 | ((i + 1) & 0x7f));
-    c.cells = {CellSpec::of(seconds)};
+    c.cells = {CellPlan::of(seconds)};
     s.chains.push_back(c);
     s.titles.push_back({Ptt{static_cast<uint16_t>(i + 1), 1}});
   }
@@ -43,7 +43,7 @@ Time seconds_time(unsigned s) {
 // Menu video objects: one navigation pack per menu-domain cell.
 struct MenuVobs {
   std::vector<uint8_t> data;
-  uint32_t add(const std::optional<MenuSpec> &menu) {
+  uint32_t add(const std::optional<MenuPlan> &menu) {
     pci_t pci;
     std::memset(&pci, 0, sizeof(pci));
     dsi_t dsi;
@@ -73,19 +73,19 @@ struct MenuVobs {
   }
 };
 
-Pgc chain(const ChainSpec &spec, MenuVobs *vobs) {
+Pgc chain(const ChainPlan &plan, MenuVobs *vobs) {
   Pgc p;
-  p.has_cmd_tbl = !spec.pre.empty() || !spec.post.empty() || !spec.cell_cmds.empty();
-  p.pre_cmds = spec.pre;
-  p.post_cmds = spec.post;
-  p.cell_cmds = spec.cell_cmds;
-  p.next_pgc_nr = spec.next_pgc;
-  p.prev_pgc_nr = spec.prev_pgc;
-  p.goup_pgc_nr = spec.goup_pgc;
-  p.still_time = spec.still_time;
+  p.has_cmd_tbl = !plan.pre.empty() || !plan.post.empty() || !plan.cell_cmds.empty();
+  p.pre_cmds = plan.pre;
+  p.post_cmds = plan.post;
+  p.cell_cmds = plan.cell_cmds;
+  p.next_pgc_nr = plan.next_pgc;
+  p.prev_pgc_nr = plan.prev_pgc;
+  p.goup_pgc_nr = plan.goup_pgc;
+  p.still_time = plan.still_time;
   unsigned total = 0;
   uint32_t title_sector = 0;
-  for (const CellSpec &c : spec.cells) {
+  for (const CellPlan &c : plan.cells) {
     const uint32_t sector = vobs != nullptr ? vobs->add(c.menu) : title_sector++;
     CellPlayback cp = CellPlayback::span(sector, sector, sector);
     cp.playback_time = seconds_time(c.seconds);
@@ -97,19 +97,19 @@ Pgc chain(const ChainSpec &spec, MenuVobs *vobs) {
     total += c.seconds;
   }
   p.playback_time = seconds_time(total);
-  if (!spec.programs.empty()) {
-    p.program_map = spec.programs;
+  if (!plan.programs.empty()) {
+    p.program_map = plan.programs;
   } else {
-    for (size_t i = 0; i < spec.cells.size(); ++i)
+    for (size_t i = 0; i < plan.cells.size(); ++i)
       p.program_map.push_back(static_cast<uint8_t>(i + 1));
   }
-  if (spec.cells.empty()) {
+  if (plan.cells.empty()) {
     p.audio_control = {};
   }
   return p;
 }
 
-Pgcit chain_table(const std::vector<ChainSpec> &chains, MenuVobs *vobs) {
+Pgcit chain_table(const std::vector<ChainPlan> &chains, MenuVobs *vobs) {
   Pgcit t;
   t.srp.clear();
   t.chains.clear();
@@ -123,12 +123,12 @@ Pgcit chain_table(const std::vector<ChainSpec> &chains, MenuVobs *vobs) {
   return t;
 }
 
-PgciUt menu_units(const std::vector<ChainSpec> &menus, uint16_t language, MenuVobs &vobs,
-                  const std::vector<MenuUnitSpec> &more = {}) {
+PgciUt menu_units(const std::vector<ChainPlan> &menus, uint16_t language, MenuVobs &vobs,
+                  const std::vector<MenuUnitPlan> &more = {}) {
   PgciUt u;
   u.lu = {PgciLu{language, 0, 0x80, 0, std::nullopt}};
   u.pgcits = {chain_table(menus, &vobs)};
-  for (const MenuUnitSpec &unit : more) {
+  for (const MenuUnitPlan &unit : more) {
     u.lu.push_back(PgciLu{unit.language, 0, 0x80, u.pgcits.size(), std::nullopt});
     u.pgcits.push_back(chain_table(unit.menus, &vobs));
   }
@@ -162,7 +162,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> CommandDisc::files() c
   VtsAtrt atrt;
   atrt.vts.clear();
   for (size_t n = 0; n < title_sets.size(); ++n) {
-    const TitleSetSpec &ts = title_sets[n];
+    const TitleSetPlan &ts = title_sets[n];
     TitleSetTables t;
     VtsPttSrpt ptt;
     ptt.titles = ts.titles;

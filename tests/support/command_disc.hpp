@@ -6,7 +6,7 @@
 //
 //   CommandDisc disc;
 //   disc.first_play.pre = {jump_tt(3)};
-//   disc.title_sets.push_back(TitleSetSpec::plain(3));  // 3 one-cell titles
+//   disc.title_sets.push_back(TitleSetPlan::plain(3));  // 3 one-cell titles
 //   disc.write(dir);
 //
 // Commands are given as their 8 bytes; helpers below spell the common ones.
@@ -26,20 +26,20 @@ namespace zuru_test {
 Command cmd(const char *hex);
 
 // A menu shown by a cell: the buttons of its first VOBU.
-struct MenuSpec {
+struct MenuPlan {
   std::vector<Command> buttons;
   uint8_t forced_select = 0;
   uint8_t highlight_status = 1; // hli_ss; 0: the pack shows no highlight
 };
 
-struct CellSpec {
+struct CellPlan {
   unsigned seconds = 1;    // playing time
   uint8_t still_time = 0;  // 255: endless
   uint8_t cell_cmd_nr = 0; // 1-based into the chain's cell commands
   unsigned block_mode = 0, block_type = 0;
-  std::optional<MenuSpec> menu;
-  static CellSpec of(unsigned seconds) {
-    CellSpec c;
+  std::optional<MenuPlan> menu;
+  static CellPlan of(unsigned seconds) {
+    CellPlan c;
     c.seconds = seconds;
     return c;
   }
@@ -47,29 +47,29 @@ struct CellSpec {
 
 // One program chain; one program per cell unless `programs` names the
 // entry cells.
-struct ChainSpec {
+struct ChainPlan {
   uint8_t entry_id = 0x81; // search pointer category (menus: 0x80 | menu type)
   std::vector<Command> pre, post, cell_cmds;
-  std::vector<CellSpec> cells{CellSpec{}};
+  std::vector<CellPlan> cells{CellPlan{}};
   std::vector<uint8_t> programs;
   uint16_t next_pgc = 0, prev_pgc = 0, goup_pgc = 0;
   uint8_t still_time = 0;
   // A chain of commands only (no cells), like most first-play chains.
-  static ChainSpec commands_only(uint8_t entry_id = 0) {
-    ChainSpec c;
+  static ChainPlan commands_only(uint8_t entry_id = 0) {
+    ChainPlan c;
     c.entry_id = entry_id;
     c.cells.clear();
     return c;
   }
 };
 
-struct TitleSetSpec {
-  std::vector<ChainSpec> chains;          // the title chains, PGC 1 first
+struct TitleSetPlan {
+  std::vector<ChainPlan> chains;          // the title chains, PGC 1 first
   std::vector<std::vector<Ptt>> titles;   // parts of each title of the set
-  std::vector<ChainSpec> menus;           // menu chains, one language unit
+  std::vector<ChainPlan> menus;           // menu chains, one language unit
   uint16_t menu_language = 0x656e;        // "en"
   // n titles, title i one chain (PGC i) of one cell of `seconds`.
-  static TitleSetSpec plain(int n, unsigned seconds = 1);
+  static TitleSetPlan plain(int n, unsigned seconds = 1);
 };
 
 struct TitleRef {
@@ -77,17 +77,17 @@ struct TitleRef {
 };
 
 // The menu chains of one more language unit.
-struct MenuUnitSpec {
+struct MenuUnitPlan {
   uint16_t language = 0x6672; // "fr"
-  std::vector<ChainSpec> menus;
+  std::vector<ChainPlan> menus;
 };
 
 struct CommandDisc {
-  std::optional<ChainSpec> first_play = ChainSpec::commands_only();
-  std::vector<ChainSpec> vmg_menus;
+  std::optional<ChainPlan> first_play = ChainPlan::commands_only();
+  std::vector<ChainPlan> vmg_menus;
   uint16_t vmg_menu_language = 0x656e;
-  std::vector<MenuUnitSpec> more_vmg_menu_units; // after the first unit
-  std::vector<TitleSetSpec> title_sets;
+  std::vector<MenuUnitPlan> more_vmg_menu_units; // after the first unit
+  std::vector<TitleSetPlan> title_sets;
   // The title search table; empty: every title of every set, in order.
   std::vector<TitleRef> titles;
 

@@ -52,15 +52,15 @@ void write_menu_disc(const zuru_test::TempDir &dir) {
   using namespace zuru_test;
   CommandDisc d;
   d.first_play->pre = {cmd("30 06 00 00 00 42 00 00")};
-  ChainSpec menu;
+  ChainPlan menu;
   menu.entry_id = 0x82;
-  CellSpec cell;
+  CellPlan cell;
   cell.still_time = 255;
-  cell.menu = MenuSpec{{cmd("30 02 00 00 00 02 00 00"), cmd("30 02 00 00 00 01 00 00")}};
+  cell.menu = MenuPlan{{cmd("30 02 00 00 00 02 00 00"), cmd("30 02 00 00 00 01 00 00")}};
   menu.cells = {cell};
   d.vmg_menus = {menu};
   d.vmg_menu_language = 0x651B;
-  d.title_sets.push_back(TitleSetSpec::plain(2));
+  d.title_sets.push_back(TitleSetPlan::plain(2));
   d.write(dir);
 }
 

@@ -37,7 +37,8 @@ struct Case {
   const char *text;
 };
 
-// Every example of the command reference, and its decoding test vectors:
+// Every example of the published descriptions of the command set, and its
+// decoding test vectors:
 // each row targets one misreading (the I flag, the F flag, a swapped
 // field, a mask left off).
 const Case kExamples[] = {
@@ -153,7 +154,7 @@ const Case kExamples[] = {
     {"60 00 00 01 00 00 00 00", "NOP"},
 };
 
-TEST(Disassemble, ReferenceExamples) {
+TEST(Disassemble, PublishedExamples) {
   for (const Case &c : kExamples)
     EXPECT_EQ(text(parse(c.bytes)), c.text) << c.bytes;
 }

@@ -15,10 +15,10 @@ namespace {
 CommandDisc intro_chain() {
   CommandDisc d;
   d.first_play->pre = {cmd("30 02 00 00 00 02 00 00")};
-  d.title_sets.push_back(TitleSetSpec::plain(4, 3600));
-  d.title_sets[0].chains[1].cells = {CellSpec::of(10)};
+  d.title_sets.push_back(TitleSetPlan::plain(4, 3600));
+  d.title_sets[0].chains[1].cells = {CellPlan::of(10)};
   d.title_sets[0].chains[1].post = {cmd("30 02 00 00 00 04 00 00")};
-  d.title_sets[0].chains[3].cells = {CellSpec::of(20)};
+  d.title_sets[0].chains[3].cells = {CellPlan::of(20)};
   d.title_sets[0].chains[3].post = {cmd("30 02 00 00 00 03 00 00")};
   return d;
 }

@@ -98,7 +98,7 @@ TEST(Machine, ComparesAreUnsignedAndBitwiseTestIsAnd) {
 CommandDisc order_disc(const std::vector<Command> &pre) {
   CommandDisc d;
   d.first_play->pre = {cmd("30 06 00 01 00 C0 00 00")}; // JumpSS VMGM pgc 1
-  ChainSpec menu;
+  ChainPlan menu;
   menu.entry_id = 0x82;
   menu.cells.clear();
   menu.pre = pre;
@@ -106,12 +106,12 @@ CommandDisc order_disc(const std::vector<Command> &pre) {
   menu.pre.push_back(kExit);
   menu.post = {mov(15, 1), kExit};
   menu.next_pgc = 2;
-  ChainSpec second;
+  ChainPlan second;
   second.entry_id = 0x03;
   second.cells.clear();
   second.pre = {mov(13, 1), kExit};
   d.vmg_menus = {menu, second};
-  d.title_sets.push_back(TitleSetSpec::plain(1));
+  d.title_sets.push_back(TitleSetPlan::plain(1));
   return d;
 }
 
@@ -174,7 +174,7 @@ TEST(Machine, CombinedCommandsSetCompareAndLinkInTheirOrder) {
 TEST(Machine, CounterModeCountsPlayingTimeAndFreezesInRegisterMode) {
   CommandDisc d = first_play_disc({cmd("53 00 00 00 00 85 00 00"), // SetGPRMMD g5 = 0 (counter)
                                    cmd("30 02 00 00 00 01 00 00")});
-  d.title_sets[0].chains[0].cells = {CellSpec::of(2), CellSpec::of(1)};
+  d.title_sets[0].chains[0].cells = {CellPlan::of(2), CellPlan::of(1)};
   d.title_sets[0].chains[0].cell_cmds = {cmd("61 00 00 07 00 05 00 00")}; // g7 = g5
   d.title_sets[0].chains[0].cells[0].cell_cmd_nr = 1;
   d.title_sets[0].chains[0].post = {cmd("61 00 00 06 00 05 00 00"), // g6 = g5
@@ -190,8 +190,8 @@ TEST(Machine, CounterModeCountsPlayingTimeAndFreezesInRegisterMode) {
 
 TEST(Machine, LinkToAProgramSkipsThePreCommandsAndSetsTheButton) {
   CommandDisc d = first_play_disc({cmd("30 02 00 00 00 01 00 00")});
-  ChainSpec &title = d.title_sets[0].chains[0];
-  title.cells = {CellSpec{}, CellSpec{}, CellSpec{}};
+  ChainPlan &title = d.title_sets[0].chains[0];
+  title.cells = {CellPlan{}, CellPlan{}, CellPlan{}};
   title.pre = {cmd("20 06 00 00 00 00 08 03")}; // LinkPGN 3 (button 2)
   title.post = {kExit};
   PlayOptions o;
@@ -212,8 +212,8 @@ TEST(Machine, LinkToAProgramSkipsThePreCommandsAndSetsTheButton) {
 
 TEST(Machine, AngleBlockPlaysTheCellOfTheSelectedAngle) {
   CommandDisc d = first_play_disc({cmd("30 02 00 00 00 01 00 00")});
-  ChainSpec &title = d.title_sets[0].chains[0];
-  title.cells = {CellSpec{}, CellSpec{}, CellSpec{}, CellSpec{}};
+  ChainPlan &title = d.title_sets[0].chains[0];
+  title.cells = {CellPlan{}, CellPlan{}, CellPlan{}, CellPlan{}};
   title.cells[1].block_mode = 1;
   title.cells[1].block_type = 1;
   title.cells[2].block_mode = 3;
@@ -233,11 +233,11 @@ TEST(Machine, AngleBlockPlaysTheCellOfTheSelectedAngle) {
 
 TEST(Machine, NavigationTimerStartsItsChainWhenItRunsOut) {
   CommandDisc d = first_play_disc({cmd("30 02 00 00 00 01 00 00")});
-  TitleSetSpec &set = d.title_sets[0];
+  TitleSetPlan &set = d.title_sets[0];
   set.chains[0].pre = {cmd("52 00 00 05 00 02 00 00")}; // SetNVTMR 5, pgc 2
-  set.chains[0].cells = {CellSpec::of(3), CellSpec::of(3), CellSpec::of(3)};
+  set.chains[0].cells = {CellPlan::of(3), CellPlan::of(3), CellPlan::of(3)};
   set.chains[0].post = {kExit};
-  ChainSpec timeout;
+  ChainPlan timeout;
   timeout.entry_id = 0x01;
   timeout.cells.clear();
   timeout.pre = {mov(1, 7), kExit};
@@ -269,7 +269,7 @@ const Command kExit2 = cmd("30 01 00 00 00 00 00 00");
 TEST(MachineChoices, CounterWrapsAtSixteenBits) {
   CommandDisc d = first_play_disc({cmd("53 00 FF FF 00 85 00 00"), // SetGPRMMD g5 = 65535 (counter)
                                    cmd("30 02 00 00 00 01 00 00")});
-  d.title_sets[0].chains[0].cells = {CellSpec::of(2)};
+  d.title_sets[0].chains[0].cells = {CellPlan::of(2)};
   d.title_sets[0].chains[0].post = {cmd("61 00 00 06 00 05 00 00"), kExit2};
   PlayOptions o;
   o.title_limit = 2;
@@ -278,7 +278,7 @@ TEST(MachineChoices, CounterWrapsAtSixteenBits) {
 
 TEST(MachineChoices, LinkTopPgcRunsThePreCommandsAgain) {
   CommandDisc d = first_play_disc({cmd("30 06 00 01 00 C0 00 00")});
-  ChainSpec menu = ChainSpec::commands_only(0x82);
+  ChainPlan menu = ChainPlan::commands_only(0x82);
   menu.pre = {cmd("73 00 00 01 00 01 00 00")};                     // g1 += 1
   menu.post = {cmd("20 F1 00 01 00 03 00 09"),
                cmd("30 02 00 00 00 01 00 00")}; // if (g1 < 3) LinkTopPGC
@@ -290,8 +290,8 @@ TEST(MachineChoices, LinkTopPgcRunsThePreCommandsAgain) {
 
 TEST(MachineChoices, LinkNextCellPastTheLastGoesToThePostCommands) {
   CommandDisc d = first_play_disc({cmd("30 02 00 00 00 01 00 00")});
-  ChainSpec &t = d.title_sets[0].chains[0];
-  t.cells = {CellSpec{}, CellSpec{}};
+  ChainPlan &t = d.title_sets[0].chains[0];
+  t.cells = {CellPlan{}, CellPlan{}};
   t.cells[1].cell_cmd_nr = 1;
   t.cell_cmds = {cmd("20 01 00 00 00 00 00 02")}; // LinkNextC
   t.post = {mov2(15, 1), kExit2};
@@ -304,7 +304,7 @@ TEST(MachineChoices, ResumeAfterACallFromThePostCommandsGoesOnWithTheNextLine) {
   CommandDisc d =
       first_play_disc({cmd("30 08 00 01 00 C0 00 00"), // CallSS in first play: no record
                        cmd("30 02 00 00 00 01 00 00")});
-  ChainSpec menu = ChainSpec::commands_only(0x82);
+  ChainPlan menu = ChainPlan::commands_only(0x82);
   menu.pre = {cmd("73 00 00 02 00 01 00 00"), cmd("20 01 00 00 00 00 00 10"), // g2 += 1; RSM
               cmd("30 02 00 00 00 01 00 00")};
   d.vmg_menus = {menu};
@@ -319,12 +319,12 @@ TEST(MachineChoices, ResumeAfterACallFromThePostCommandsGoesOnWithTheNextLine) {
 
 TEST(MachineChoices, HighlightOfAButtonTheMenuLacksFallsBackToTheFirst) {
   CommandDisc d = first_play_disc({cmd("30 06 00 00 00 42 00 00")});
-  d.title_sets[0] = TitleSetSpec::plain(2);
-  ChainSpec menu;
+  d.title_sets[0] = TitleSetPlan::plain(2);
+  ChainPlan menu;
   menu.entry_id = 0x82;
   menu.pre = {cmd("56 00 00 00 24 00 00 00")}; // SetHL_BTNN button 9
   menu.cells[0].still_time = 255;
-  menu.cells[0].menu = MenuSpec{{cmd("30 02 00 00 00 02 00 00"), cmd("30 02 00 00 00 01 00 00")}};
+  menu.cells[0].menu = MenuPlan{{cmd("30 02 00 00 00 02 00 00"), cmd("30 02 00 00 00 01 00 00")}};
   d.vmg_menus = {menu};
   const PlayView v = play(d);
   EXPECT_EQ(v.first_title(), 2) << v.dump();
@@ -341,10 +341,10 @@ TEST(MachineLimits, TheStepLimitIsExactWhateverTheStepsAre) {
   // A menu loop whose every pass makes several steps (enter, pre, cell,
   // menu, button): the run stops at the limit, plus its end step.
   CommandDisc d = first_play_disc({cmd("30 06 00 00 00 42 00 00")});
-  ChainSpec menu;
+  ChainPlan menu;
   menu.entry_id = 0x82;
   menu.pre = {cmd("73 00 00 01 00 01 00 00")}; // g1 += 1: never the same state
-  menu.cells[0].menu = MenuSpec{{cmd("20 01 00 00 00 00 00 09")}}; // LinkTopPGC
+  menu.cells[0].menu = MenuPlan{{cmd("20 01 00 00 00 00 00 09")}}; // LinkTopPGC
   d.vmg_menus = {menu};
   for (uint32_t limit : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 50u, 333u}) {
     PlayOptions o;
@@ -365,13 +365,13 @@ TEST(MachineChoices, ResumeIntoThePreCommandsKeepsThePartsProgram) {
   // JumpVTS_PTT 1:3 enters the title's pre commands, which call the menu;
   // the resume goes on with the next pre command and then part 3's cell.
   CommandDisc d = first_play_disc({cmd("30 06 00 01 01 83 00 00")}); // JumpSS VTSM vts 1 root
-  TitleSetSpec &set = d.title_sets[0];
-  set.chains[0].cells = {CellSpec{}, CellSpec{}, CellSpec{}};
+  TitleSetPlan &set = d.title_sets[0];
+  set.chains[0].cells = {CellPlan{}, CellPlan{}, CellPlan{}};
   set.titles = {{Ptt{1, 1}, Ptt{1, 2}, Ptt{1, 3}}};
   set.chains[0].pre = {cmd("71 00 00 03 00 01 00 00"), // g3 = 1
                        cmd("30 38 00 00 00 83 01 02"), // if (g1 != g2) CallSS VTSM root
                        cmd("71 00 00 05 00 05 00 00")};
-  ChainSpec root = ChainSpec::commands_only(0x83);
+  ChainPlan root = ChainPlan::commands_only(0x83);
   root.pre = {cmd("71 00 00 01 00 01 00 00"), cmd("00 A1 00 03 00 01 00 04"), // if (g3 == 1) Goto 4
               cmd("30 05 00 03 00 01 00 00"),                                 // JumpVTS_PTT 1:3
               cmd("71 00 00 03 00 01 00 00"), cmd("20 01 00 00 00 00 00 10")}; // g3 = 1; RSM

@@ -23,13 +23,13 @@ const Command kExit = cmd("30 01 00 00 00 00 00 00");
 const Command kJumpTitleMenu = cmd("30 06 00 00 00 42 00 00"); // JumpSS VMGM title
 const Command kTailPgc = cmd("20 01 00 00 00 00 00 0D");
 
-ChainSpec menu_chain(uint8_t entry_id, std::vector<Command> buttons) {
-  ChainSpec m;
+ChainPlan menu_chain(uint8_t entry_id, std::vector<Command> buttons) {
+  ChainPlan m;
   m.entry_id = entry_id;
-  CellSpec cell;
+  CellPlan cell;
   cell.still_time = 255;
   if (!buttons.empty())
-    cell.menu = MenuSpec{std::move(buttons)};
+    cell.menu = MenuPlan{std::move(buttons)};
   m.cells = {cell};
   return m;
 }
@@ -83,10 +83,10 @@ TEST(PlayDisc, SampleDiscStartsTitleOne) {
 CommandDisc menu_to_title_three() {
   CommandDisc d;
   d.first_play->pre = {mov(0, 7), mov(1, 0x0800), kJumpTitleMenu};
-  ChainSpec menu = menu_chain(0x82, {jump_tt(1), jump_tt(3), jump_tt(2)});
+  ChainPlan menu = menu_chain(0x82, {jump_tt(1), jump_tt(3), jump_tt(2)});
   menu.pre = {cmd("46 00 00 00 00 01 00 00")}; // SetHL_BTNN g1
   d.vmg_menus = {menu};
-  d.title_sets.push_back(TitleSetSpec::plain(3, 60));
+  d.title_sets.push_back(TitleSetPlan::plain(3, 60));
   d.title_sets[0].chains[0].cells[0].seconds = 5400;
   return d;
 }
@@ -124,13 +124,13 @@ TEST(PlayDisc, ForcedSelectionOverridesTheHighlight) {
 TEST(PlayDisc, MenuBranchesOnTheAudioLanguage) {
   CommandDisc d;
   d.first_play->pre = {kJumpTitleMenu};
-  ChainSpec menu = menu_chain(0x82, {});
+  ChainPlan menu = menu_chain(0x82, {});
   menu.pre = {cmd("61 00 00 00 00 90 00 00"), // g0 = s16
               mov(1, 0x6672),                 // 'fr'
               cmd("30 22 00 00 00 02 00 01"), // if (g0 == g1) JumpTT 2
               jump_tt(1)};
   d.vmg_menus = {menu};
-  d.title_sets.push_back(TitleSetSpec::plain(2));
+  d.title_sets.push_back(TitleSetPlan::plain(2));
   EXPECT_EQ(play(d).first_title(), 1);
   PlayOptions french;
   french.sprm = {{16, 0x6672}};
@@ -141,13 +141,13 @@ TEST(PlayDisc, CounterModeLoopWaitsThreeSeconds) {
   CommandDisc d;
   d.first_play->pre = {cmd("53 00 00 00 00 85 00 00"), // SetGPRMMD g5 = 0 (counter)
                        cmd("30 06 00 01 00 C0 00 00")}; // JumpSS VMGM pgc 1
-  ChainSpec wait;
+  ChainPlan wait;
   wait.entry_id = 0x82;
-  wait.cells = {CellSpec::of(1)};
+  wait.cells = {CellPlan::of(1)};
   wait.post = {cmd("20 F1 00 05 00 03 00 09"), // if (g5 < 3) LinkTopPGC
                jump_tt(2)};
   d.vmg_menus = {wait};
-  d.title_sets.push_back(TitleSetSpec::plain(2));
+  d.title_sets.push_back(TitleSetPlan::plain(2));
   const PlayView v = play(d);
   EXPECT_EQ(v.first_title(), 2) << v.dump();
   int menu_cells = 0;
@@ -161,15 +161,15 @@ TEST(PlayDisc, CounterModeLoopWaitsThreeSeconds) {
 CommandDisc call_and_resume(const Command &call) {
   CommandDisc d;
   d.first_play->pre = {jump_tt(1)};
-  ChainSpec menu;
+  ChainPlan menu;
   menu.entry_id = 0x82;
   menu.cells.clear();
   menu.pre = {cmd("73 00 00 01 00 01 00 00"), // g1 += 1
               mov(2, 1), cmd("20 01 00 00 00 00 00 10")}; // RSM
   d.vmg_menus = {menu};
-  d.title_sets.push_back(TitleSetSpec::plain(1));
-  ChainSpec &title = d.title_sets[0].chains[0];
-  title.cells = {CellSpec{}, CellSpec{}, CellSpec{}};
+  d.title_sets.push_back(TitleSetPlan::plain(1));
+  ChainPlan &title = d.title_sets[0].chains[0];
+  title.cells = {CellPlan{}, CellPlan{}, CellPlan{}};
   title.cells[1].cell_cmd_nr = 1;
   title.cell_cmds = {call};
   title.post = {kExit};
@@ -193,7 +193,7 @@ TEST(PlayDisc, CallAndResumeReturnIntoTheTitle) {
   EXPECT_EQ(played_cells(v), (std::vector<int>{1, 2, 2, 3})) << v.dump();
   // RSM with nothing to resume does nothing: playback goes on.
   CommandDisc no_record = first_play_disc({cmd("30 06 00 00 00 42 00 00")});
-  ChainSpec menu = menu_chain(0x82, {});
+  ChainPlan menu = menu_chain(0x82, {});
   menu.pre = {cmd("20 01 00 00 00 00 00 10"), jump_tt(1)};
   no_record.vmg_menus = {menu};
   v = play(no_record);
@@ -201,26 +201,27 @@ TEST(PlayDisc, CallAndResumeReturnIntoTheTitle) {
   EXPECT_EQ(v.steps.at(3).reason, "RSM without a resume record: nothing happens");
 }
 
-// The command reference's worked example: a region check in first play,
+// The worked example of the command set's descriptions: a region check in
+// first play,
 // a root menu with three buttons, a title whose end calls the menu back.
 CommandDisc worked_example() {
   CommandDisc d;
   d.first_play->pre = {cmd("61 00 00 00 00 94 00 00"), cmd("79 00 00 00 00 02 00 00"),
                        cmd("00 A1 00 00 00 00 00 05"), cmd("30 06 00 01 01 83 00 00"),
                        cmd("30 06 00 02 00 C0 00 00")};
-  ChainSpec notice;
+  ChainPlan notice;
   notice.entry_id = 0x03;
   notice.cells.clear();
   notice.pre = {mov(9, 1), kExit};
   d.vmg_menus = {menu_chain(0x82, {}), notice};
-  TitleSetSpec set;
-  ChainSpec title;
+  TitleSetPlan set;
+  ChainPlan title;
   title.entry_id = 0x81;
-  title.cells = {CellSpec{}, CellSpec{}, CellSpec{}, CellSpec{}};
+  title.cells = {CellPlan{}, CellPlan{}, CellPlan{}, CellPlan{}};
   title.post = {cmd("30 08 00 00 01 83 00 00")};
   set.chains = {title};
   set.titles = {{Ptt{1, 1}, Ptt{1, 2}, Ptt{1, 3}, Ptt{1, 4}}};
-  ChainSpec root = menu_chain(0x83, {cmd("71 01 00 04 00 01 00 0D"), cmd("71 01 00 04 00 02 00 0D"),
+  ChainPlan root = menu_chain(0x83, {cmd("71 01 00 04 00 01 00 0D"), cmd("71 01 00 04 00 02 00 0D"),
                                      cmd("20 01 00 00 00 00 00 10")});
   root.pre = {cmd("00 B1 00 03 00 00 00 03"), cmd("71 00 00 03 04 00 00 00"),
               cmd("46 00 00 00 00 03 00 00")};
@@ -280,12 +281,12 @@ TEST(PlayDisc, DecoysAreSkippedByTheMenuPath) {
   // send a player that skipped the menu back to it.
   CommandDisc d;
   d.first_play->pre = {mov(2, 0), kJumpTitleMenu};
-  ChainSpec menu = menu_chain(0x82, {jump_tt(1), cmd("71 01 00 02 00 01 00 0D")});
+  ChainPlan menu = menu_chain(0x82, {jump_tt(1), cmd("71 01 00 02 00 01 00 0D")});
   menu.pre = {cmd("56 00 00 00 08 00 00 00")}; // SetHL_BTNN button 2
   menu.post = {mov(3, 1), cmd("30 22 00 00 00 11 02 03"), // if (g2 == g3) JumpTT 17
                jump_tt(1)};
   d.vmg_menus = {menu};
-  d.title_sets.push_back(TitleSetSpec::plain(30, 1800));
+  d.title_sets.push_back(TitleSetPlan::plain(30, 1800));
   for (int i = 0; i < 30; ++i)
     if (i != 16)
       d.title_sets[0].chains[i].pre = {cmd("30 08 00 00 00 42 00 00")}; // CallSS VMGM title
@@ -344,7 +345,7 @@ TEST(PlayDisc, HostileCommandsEndTheRunWithAReason) {
 
 TEST(PlayDisc, MotionMenuWithoutButtonsLoopsForever) {
   CommandDisc d = first_play_disc({kJumpTitleMenu});
-  ChainSpec menu;
+  ChainPlan menu;
   menu.entry_id = 0x82;
   menu.post = {cmd("20 01 00 00 00 00 00 09")}; // LinkTopPGC
   d.vmg_menus = {menu};
@@ -354,7 +355,7 @@ TEST(PlayDisc, MotionMenuWithoutButtonsLoopsForever) {
 TEST(PlayDisc, WithoutFirstPlayTitleOneStarts) {
   CommandDisc d;
   d.first_play.reset();
-  d.title_sets.push_back(TitleSetSpec::plain(2));
+  d.title_sets.push_back(TitleSetPlan::plain(2));
   const PlayView v = play(d);
   EXPECT_EQ(v.first_title(), 1) << v.dump();
   EXPECT_EQ(v.steps.at(0).reason, "disc start without a first-play chain: title 1");
@@ -363,7 +364,7 @@ TEST(PlayDisc, WithoutFirstPlayTitleOneStarts) {
 TEST(PlayDisc, ChainEndWithoutBranchFollowsItsNextChain) {
   CommandDisc d = first_play_disc({jump_tt(1)});
   d.title_sets[0].chains[0].next_pgc = 2;
-  ChainSpec second;
+  ChainPlan second;
   second.entry_id = 0x01;
   second.pre = {mov(4, 4), kExit};
   d.title_sets[0].chains.push_back(second);
@@ -425,11 +426,11 @@ namespace {
 TEST(MenuButtons, ReadThroughTheCApi) {
   CommandDisc d;
   d.first_play->pre = {kJumpTitleMenu};
-  ChainSpec menu = menu_chain(0x82, {jump_tt(2), jump_tt(1), kExit});
-  ChainSpec dark = menu_chain(0x03, {jump_tt(2)});
+  ChainPlan menu = menu_chain(0x82, {jump_tt(2), jump_tt(1), kExit});
+  ChainPlan dark = menu_chain(0x03, {jump_tt(2)});
   dark.cells[0].menu->highlight_status = 0; // buttons written, but no highlight shown
   d.vmg_menus = {menu, dark};
-  d.title_sets.push_back(TitleSetSpec::plain(2));
+  d.title_sets.push_back(TitleSetPlan::plain(2));
   TempDir dir;
   d.write(dir);
   CaptureLog log;
@@ -453,11 +454,11 @@ TEST(MenuButtons, ReadThroughTheCApi) {
 TEST(MenuButtons, AMenuWithoutHighlightIsAStillToSkip) {
   CommandDisc d;
   d.first_play->pre = {kJumpTitleMenu};
-  ChainSpec menu = menu_chain(0x82, {jump_tt(2)});
+  ChainPlan menu = menu_chain(0x82, {jump_tt(2)});
   menu.cells[0].menu->highlight_status = 0;
   menu.post = {jump_tt(1)};
   d.vmg_menus = {menu};
-  d.title_sets.push_back(TitleSetSpec::plain(2));
+  d.title_sets.push_back(TitleSetPlan::plain(2));
   const PlayView v = play(d);
   EXPECT_EQ(v.first_title(), 1) << v.dump();
   EXPECT_EQ(v.kinds().find("menu"), std::string::npos);
@@ -475,8 +476,8 @@ TEST(PlayDisc, MenuLanguageUnitFollowsTheMenuLanguage) {
   CommandDisc d;
   d.first_play->pre = {kJumpTitleMenu};
   d.vmg_menus = {menu_chain(0x82, {jump_tt(1)})};
-  d.more_vmg_menu_units = {MenuUnitSpec{0x6672, {menu_chain(0x82, {jump_tt(2)})}}};
-  d.title_sets.push_back(TitleSetSpec::plain(2));
+  d.more_vmg_menu_units = {MenuUnitPlan{0x6672, {menu_chain(0x82, {jump_tt(2)})}}};
+  d.title_sets.push_back(TitleSetPlan::plain(2));
   EXPECT_EQ(play(d).first_title(), 1);
   PlayOptions o;
   o.sprm = {{0, 0x6672}};

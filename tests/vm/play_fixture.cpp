@@ -112,7 +112,7 @@ PlayView play(const CommandDisc &disc, const PlayOptions &o) {
 CommandDisc first_play_disc(const std::vector<Command> &pre) {
   CommandDisc d;
   d.first_play->pre = pre;
-  d.title_sets.push_back(TitleSetSpec::plain(1));
+  d.title_sets.push_back(TitleSetPlan::plain(1));
   return d;
 }
 
