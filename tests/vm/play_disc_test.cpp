@@ -202,8 +202,8 @@ TEST(PlayDisc, CallAndResumeReturnIntoTheTitle) {
 }
 
 // The worked example of the command set's descriptions: a region check in
-// first play,
-// a root menu with three buttons, a title whose end calls the menu back.
+// first play, a root menu with three buttons, a title whose end calls the
+// menu back.
 CommandDisc worked_example() {
   CommandDisc d;
   d.first_play->pre = {cmd("61 00 00 00 00 94 00 00"), cmd("79 00 00 00 00 02 00 00"),
