@@ -104,9 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const size_t rest = size - 1 - 8 * n;
 
   const size_t vts = find(body, rest, 1, "DVDVIDEO-VTS", 12, 1);
-  const size_t vob = vts < rest ? vts + find(body + vts, rest - vts, kBlockStep, "\0\0\1\xBA", 4,
-                                             kBlockStep)
-                                : rest;
+  const size_t vob =
+      vts < rest ? vts + find(body + vts, rest - vts, kBlockStep, "\0\0\1\xBA", 4, kBlockStep)
+                 : rest;
   std::vector<uint8_t> vmg(body, body + vts);
   if (n > 0 && vmg.size() >= 0x88) {
     const size_t at = (vmg.size() + 3) & ~size_t{3};

@@ -27,9 +27,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "version.h"
 #include "disc.h"
 #include "ifo_types.h"
+#include "version.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -58,8 +58,8 @@ ZURU_API int zurudovoru_cmd_disassemble(const cmd_t *cmd, char *buf, size_t size
  * navigation pack or cannot be read; -1 on bad arguments or when memory
  * runs out. Logs nothing about the packet.
  */
-ZURU_API int zurudovoru_menu_buttons(dvd_disc_t *disc, int title_set, uint32_t sector,
-                                     cmd_t *cmds, int max);
+ZURU_API int zurudovoru_menu_buttons(dvd_disc_t *disc, int title_set, uint32_t sector, cmd_t *cmds,
+                                     int max);
 
 /* ---- Options of a run --------------------------------------------------- */
 
@@ -127,7 +127,7 @@ typedef struct zurudovoru_played_title_s zurudovoru_played_title_t;
 ZURU_API size_t zurudovoru_play_title_count(const zurudovoru_play_t *play);
 /* Null when i is out of range. */
 ZURU_API const zurudovoru_played_title_t *zurudovoru_play_title(const zurudovoru_play_t *play,
-                                                               size_t i);
+                                                                size_t i);
 /* Title number on the disc (SPRM 4; 0 when the title search table does not
  * list the title), title set, title within the set, PGC, part of title
  * (chapter) and cell, all from 1; and the index of the step that started
@@ -172,7 +172,7 @@ typedef struct zurudovoru_play_step_s zurudovoru_play_step_t;
 ZURU_API size_t zurudovoru_play_step_count(const zurudovoru_play_t *play);
 /* Null when i is out of range. */
 ZURU_API const zurudovoru_play_step_t *zurudovoru_play_step(const zurudovoru_play_t *play,
-                                                           size_t i);
+                                                            size_t i);
 ZURU_API zurudovoru_step_kind_t zurudovoru_play_step_kind(const zurudovoru_play_step_t *step);
 /* Where the step happened: domain, title set (0 in the manager), PGC and
  * cell (0: none) after the step's own transfer, if any, for ENTER and
@@ -192,8 +192,8 @@ ZURU_API const char *zurudovoru_play_step_reason(const zurudovoru_play_step_t *s
  * SPRM n, with the values before and after. Returns 1, or 0 when i is out
  * of range (the outputs are then left alone). */
 ZURU_API size_t zurudovoru_play_step_change_count(const zurudovoru_play_step_t *step);
-ZURU_API int zurudovoru_play_step_change(const zurudovoru_play_step_t *step, size_t i,
-                                         int *reg, uint16_t *before, uint16_t *after);
+ZURU_API int zurudovoru_play_step_change(const zurudovoru_play_step_t *step, size_t i, int *reg,
+                                         uint16_t *before, uint16_t *after);
 
 #ifdef __cplusplus
 }

@@ -33,7 +33,7 @@ struct Operand {
 enum class Control : uint8_t {
   none,
   // Type 0, inside the running command group.
-  go_to,      // arg: line
+  go_to, // arg: line
   brk,
   set_tmp_pml, // arg: line, level: the parental level
   // Links (type 1 with F = 0, the link part of types 2 to 6).
@@ -127,11 +127,11 @@ struct Decoded {
 
   // Type 2 sets.
   uint8_t sys = kSysNone;
-  Operand stn[3];        // SetSTN: audio, sub-picture, angle (none: unchanged)
-  Operand sys_value;     // SetNVTMR time, SetGPRMMD value, SetAMXMD, SetHL_BTNN
-  uint16_t sys_pgc = 0;  // SetNVTMR
-  uint8_t sys_gprm = 0;  // SetGPRMMD destination
-  bool counter = false;  // SetGPRMMD mode
+  Operand stn[3];       // SetSTN: audio, sub-picture, angle (none: unchanged)
+  Operand sys_value;    // SetNVTMR time, SetGPRMMD value, SetAMXMD, SetHL_BTNN
+  uint16_t sys_pgc = 0; // SetNVTMR
+  uint8_t sys_gprm = 0; // SetGPRMMD destination
+  bool counter = false; // SetGPRMMD mode
 
   // Types 3 to 6 sets.
   uint8_t set = kSetNone;
@@ -140,13 +140,13 @@ struct Decoded {
 
   Control control = Control::none;
   uint16_t arg = 0;
-  uint8_t button = 0;  // 0: SPRM 8 stays
-  uint8_t subset = 0;  // link subset code
-  uint8_t level = 0;   // SetTmpPML
+  uint8_t button = 0; // 0: SPRM 8 stays
+  uint8_t subset = 0; // link subset code
+  uint8_t level = 0;  // SetTmpPML
   uint8_t title = 0;
   uint8_t ss_target = 0;
-  uint8_t menu = 0;    // menu type code
-  uint8_t vts = 0;     // JumpSS VTSM title set
+  uint8_t menu = 0; // menu type code
+  uint8_t vts = 0;  // JumpSS VTSM title set
   uint8_t resume_cell = 0;
 };
 

@@ -81,9 +81,19 @@ Operand constant(unsigned v) { return {Operand::constant, static_cast<uint16_t>(
 
 bool valid_subset(unsigned code) {
   switch (code) {
-  case kLinkNoLink: case kLinkTopC: case kLinkNextC: case kLinkPrevC: case kLinkTopPG:
-  case kLinkNextPG: case kLinkPrevPG: case kLinkTopPGC: case kLinkNextPGC: case kLinkPrevPGC:
-  case kLinkGoUpPGC: case kLinkTailPGC: case kLinkRSM:
+  case kLinkNoLink:
+  case kLinkTopC:
+  case kLinkNextC:
+  case kLinkPrevC:
+  case kLinkTopPG:
+  case kLinkNextPG:
+  case kLinkPrevPG:
+  case kLinkTopPGC:
+  case kLinkNextPGC:
+  case kLinkPrevPGC:
+  case kLinkGoUpPGC:
+  case kLinkTailPGC:
+  case kLinkRSM:
     return true;
   default:
     return false;
@@ -244,9 +254,7 @@ void decode_system(Fields &f, Decoded &d, unsigned cmp, bool imm) {
     compare_regs(f, d, imm, 6, 7);
   else
     link(f, d, k);
-  auto gprm_field = [&](unsigned v) {
-    return Operand{Operand::gprm, static_cast<uint16_t>(v)};
-  };
+  auto gprm_field = [&](unsigned v) { return Operand{Operand::gprm, static_cast<uint16_t>(v)}; };
   switch (d.sys) {
   case kSysNone:
     break;
@@ -378,32 +386,53 @@ Decoded decode(const cmd_t &cmd) {
 
 const char *menu_name(uint8_t code) {
   switch (code) {
-  case 2: return "title";
-  case 3: return "root";
-  case 4: return "subpicture";
-  case 5: return "audio";
-  case 6: return "angle";
-  case 7: return "chapter";
-  default: return nullptr;
+  case 2:
+    return "title";
+  case 3:
+    return "root";
+  case 4:
+    return "subpicture";
+  case 5:
+    return "audio";
+  case 6:
+    return "angle";
+  case 7:
+    return "chapter";
+  default:
+    return nullptr;
   }
 }
 
 const char *subset_name(uint8_t code) {
   switch (code) {
-  case kLinkNoLink: return "LinkNoLink";
-  case kLinkTopC: return "LinkTopC";
-  case kLinkNextC: return "LinkNextC";
-  case kLinkPrevC: return "LinkPrevC";
-  case kLinkTopPG: return "LinkTopPG";
-  case kLinkNextPG: return "LinkNextPG";
-  case kLinkPrevPG: return "LinkPrevPG";
-  case kLinkTopPGC: return "LinkTopPGC";
-  case kLinkNextPGC: return "LinkNextPGC";
-  case kLinkPrevPGC: return "LinkPrevPGC";
-  case kLinkGoUpPGC: return "LinkGoUpPGC";
-  case kLinkTailPGC: return "LinkTailPGC";
-  case kLinkRSM: return "RSM";
-  default: return nullptr;
+  case kLinkNoLink:
+    return "LinkNoLink";
+  case kLinkTopC:
+    return "LinkTopC";
+  case kLinkNextC:
+    return "LinkNextC";
+  case kLinkPrevC:
+    return "LinkPrevC";
+  case kLinkTopPG:
+    return "LinkTopPG";
+  case kLinkNextPG:
+    return "LinkNextPG";
+  case kLinkPrevPG:
+    return "LinkPrevPG";
+  case kLinkTopPGC:
+    return "LinkTopPGC";
+  case kLinkNextPGC:
+    return "LinkNextPGC";
+  case kLinkPrevPGC:
+    return "LinkPrevPGC";
+  case kLinkGoUpPGC:
+    return "LinkGoUpPGC";
+  case kLinkTailPGC:
+    return "LinkTailPGC";
+  case kLinkRSM:
+    return "RSM";
+  default:
+    return nullptr;
   }
 }
 

@@ -31,9 +31,14 @@ public:
   }
   void operand(const Operand &o) {
     switch (o.kind) {
-    case Operand::gprm: addf("g%u", unsigned{o.value}); break;
-    case Operand::sprm: addf("s%u", unsigned{o.value}); break;
-    default: addf("%u", unsigned{o.value});
+    case Operand::gprm:
+      addf("g%u", unsigned{o.value});
+      break;
+    case Operand::sprm:
+      addf("s%u", unsigned{o.value});
+      break;
+    default:
+      addf("%u", unsigned{o.value});
     }
   }
   bool empty() const { return n_ == 0; }
@@ -61,8 +66,8 @@ void condition(Text &t, const Decoded &d) {
 }
 
 bool set_text(Text &t, const Decoded &d) {
-  static const char *const kOps[] = {"", "=", "<->", "+=", "-=", "*=", "/=", "%=", "", "&=",
-                                     "|=", "^="};
+  static const char *const kOps[] = {
+      "", "=", "<->", "+=", "-=", "*=", "/=", "%=", "", "&=", "|=", "^="};
   if (d.set == kSetNone || d.set > kSetXor)
     return false;
   t.addf("g%u ", unsigned{d.dst});
@@ -161,9 +166,14 @@ void system_space(Text &t, const Decoded &d) {
 
 bool control_text(Text &t, const Decoded &d) {
   switch (d.control) {
-  case Control::none: return false;
-  case Control::go_to: t.addf("Goto %u", unsigned{d.arg}); break;
-  case Control::brk: t.add("Break"); break;
+  case Control::none:
+    return false;
+  case Control::go_to:
+    t.addf("Goto %u", unsigned{d.arg});
+    break;
+  case Control::brk:
+    t.add("Break");
+    break;
   case Control::set_tmp_pml:
     t.addf("SetTmpPML %u, Goto %u", unsigned{d.level}, unsigned{d.arg});
     break;
@@ -171,19 +181,27 @@ bool control_text(Text &t, const Decoded &d) {
     t.add(subset_name(d.subset));
     button_suffix(t, d);
     break;
-  case Control::link_pgcn: t.addf("LinkPGCN %u", unsigned{d.arg}); break;
+  case Control::link_pgcn:
+    t.addf("LinkPGCN %u", unsigned{d.arg});
+    break;
   case Control::link_pttn:
   case Control::link_pgn:
   case Control::link_cn:
-    t.add(d.control == Control::link_pttn ? "LinkPTTN " :
-          d.control == Control::link_pgn  ? "LinkPGN "
-                                          : "LinkCN ");
+    t.add(d.control == Control::link_pttn  ? "LinkPTTN "
+          : d.control == Control::link_pgn ? "LinkPGN "
+                                           : "LinkCN ");
     t.addf("%u", unsigned{d.arg});
     button_suffix(t, d);
     break;
-  case Control::exit: t.add("Exit"); break;
-  case Control::jump_tt: t.addf("JumpTT %u", unsigned{d.title}); break;
-  case Control::jump_vts_tt: t.addf("JumpVTS_TT %u", unsigned{d.title}); break;
+  case Control::exit:
+    t.add("Exit");
+    break;
+  case Control::jump_tt:
+    t.addf("JumpTT %u", unsigned{d.title});
+    break;
+  case Control::jump_vts_tt:
+    t.addf("JumpVTS_TT %u", unsigned{d.title});
+    break;
   case Control::jump_vts_ptt:
     t.addf("JumpVTS_PTT %u:%u", unsigned{d.title}, unsigned{d.arg});
     break;
@@ -196,63 +214,74 @@ bool control_text(Text &t, const Decoded &d) {
   return true;
 }
 
+void invalid_text(Text &t, const cmd_t &cmd, const char *why) {
+  t.add("invalid (");
+  t.add(why);
+  t.add("):");
+  for (uint8_t b : cmd.bytes)
+    t.addf(" %02X", unsigned{b});
+}
+
+// Types 0 to 3: the compare guards everything.
+void guarded_text(Text &t, const Decoded &d, const Text *set, const Text *control) {
+  condition(t, d);
+  if (set != nullptr)
+    t.add(set->c_str());
+  if (set != nullptr && control != nullptr)
+    t.add("; ");
+  if (control != nullptr)
+    t.add(control->c_str());
+  else if (set == nullptr)
+    t.add("NOP");
+}
+
+// Types 4 to 6: the set, the compare and the link, in the type's order.
+void combined_text(Text &t, const Decoded &d, const Text *set, const Text &control) {
+  switch (d.order) {
+  case Order::set_then_compare:
+    if (set != nullptr) {
+      t.add(set->c_str());
+      t.add("; ");
+    }
+    condition(t, d);
+    break;
+  case Order::compare_set_link:
+    condition(t, d);
+    if (set != nullptr) {
+      const bool braces = d.compare != 0;
+      t.add(braces ? "{ " : "");
+      t.add(set->c_str());
+      t.add("; ");
+      t.add(control.c_str());
+      t.add(braces ? " }" : "");
+      return;
+    }
+    break;
+  default: // compare_set_only: the compare guards the set alone
+    if (set != nullptr) {
+      condition(t, d);
+      t.add(set->c_str());
+      t.add("; ");
+    }
+    break;
+  }
+  t.add(control.c_str());
+}
+
 void disassemble(const cmd_t &cmd, Text &t) {
   const Decoded d = decode(cmd);
   if (d.invalid != nullptr) {
-    t.add("invalid (");
-    t.add(d.invalid);
-    t.add("):");
-    for (uint8_t b : cmd.bytes)
-      t.addf(" %02X", unsigned{b});
+    invalid_text(t, cmd, d.invalid);
     return;
   }
   Text set;
   const bool has_set = d.type == 2 ? system_text(set, d) : d.type >= 3 && set_text(set, d);
   Text control;
   const bool has_control = control_text(control, d);
-  switch (d.order) {
-  case Order::guard_all:
-    condition(t, d);
-    if (has_set) {
-      t.add(set.c_str());
-      if (has_control)
-        t.add("; ");
-    }
-    if (has_control)
-      t.add(control.c_str());
-    else if (!has_set)
-      t.add("NOP");
-    break;
-  case Order::set_then_compare:
-    if (has_set) {
-      t.add(set.c_str());
-      t.add("; ");
-    }
-    condition(t, d);
-    t.add(control.c_str());
-    break;
-  case Order::compare_set_link:
-    condition(t, d);
-    if (has_set) {
-      const bool braces = d.compare != 0;
-      t.add(braces ? "{ " : "");
-      t.add(set.c_str());
-      t.add("; ");
-      t.add(control.c_str());
-      t.add(braces ? " }" : "");
-    } else {
-      t.add(control.c_str());
-    }
-    break;
-  case Order::compare_set_only:
-    if (has_set) {
-      condition(t, d);
-      t.add(set.c_str());
-      t.add("; ");
-    }
-    t.add(control.c_str());
-    break;
-  }
+  if (d.order == Order::guard_all)
+    guarded_text(t, d, has_set ? &set : nullptr, has_control ? &control : nullptr);
+  else
+    combined_text(t, d, has_set ? &set : nullptr, control);
 }
 
 } // namespace

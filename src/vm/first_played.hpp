@@ -11,7 +11,7 @@
 namespace zuru::vm {
 
 struct PlayedTitle {
-  int title = 0;        // on the disc (0: the title table does not list it)
+  int title = 0; // on the disc (0: the title table does not list it)
   int title_set = 0;
   int title_in_set = 0;
   int pgc = 0;

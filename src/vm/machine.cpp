@@ -219,11 +219,11 @@ private:
 
 struct Position {
   zurudovoru_domain_t domain = ZURUDOVORU_DOMAIN_FIRST_PLAY;
-  uint8_t vts = 0;        // title set (menus of a title set, titles)
-  int32_t lu = 0;         // language unit (menus), from 0
-  uint16_t pgcn = 0;      // 0: the first-play chain
-  uint16_t cell = 0;      // current cell, 0 before the first
-  uint16_t line = 1;      // next line of the pre or post commands
+  uint8_t vts = 0;         // title set (menus of a title set, titles)
+  int32_t lu = 0;          // language unit (menus), from 0
+  uint16_t pgcn = 0;       // 0: the first-play chain
+  uint16_t cell = 0;       // current cell, 0 before the first
+  uint16_t line = 1;       // next line of the pre or post commands
   uint16_t start_cell = 0; // where the cells start after the pre commands
   Phase phase = Phase::pre;
 };
@@ -354,9 +354,12 @@ private:
   }
   uint16_t value(const Operand &o) const {
     switch (o.kind) {
-    case Operand::gprm: return gread(o.value);
-    case Operand::sprm: return o.value < 24 ? sprm_[o.value] : 0;
-    default: return o.value;
+    case Operand::gprm:
+      return gread(o.value);
+    case Operand::sprm:
+      return o.value < 24 ? sprm_[o.value] : 0;
+    default:
+      return o.value;
     }
   }
   uint16_t random(uint16_t limit) {
@@ -621,9 +624,9 @@ private:
       pos_.start_cell = resume_.start_cell;
       pos_.phase = resume_.phase;
     }
-    begin(ZURUDOVORU_STEP_RESUME,
-          resume_.resume_cell != 0 ? "resume at the start of the resume cell"
-                                   : "resume where the call was made");
+    begin(ZURUDOVORU_STEP_RESUME, resume_.resume_cell != 0
+                                      ? "resume at the start of the resume cell"
+                                      : "resume where the call was made");
     swrite(4, resume_.s4);
     swrite(5, resume_.s5);
     swrite(6, resume_.s6);
@@ -789,14 +792,22 @@ private:
     const uint16_t old = gread(d.dst);
     uint32_t r = old;
     switch (d.set) {
-    case kSetMov: r = v; break;
+    case kSetMov:
+      r = v;
+      break;
     case kSetSwp:
       gwrite(d.src.value, old);
       r = v;
       break;
-    case kSetAdd: r = old + v; break;
-    case kSetSub: r = old + 65536u - v; break;
-    case kSetMul: r = uint32_t{old} * v; break;
+    case kSetAdd:
+      r = old + v;
+      break;
+    case kSetSub:
+      r = old + 65536u - v;
+      break;
+    case kSetMul:
+      r = uint32_t{old} * v;
+      break;
     case kSetDiv:
     case kSetMod:
       if (v == 0) {
@@ -812,10 +823,17 @@ private:
       }
       r = random(v);
       break;
-    case kSetAnd: r = old & v; break;
-    case kSetOr: r = old | v; break;
-    case kSetXor: r = old ^ v; break;
-    default: return;
+    case kSetAnd:
+      r = old & v;
+      break;
+    case kSetOr:
+      r = old | v;
+      break;
+    case kSetXor:
+      r = old ^ v;
+      break;
+    default:
+      return;
     }
     gwrite(d.dst, static_cast<uint16_t>(r));
   }
@@ -832,13 +850,20 @@ private:
       return true;
     const uint16_t a = value(d.op1), b = value(d.op2);
     switch (d.compare) {
-    case 1: return (a & b) != 0;
-    case 2: return a == b;
-    case 3: return a != b;
-    case 4: return a >= b;
-    case 5: return a > b;
-    case 6: return a <= b;
-    default: return a < b;
+    case 1:
+      return (a & b) != 0;
+    case 2:
+      return a == b;
+    case 3:
+      return a != b;
+    case 4:
+      return a >= b;
+    case 5:
+      return a > b;
+    case 6:
+      return a <= b;
+    default:
+      return a < b;
     }
   }
 
@@ -1020,6 +1045,48 @@ private:
       }
   }
 
+  // The first cell of a title entered by a jump: the title starts. False
+  // when that ends the run.
+  bool title_started() {
+    title_pending_ = false;
+    TitleStart t{};
+    t.title = static_cast<uint8_t>(sprm_[4]);
+    t.vts = pos_.vts;
+    t.ttn = static_cast<uint8_t>(sprm_[5]);
+    t.pgc = pos_.pgcn;
+    t.chapter = sprm_[7];
+    t.cell = pos_.cell;
+    t.step = static_cast<uint32_t>(out_.steps.size());
+    begin(ZURUDOVORU_STEP_TITLE, "the title starts playing");
+    if (ended_)
+      return false;
+    if (!out_.titles.push(t))
+      oom_ = true;
+    if (out_.titles.size() >= settings_.title_limit) {
+      finish(ZURUDOVORU_END_TITLE, "title limit reached");
+      return false;
+    }
+    return true;
+  }
+
+  // The navigation timer counts down while a title plays; true when it ran
+  // out during `length` ticks and started its chain.
+  bool timer_ran_out(uint64_t length) {
+    if (timer_left_ == 0)
+      return false;
+    if (length < timer_left_) {
+      timer_left_ -= length;
+      swrite(9, static_cast<uint16_t>((timer_left_ + kTicksPerSecond - 1) / kTicksPerSecond));
+      return false;
+    }
+    timer_left_ = 0;
+    swrite(9, 0);
+    if (sprm_[10] == 0)
+      return false;
+    link_chain(sprm_[10], "the navigation timer ran out");
+    return true;
+  }
+
   void play_cell() {
     pgc_t *p = current();
     const int cells = cell_count(p);
@@ -1036,39 +1103,10 @@ private:
     clock_ += length;
     if (pos_.domain == ZURUDOVORU_DOMAIN_TITLE) {
       update_chapter(p);
-      if (title_pending_) {
-        title_pending_ = false;
-        TitleStart t{};
-        t.title = static_cast<uint8_t>(sprm_[4]);
-        t.vts = pos_.vts;
-        t.ttn = static_cast<uint8_t>(sprm_[5]);
-        t.pgc = pos_.pgcn;
-        t.chapter = sprm_[7];
-        t.cell = pos_.cell;
-        t.step = static_cast<uint32_t>(out_.steps.size());
-        begin(ZURUDOVORU_STEP_TITLE, "the title starts playing");
-        if (ended_)
-          return;
-        if (!out_.titles.push(t))
-          oom_ = true;
-        if (out_.titles.size() >= settings_.title_limit) {
-          finish(ZURUDOVORU_END_TITLE, "title limit reached");
-          return;
-        }
-      }
-      if (timer_left_ != 0) {
-        if (length >= timer_left_) {
-          timer_left_ = 0;
-          swrite(9, 0);
-          if (sprm_[10] != 0) {
-            link_chain(sprm_[10], "the navigation timer ran out");
-            return;
-          }
-        } else {
-          timer_left_ -= length;
-          swrite(9, static_cast<uint16_t>((timer_left_ + kTicksPerSecond - 1) / kTicksPerSecond));
-        }
-      }
+      if (title_pending_ && !title_started())
+        return;
+      if (timer_ran_out(length))
+        return;
     }
     pos_.phase = Phase::cell_end;
     if (pos_.domain == ZURUDOVORU_DOMAIN_VMG_MENU || pos_.domain == ZURUDOVORU_DOMAIN_VTS_MENU)
@@ -1104,8 +1142,7 @@ private:
     }
     begin(ZURUDOVORU_STEP_MENU, why, static_cast<uint16_t>(chosen));
     swrite(8, static_cast<uint16_t>(chosen << 10));
-    single(b.cmd[chosen - 1], Group::button, ZURUDOVORU_STEP_BUTTON,
-           static_cast<uint16_t>(chosen));
+    single(b.cmd[chosen - 1], Group::button, ZURUDOVORU_STEP_BUTTON, static_cast<uint16_t>(chosen));
   }
 
   void cell_end() {
@@ -1158,12 +1195,24 @@ private:
       return;
     }
     switch (pos_.phase) {
-    case Phase::pre: group_step(Group::pre); break;
-    case Phase::post: group_step(Group::post); break;
-    case Phase::cell: play_cell(); break;
-    case Phase::cell_end: cell_end(); break;
-    case Phase::cell_next: cell_next(); break;
-    case Phase::pgc_end: pgc_end(); break;
+    case Phase::pre:
+      group_step(Group::pre);
+      break;
+    case Phase::post:
+      group_step(Group::post);
+      break;
+    case Phase::cell:
+      play_cell();
+      break;
+    case Phase::cell_end:
+      cell_end();
+      break;
+    case Phase::cell_next:
+      cell_next();
+      break;
+    case Phase::pgc_end:
+      pgc_end();
+      break;
     }
   }
 
@@ -1215,20 +1264,20 @@ private:
 void default_sprms(uint16_t sprm[24]) {
   for (int i = 0; i < 24; ++i)
     sprm[i] = 0;
-  sprm[0] = two_letters('e', 'n'); // menu language
-  sprm[1] = 15;                    // audio stream: none yet
-  sprm[2] = 62;                    // sub-picture: none, not shown
-  sprm[3] = 1;                     // angle
-  sprm[4] = 1;                     // title
-  sprm[5] = 1;                     // title in its title set
-  sprm[7] = 1;                     // part of title
-  sprm[8] = 1 << 10;               // button 1
-  sprm[12] = 0xFFFF;               // no parental country
-  sprm[13] = 15;                   // no parental level
-  sprm[15] = 0x5800;               // AC-3, MPEG and DTS audio
+  sprm[0] = two_letters('e', 'n');  // menu language
+  sprm[1] = 15;                     // audio stream: none yet
+  sprm[2] = 62;                     // sub-picture: none, not shown
+  sprm[3] = 1;                      // angle
+  sprm[4] = 1;                      // title
+  sprm[5] = 1;                      // title in its title set
+  sprm[7] = 1;                      // part of title
+  sprm[8] = 1 << 10;                // button 1
+  sprm[12] = 0xFFFF;                // no parental country
+  sprm[13] = 15;                    // no parental level
+  sprm[15] = 0x5800;                // AC-3, MPEG and DTS audio
   sprm[16] = two_letters('e', 'n'); // audio language
   sprm[18] = two_letters('e', 'n'); // sub-picture language
-  sprm[20] = 0x00FF;               // every region
+  sprm[20] = 0x00FF;                // every region
 }
 
 bool run(dvd_disc_t *disc, const Settings &settings, Result &out) {

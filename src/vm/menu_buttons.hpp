@@ -11,7 +11,7 @@
 namespace zuru::vm {
 
 struct MenuButtons {
-  uint8_t count = 0;     // buttons of the first group in use, 0 to 36
+  uint8_t count = 0;           // buttons of the first group in use, 0 to 36
   uint8_t forced_select = 0;   // fosl_btnn
   uint8_t forced_activate = 0; // foac_btnn
   uint8_t auto_action[36] = {};

@@ -52,8 +52,7 @@ void zurudovoru_play_options_set_step_limit(zurudovoru_play_options_t *options, 
     options->settings.step_limit = steps == 0 ? 1 : steps;
 }
 
-void zurudovoru_play_options_set_title_limit(zurudovoru_play_options_t *options,
-                                             uint32_t titles) {
+void zurudovoru_play_options_set_title_limit(zurudovoru_play_options_t *options, uint32_t titles) {
   if (options != nullptr)
     options->settings.title_limit = titles == 0 ? 1 : titles;
 }
@@ -101,13 +100,20 @@ zurudovoru_play_end_t zurudovoru_play_ended(const zurudovoru_play_t *play) {
 
 const char *zurudovoru_play_end_name(zurudovoru_play_end_t end) {
   switch (end) {
-  case ZURUDOVORU_END_TITLE: return "title";
-  case ZURUDOVORU_END_EXIT: return "exit";
-  case ZURUDOVORU_END_STEP_LIMIT: return "step_limit";
-  case ZURUDOVORU_END_CYCLE: return "cycle";
-  case ZURUDOVORU_END_PGC_END: return "pgc_end";
-  case ZURUDOVORU_END_NO_TARGET: return "no_target";
-  case ZURUDOVORU_END_DISC_ERROR: return "disc_error";
+  case ZURUDOVORU_END_TITLE:
+    return "title";
+  case ZURUDOVORU_END_EXIT:
+    return "exit";
+  case ZURUDOVORU_END_STEP_LIMIT:
+    return "step_limit";
+  case ZURUDOVORU_END_CYCLE:
+    return "cycle";
+  case ZURUDOVORU_END_PGC_END:
+    return "pgc_end";
+  case ZURUDOVORU_END_NO_TARGET:
+    return "no_target";
+  case ZURUDOVORU_END_DISC_ERROR:
+    return "disc_error";
   }
   return "unknown";
 }
@@ -146,27 +152,42 @@ size_t zurudovoru_played_title_step(const zurudovoru_played_title_t *t) {
 
 const char *zurudovoru_domain_name(zurudovoru_domain_t domain) {
   switch (domain) {
-  case ZURUDOVORU_DOMAIN_FIRST_PLAY: return "first_play";
-  case ZURUDOVORU_DOMAIN_VMG_MENU: return "vmg_menu";
-  case ZURUDOVORU_DOMAIN_VTS_MENU: return "vts_menu";
-  case ZURUDOVORU_DOMAIN_TITLE: return "title";
-  case ZURUDOVORU_DOMAIN_STOPPED: return "stopped";
+  case ZURUDOVORU_DOMAIN_FIRST_PLAY:
+    return "first_play";
+  case ZURUDOVORU_DOMAIN_VMG_MENU:
+    return "vmg_menu";
+  case ZURUDOVORU_DOMAIN_VTS_MENU:
+    return "vts_menu";
+  case ZURUDOVORU_DOMAIN_TITLE:
+    return "title";
+  case ZURUDOVORU_DOMAIN_STOPPED:
+    return "stopped";
   }
   return "unknown";
 }
 
 const char *zurudovoru_step_kind_name(zurudovoru_step_kind_t kind) {
   switch (kind) {
-  case ZURUDOVORU_STEP_PRE: return "pre";
-  case ZURUDOVORU_STEP_POST: return "post";
-  case ZURUDOVORU_STEP_CELL_CMD: return "cell_command";
-  case ZURUDOVORU_STEP_BUTTON: return "button";
-  case ZURUDOVORU_STEP_ENTER: return "enter";
-  case ZURUDOVORU_STEP_CELL: return "cell";
-  case ZURUDOVORU_STEP_MENU: return "menu";
-  case ZURUDOVORU_STEP_TITLE: return "title";
-  case ZURUDOVORU_STEP_RESUME: return "resume";
-  case ZURUDOVORU_STEP_END: return "end";
+  case ZURUDOVORU_STEP_PRE:
+    return "pre";
+  case ZURUDOVORU_STEP_POST:
+    return "post";
+  case ZURUDOVORU_STEP_CELL_CMD:
+    return "cell_command";
+  case ZURUDOVORU_STEP_BUTTON:
+    return "button";
+  case ZURUDOVORU_STEP_ENTER:
+    return "enter";
+  case ZURUDOVORU_STEP_CELL:
+    return "cell";
+  case ZURUDOVORU_STEP_MENU:
+    return "menu";
+  case ZURUDOVORU_STEP_TITLE:
+    return "title";
+  case ZURUDOVORU_STEP_RESUME:
+    return "resume";
+  case ZURUDOVORU_STEP_END:
+    return "end";
   }
   return "unknown";
 }

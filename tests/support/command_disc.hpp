@@ -64,10 +64,10 @@ struct ChainPlan {
 };
 
 struct TitleSetPlan {
-  std::vector<ChainPlan> chains;          // the title chains, PGC 1 first
-  std::vector<std::vector<Ptt>> titles;   // parts of each title of the set
-  std::vector<ChainPlan> menus;           // menu chains, one language unit
-  uint16_t menu_language = 0x656e;        // "en"
+  std::vector<ChainPlan> chains;        // the title chains, PGC 1 first
+  std::vector<std::vector<Ptt>> titles; // parts of each title of the set
+  std::vector<ChainPlan> menus;         // menu chains, one language unit
+  uint16_t menu_language = 0x656e;      // "en"
   // n titles, title i one chain (PGC i) of one cell of `seconds`.
   static TitleSetPlan plain(int n, unsigned seconds = 1);
 };

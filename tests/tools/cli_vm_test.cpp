@@ -92,8 +92,7 @@ TEST(CliVm, CommandsShowMenuButtonsAndEscapeDiscText) {
   Result r = run({"commands", dir.path(), "--title-set", "0"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("language unit 1 (e\\x1B)"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("  cell 1 button 2  30 02 00 00 00 01 00 00  JumpTT 1\n"),
-            std::string::npos)
+  EXPECT_NE(r.out.find("  cell 1 button 2  30 02 00 00 00 01 00 00  JumpTT 1\n"), std::string::npos)
       << r.out;
   r = run({"commands", dir.path(), "--json"});
   const nlohmann::json j = nlohmann::json::parse(r.out);

@@ -163,9 +163,9 @@ TEST(Disassemble, PublishedExamples) {
 // shows at once.
 TEST(Disassemble, SetOperationCodes) {
   const Case cases[] = {
-      {"76 00 00 06 01 00 00 00", "g6 /= 256"}, {"77 00 00 06 01 00 00 00", "g6 %= 256"},
+      {"76 00 00 06 01 00 00 00", "g6 /= 256"},     {"77 00 00 06 01 00 00 00", "g6 %= 256"},
       {"78 00 00 06 01 00 00 00", "g6 = rnd(256)"}, {"79 00 00 06 01 00 00 00", "g6 &= 256"},
-      {"7A 00 00 06 01 00 00 00", "g6 |= 256"}, {"7B 00 00 06 01 00 00 00", "g6 ^= 256"},
+      {"7A 00 00 06 01 00 00 00", "g6 |= 256"},     {"7B 00 00 06 01 00 00 00", "g6 ^= 256"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(text(parse(c.bytes)), c.text) << c.bytes;

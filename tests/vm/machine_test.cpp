@@ -12,8 +12,14 @@ namespace zuru_test {
 namespace {
 
 Command mov(int g, uint16_t v) {
-  return Command{0x71, 0x00, 0x00, static_cast<uint8_t>(g), static_cast<uint8_t>(v >> 8),
-                 static_cast<uint8_t>(v), 0x00, 0x00};
+  return Command{0x71,
+                 0x00,
+                 0x00,
+                 static_cast<uint8_t>(g),
+                 static_cast<uint8_t>(v >> 8),
+                 static_cast<uint8_t>(v),
+                 0x00,
+                 0x00};
 }
 const Command kExit = cmd("30 01 00 00 00 00 00 00");
 
@@ -75,15 +81,15 @@ struct Compare {
 
 TEST(Machine, ComparesAreUnsignedAndBitwiseTestIsAnd) {
   const Compare cases[] = {
-      {0x8000, "71 D0 01 03 00 01 00 01", true},  // if (g1 > 1)
-      {268, "71 90 01 03 00 01 FF 00", true},     // if (g1 & 65280)
-      {12, "71 90 01 03 00 01 FF 00", false},     // if (g1 & 65280)
-      {5, "71 A0 01 03 00 01 00 05", true},       // if (g1 == 5)
-      {5, "71 F0 01 03 00 01 00 05", false},      // if (g1 < 5)
-      {5, "71 E0 01 03 00 01 00 05", true},       // if (g1 <= 5)
-      {4, "71 C0 01 03 00 01 00 05", false},      // if (g1 >= 5)
-      {4, "71 B0 01 03 00 01 00 05", true},       // if (g1 != 5)
-      {0, "71 20 01 03 00 01 00 80", false},      // if (g1 == s0)
+      {0x8000, "71 D0 01 03 00 01 00 01", true}, // if (g1 > 1)
+      {268, "71 90 01 03 00 01 FF 00", true},    // if (g1 & 65280)
+      {12, "71 90 01 03 00 01 FF 00", false},    // if (g1 & 65280)
+      {5, "71 A0 01 03 00 01 00 05", true},      // if (g1 == 5)
+      {5, "71 F0 01 03 00 01 00 05", false},     // if (g1 < 5)
+      {5, "71 E0 01 03 00 01 00 05", true},      // if (g1 <= 5)
+      {4, "71 C0 01 03 00 01 00 05", false},     // if (g1 >= 5)
+      {4, "71 B0 01 03 00 01 00 05", true},      // if (g1 != 5)
+      {0, "71 20 01 03 00 01 00 80", false},     // if (g1 == s0)
   };
   for (const Compare &c : cases) {
     const PlayView v = play(first_play_disc({mov(1, c.g1), cmd(c.test), kExit}));
@@ -259,8 +265,14 @@ namespace zuru_test {
 namespace {
 
 Command mov2(int g, uint16_t v) {
-  return Command{0x71, 0x00, 0x00, static_cast<uint8_t>(g), static_cast<uint8_t>(v >> 8),
-                 static_cast<uint8_t>(v), 0x00, 0x00};
+  return Command{0x71,
+                 0x00,
+                 0x00,
+                 static_cast<uint8_t>(g),
+                 static_cast<uint8_t>(v >> 8),
+                 static_cast<uint8_t>(v),
+                 0x00,
+                 0x00};
 }
 const Command kExit2 = cmd("30 01 00 00 00 00 00 00");
 
@@ -279,7 +291,7 @@ TEST(MachineChoices, CounterWrapsAtSixteenBits) {
 TEST(MachineChoices, LinkTopPgcRunsThePreCommandsAgain) {
   CommandDisc d = first_play_disc({cmd("30 06 00 01 00 C0 00 00")});
   ChainPlan menu = ChainPlan::commands_only(0x82);
-  menu.pre = {cmd("73 00 00 01 00 01 00 00")};                     // g1 += 1
+  menu.pre = {cmd("73 00 00 01 00 01 00 00")}; // g1 += 1
   menu.post = {cmd("20 F1 00 01 00 03 00 09"),
                cmd("30 02 00 00 00 01 00 00")}; // if (g1 < 3) LinkTopPGC
   d.vmg_menus = {menu};
@@ -343,7 +355,7 @@ TEST(MachineLimits, TheStepLimitIsExactWhateverTheStepsAre) {
   CommandDisc d = first_play_disc({cmd("30 06 00 00 00 42 00 00")});
   ChainPlan menu;
   menu.entry_id = 0x82;
-  menu.pre = {cmd("73 00 00 01 00 01 00 00")}; // g1 += 1: never the same state
+  menu.pre = {cmd("73 00 00 01 00 01 00 00")};                     // g1 += 1: never the same state
   menu.cells[0].menu = MenuPlan{{cmd("20 01 00 00 00 00 00 09")}}; // LinkTopPGC
   d.vmg_menus = {menu};
   for (uint32_t limit : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 50u, 333u}) {

@@ -13,8 +13,14 @@ namespace zuru_test {
 namespace {
 
 Command mov(int g, uint16_t v) {
-  return Command{0x71, 0x00, 0x00, static_cast<uint8_t>(g), static_cast<uint8_t>(v >> 8),
-                 static_cast<uint8_t>(v), 0x00, 0x00};
+  return Command{0x71,
+                 0x00,
+                 0x00,
+                 static_cast<uint8_t>(g),
+                 static_cast<uint8_t>(v >> 8),
+                 static_cast<uint8_t>(v),
+                 0x00,
+                 0x00};
 }
 Command jump_tt(int t) {
   return Command{0x30, 0x02, 0x00, 0x00, 0x00, static_cast<uint8_t>(t), 0x00, 0x00};
@@ -139,7 +145,7 @@ TEST(PlayDisc, MenuBranchesOnTheAudioLanguage) {
 
 TEST(PlayDisc, CounterModeLoopWaitsThreeSeconds) {
   CommandDisc d;
-  d.first_play->pre = {cmd("53 00 00 00 00 85 00 00"), // SetGPRMMD g5 = 0 (counter)
+  d.first_play->pre = {cmd("53 00 00 00 00 85 00 00"),  // SetGPRMMD g5 = 0 (counter)
                        cmd("30 06 00 01 00 C0 00 00")}; // JumpSS VMGM pgc 1
   ChainPlan wait;
   wait.entry_id = 0x82;
@@ -164,7 +170,7 @@ CommandDisc call_and_resume(const Command &call) {
   ChainPlan menu;
   menu.entry_id = 0x82;
   menu.cells.clear();
-  menu.pre = {cmd("73 00 00 01 00 01 00 00"), // g1 += 1
+  menu.pre = {cmd("73 00 00 01 00 01 00 00"),             // g1 += 1
               mov(2, 1), cmd("20 01 00 00 00 00 00 10")}; // RSM
   d.vmg_menus = {menu};
   d.title_sets.push_back(TitleSetPlan::plain(1));
@@ -243,7 +249,7 @@ TEST(PlayDisc, WorkedExampleOnARegionTwoPlayer) {
   EXPECT_EQ(v.titles[0].title, 1);
   EXPECT_EQ(v.titles[0].chapter, 3);
   EXPECT_EQ(v.titles[0].cell, 3);
-  EXPECT_EQ(v.last(3), 2048); // the post commands remembered button 2
+  EXPECT_EQ(v.last(3), 2048);    // the post commands remembered button 2
   EXPECT_EQ(v.last(0x87, 1), 3); // the part that plays
   EXPECT_EQ(v.kinds(), "enter pre pre pre pre enter pre pre pre cell menu button post post post "
                        "post enter cell title end");
@@ -282,7 +288,7 @@ TEST(PlayDisc, DecoysAreSkippedByTheMenuPath) {
   CommandDisc d;
   d.first_play->pre = {mov(2, 0), kJumpTitleMenu};
   ChainPlan menu = menu_chain(0x82, {jump_tt(1), cmd("71 01 00 02 00 01 00 0D")});
-  menu.pre = {cmd("56 00 00 00 08 00 00 00")}; // SetHL_BTNN button 2
+  menu.pre = {cmd("56 00 00 00 08 00 00 00")};            // SetHL_BTNN button 2
   menu.post = {mov(3, 1), cmd("30 22 00 00 00 11 02 03"), // if (g2 == g3) JumpTT 17
                jump_tt(1)};
   d.vmg_menus = {menu};
@@ -305,29 +311,49 @@ struct Hostile {
 
 TEST(PlayDisc, HostileCommandsEndTheRunWithAReason) {
   const Hostile cases[] = {
-      {"goto loop", {cmd("00 01 00 00 00 00 00 01")}, ZURUDOVORU_END_CYCLE,
+      {"goto loop",
+       {cmd("00 01 00 00 00 00 00 01")},
+       ZURUDOVORU_END_CYCLE,
        "the player state repeats: an endless loop"},
       {"missing title", {jump_tt(9)}, ZURUDOVORU_END_NO_TARGET, "the title is not on the disc"},
       {"title 0", {jump_tt(0)}, ZURUDOVORU_END_NO_TARGET, "the title is not on the disc"},
-      {"missing title set", {cmd("30 06 00 01 04 83 00 00")}, ZURUDOVORU_END_NO_TARGET,
+      {"missing title set",
+       {cmd("30 06 00 01 04 83 00 00")},
+       ZURUDOVORU_END_NO_TARGET,
        "the title set is not on the disc"},
-      {"title set 0", {cmd("30 06 00 01 00 83 00 00")}, ZURUDOVORU_END_NO_TARGET,
+      {"title set 0",
+       {cmd("30 06 00 01 00 83 00 00")},
+       ZURUDOVORU_END_NO_TARGET,
        "the title set is not on the disc"},
-      {"missing menu", {cmd("30 06 00 01 01 87 00 00")}, ZURUDOVORU_END_NO_TARGET,
+      {"missing menu",
+       {cmd("30 06 00 01 01 87 00 00")},
+       ZURUDOVORU_END_NO_TARGET,
        "the title set has no such menu"},
-      {"manager menu", {cmd("30 06 00 09 00 C0 00 00")}, ZURUDOVORU_END_NO_TARGET,
+      {"manager menu",
+       {cmd("30 06 00 09 00 C0 00 00")},
+       ZURUDOVORU_END_NO_TARGET,
        "the manager has no such menu"},
-      {"set jump outside a set", {cmd("30 03 00 00 00 01 00 00")}, ZURUDOVORU_END_NO_TARGET,
+      {"set jump outside a set",
+       {cmd("30 03 00 00 00 01 00 00")},
+       ZURUDOVORU_END_NO_TARGET,
        "a title set jump outside a title set"},
-      {"link in first play", {cmd("20 04 00 00 00 00 00 02")}, ZURUDOVORU_END_NO_TARGET,
+      {"link in first play",
+       {cmd("20 04 00 00 00 00 00 02")},
+       ZURUDOVORU_END_NO_TARGET,
        "first play has no other chain to link to"},
-      {"missing cell", {cmd("20 07 00 00 00 00 00 05")}, ZURUDOVORU_END_NO_TARGET,
+      {"missing cell",
+       {cmd("20 07 00 00 00 00 00 05")},
+       ZURUDOVORU_END_NO_TARGET,
        "the cell is not in the chain"},
       {"exit", {kExit}, ZURUDOVORU_END_EXIT, "Exit: playback stops"},
       {"no branch", {mov(1, 1)}, ZURUDOVORU_END_PGC_END, "the chain ended without a branch"},
-      {"counting loop", {cmd("73 00 00 01 00 01 00 00"), cmd("00 01 00 00 00 00 00 01")},
-       ZURUDOVORU_END_STEP_LIMIT, "step limit reached"},
-      {"invalid only", {cmd("FF FF FF FF FF FF FF FF")}, ZURUDOVORU_END_PGC_END,
+      {"counting loop",
+       {cmd("73 00 00 01 00 01 00 00"), cmd("00 01 00 00 00 00 00 01")},
+       ZURUDOVORU_END_STEP_LIMIT,
+       "step limit reached"},
+      {"invalid only",
+       {cmd("FF FF FF FF FF FF FF FF")},
+       ZURUDOVORU_END_PGC_END,
        "the chain ended without a branch"},
   };
   for (const Hostile &c : cases) {
@@ -439,11 +465,11 @@ TEST(MenuButtons, ReadThroughTheCApi) {
   cmd_t cmds[36];
   // The first menu cell is block 0 of VIDEO_TS.VOB, the second block 1.
   ASSERT_EQ(zurudovoru_menu_buttons(disc, 0, 0, cmds, 36), 3);
-  EXPECT_EQ(cmds[2].bytes[1], 0x01); // Exit
+  EXPECT_EQ(cmds[2].bytes[1], 0x01);                          // Exit
   EXPECT_EQ(zurudovoru_menu_buttons(disc, 0, 0, cmds, 1), 3); // the count, one copied
   EXPECT_EQ(zurudovoru_menu_buttons(disc, 0, 1, cmds, 36), 0);
-  EXPECT_EQ(zurudovoru_menu_buttons(disc, 0, 2, cmds, 36), 0);     // past the file
-  EXPECT_EQ(zurudovoru_menu_buttons(disc, 1, 0, cmds, 36), 0);     // no menu objects
+  EXPECT_EQ(zurudovoru_menu_buttons(disc, 0, 2, cmds, 36), 0); // past the file
+  EXPECT_EQ(zurudovoru_menu_buttons(disc, 1, 0, cmds, 36), 0); // no menu objects
   EXPECT_EQ(zurudovoru_menu_buttons(disc, 0, 0, nullptr, 0), 3);
   EXPECT_EQ(zurudovoru_menu_buttons(disc, 0, 0, nullptr, 4), -1);
   EXPECT_EQ(zurudovoru_menu_buttons(disc, 100, 0, cmds, 36), -1);

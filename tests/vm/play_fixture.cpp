@@ -29,9 +29,9 @@ std::string PlayView::dump() const {
   std::ostringstream os;
   for (size_t i = 0; i < steps.size(); ++i) {
     const StepView &s = steps[i];
-    os << i << ' ' << zurudovoru_step_kind_name(s.kind) << ' '
-       << zurudovoru_domain_name(s.domain) << " vts " << s.vts << " pgc " << s.pgc << " cell "
-       << s.cell << " #" << s.index << " [" << s.text << "] " << s.reason;
+    os << i << ' ' << zurudovoru_step_kind_name(s.kind) << ' ' << zurudovoru_domain_name(s.domain)
+       << " vts " << s.vts << " pgc " << s.pgc << " cell " << s.cell << " #" << s.index << " ["
+       << s.text << "] " << s.reason;
     for (const auto &[r, before, after] : s.changes)
       os << (r >= 0x80 ? " s" : " g") << (r & 0x7f) << ':' << before << "->" << after;
     os << '\n';
@@ -48,10 +48,15 @@ PlayView view(const zurudovoru_play_t *p) {
   v.end = zurudovoru_play_ended(p);
   for (size_t i = 0; i < zurudovoru_play_step_count(p); ++i) {
     const zurudovoru_play_step_t *s = zurudovoru_play_step(p, i);
-    StepView sv{zurudovoru_play_step_kind(s), zurudovoru_play_step_domain(s),
-                zurudovoru_play_step_title_set(s), zurudovoru_play_step_pgc(s),
-                zurudovoru_play_step_cell(s), zurudovoru_play_step_index(s), "",
-                zurudovoru_play_step_reason(s), {}};
+    StepView sv{zurudovoru_play_step_kind(s),
+                zurudovoru_play_step_domain(s),
+                zurudovoru_play_step_title_set(s),
+                zurudovoru_play_step_pgc(s),
+                zurudovoru_play_step_cell(s),
+                zurudovoru_play_step_index(s),
+                "",
+                zurudovoru_play_step_reason(s),
+                {}};
     if (const cmd_t *c = zurudovoru_play_step_command(s)) {
       char buf[96];
       zurudovoru_cmd_disassemble(c, buf, sizeof(buf));

@@ -68,13 +68,20 @@ struct Chain {
 
 const char *menu_type(int code) {
   switch (code) {
-  case 2: return "title menu";
-  case 3: return "root menu";
-  case 4: return "sub-picture menu";
-  case 5: return "audio menu";
-  case 6: return "angle menu";
-  case 7: return "chapter menu";
-  default: return nullptr;
+  case 2:
+    return "title menu";
+  case 3:
+    return "root menu";
+  case 4:
+    return "sub-picture menu";
+  case 5:
+    return "audio menu";
+  case 6:
+    return "angle menu";
+  case 7:
+    return "chapter menu";
+  default:
+    return nullptr;
   }
 }
 
@@ -88,9 +95,9 @@ std::string label(const Chain &c) {
       s += ", entry of title " + std::to_string(c.entry_id & 0x7F) + " of the set";
     return s;
   }
-  s = c.domain == "vmg_menu" ? "manager menu chain " + std::to_string(c.pgc)
-                             : "title set " + std::to_string(c.title_set) + " menu chain " +
-                                   std::to_string(c.pgc);
+  s = c.domain == "vmg_menu"
+          ? "manager menu chain " + std::to_string(c.pgc)
+          : "title set " + std::to_string(c.title_set) + " menu chain " + std::to_string(c.pgc);
   s += ", language unit " + std::to_string(c.unit) + " (" + c.language + ")";
   if (c.entry_id >= 0 && (c.entry_id & 0x80) != 0) {
     const char *type = menu_type(c.entry_id & 0x0F);
@@ -122,8 +129,8 @@ Chain chain_of(dvd_disc_t *disc, const pgc_t *p, const char *domain, int title_s
   if (menu && p->cell_playback != nullptr) {
     for (int i = 0; i < p->nr_of_cells; ++i) {
       cmd_t buttons[36];
-      const int n = zurudovoru_menu_buttons(disc, title_set, p->cell_playback[i].first_sector,
-                                            buttons, 36);
+      const int n =
+          zurudovoru_menu_buttons(disc, title_set, p->cell_playback[i].first_sector, buttons, 36);
       for (int b = 0; b < n && b < 36; ++b)
         c.lines.push_back({"button", b + 1, i + 1, command_bytes(buttons[b].bytes),
                            command_text(buttons[b].bytes)});
@@ -138,8 +145,8 @@ void add_table(dvd_disc_t *disc, std::vector<Chain> &out, const pgcit_t *t, cons
     return;
   const bool menu = std::string(domain) != "title";
   for (int i = 0; i < t->nr_of_pgci_srp; ++i) {
-    Chain c = chain_of(disc, t->pgci_srp[i].pgc, domain, title_set, i + 1,
-                       t->pgci_srp[i].entry_id, menu);
+    Chain c =
+        chain_of(disc, t->pgci_srp[i].pgc, domain, title_set, i + 1, t->pgci_srp[i].entry_id, menu);
     c.unit = unit;
     c.language = language;
     out.push_back(std::move(c));
@@ -152,8 +159,8 @@ void add_menus(dvd_disc_t *disc, std::vector<Chain> &out, const pgci_ut_t *ut, c
     return;
   for (int i = 0; i < ut->nr_of_lus; ++i) {
     const uint16_t code = ut->lu[i].lang_code;
-    const std::string language = disc_text(std::string{static_cast<char>(code >> 8),
-                                                       static_cast<char>(code & 0xFF)});
+    const std::string language =
+        disc_text(std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
     add_table(disc, out, ut->lu[i].pgcit, domain, title_set, i + 1, language);
   }
 }
@@ -218,8 +225,10 @@ int cmd_commands(const std::string &path, int title_set, bool json) {
       continue;
     zurudovoru::Ifo vts = zurudovoru::Ifo::open(disc, n);
     if (!vts) {
-      std::fprintf(stderr, "zurudovoru: title set %d: its information file and backup are "
-                           "unreadable\n", n);
+      std::fprintf(stderr,
+                   "zurudovoru: title set %d: its information file and backup are "
+                   "unreadable\n",
+                   n);
       continue;
     }
     add_menus(disc, chains, vts->pgci_ut, "vts_menu", n);

@@ -81,8 +81,8 @@ int cmd_play(const std::string &path, const std::vector<int> &presses, int title
       uint16_t before = 0, after = 0;
       zurudovoru_play_step_change(s, k, &reg, &before, &after);
       changes.push_back({{"register", register_name(reg)}, {"before", before}, {"after", after}});
-      changes_text += "  " + register_name(reg) + " " + std::to_string(before) + "->" +
-                      std::to_string(after);
+      changes_text +=
+          "  " + register_name(reg) + " " + std::to_string(before) + "->" + std::to_string(after);
     }
     if (json) {
       ojson j;
