@@ -4,6 +4,7 @@
 
 #include "play_fixture.hpp"
 #include "support/capture_log.hpp"
+#include "support/handles.hpp"
 #include "support/temp_dir.hpp"
 #include "vm/first_played.hpp"
 
@@ -29,7 +30,7 @@ TEST(FirstPlayed, FollowsPastShortIntros) {
   TempDir dir;
   intro_chain().write(dir);
   CaptureLog log;
-  dvd_disc_t *disc = DVDOpen2(log.priv(), log.cb(), dir.path().c_str());
+  DiscPtr disc(DVDOpen2(log.priv(), log.cb(), dir.path().c_str()));
   ASSERT_NE(disc, nullptr);
   zuru::vm::PlayedTitle titles[4];
   ASSERT_EQ(zuru::vm::first_played_titles(disc, titles, 4), 3);
@@ -46,18 +47,16 @@ TEST(FirstPlayed, FollowsPastShortIntros) {
   // Without a test for intros the first title wins.
   EXPECT_EQ(zuru::vm::first_played_feature(disc, nullptr, nullptr, 5, &intros), 2);
   EXPECT_EQ(intros, 0);
-  DVDClose(disc);
 }
 
 TEST(FirstPlayed, SampleStartsTitleOneAgainAfterItsMenu) {
-  dvd_disc_t *disc = DVDOpen(sample_path("sample.iso").c_str());
+  DiscPtr disc(DVDOpen(sample_path("sample.iso").c_str()));
   ASSERT_NE(disc, nullptr);
   zuru::vm::PlayedTitle titles[3];
   EXPECT_EQ(zuru::vm::first_played_titles(disc, titles, 3), 2); // then the state repeats
   EXPECT_EQ(titles[0].title, 1);
   EXPECT_EQ(titles[1].title, 1);
   EXPECT_EQ(zuru::vm::first_played_feature(disc, shorter_than_a_minute, nullptr, 3, nullptr), 1);
-  DVDClose(disc);
 }
 
 } // namespace

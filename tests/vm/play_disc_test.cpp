@@ -7,6 +7,7 @@
 #include "play_fixture.hpp"
 #include "support/alloc_sweep.hpp"
 #include "support/capture_log.hpp"
+#include "support/handles.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zuru_test {
@@ -49,7 +50,7 @@ std::vector<int> played_cells(const PlayView &v) {
 }
 
 TEST(PlayDisc, SampleDiscStartsTitleOne) {
-  dvd_disc_t *disc = DVDOpen(sample_path("sample.iso").c_str());
+  DiscPtr disc(DVDOpen(sample_path("sample.iso").c_str()));
   ASSERT_NE(disc, nullptr);
   zurudovoru_play_t *p = zurudovoru_play(disc, nullptr);
   const PlayView v = view(p);
@@ -74,7 +75,6 @@ TEST(PlayDisc, SampleDiscStartsTitleOne) {
   p = play_disc(disc, o);
   const PlayView more = view(p);
   zurudovoru_play_free(p);
-  DVDClose(disc);
   ASSERT_EQ(more.titles.size(), 2u) << more.dump();
   EXPECT_EQ(more.titles[1].title, 1);
   bool called = false;
@@ -407,7 +407,7 @@ TEST(PlayDisc, UnreadableManagerIsADiscError) {
   TempDir dir;
   dir.write("VIDEO_TS/VIDEO_TS.IFO", std::vector<uint8_t>(2048, 0));
   dir.write("VIDEO_TS/VIDEO_TS.BUP", std::vector<uint8_t>(2048, 0));
-  dvd_disc_t *disc = DVDOpen(dir.path().c_str());
+  DiscPtr disc(DVDOpen(dir.path().c_str()));
   ASSERT_NE(disc, nullptr);
   zurudovoru_play_t *p = zurudovoru_play(disc, nullptr);
   EXPECT_EQ(zurudovoru_play_ended(p), ZURUDOVORU_END_DISC_ERROR);
@@ -415,7 +415,6 @@ TEST(PlayDisc, UnreadableManagerIsADiscError) {
   EXPECT_EQ(zurudovoru_play_title(p, 0), nullptr);
   EXPECT_EQ(zurudovoru_play_step(p, 99), nullptr);
   zurudovoru_play_free(p);
-  DVDClose(disc);
   EXPECT_EQ(zurudovoru_play(nullptr, nullptr), nullptr);
 }
 
@@ -424,12 +423,12 @@ TEST(PlayDisc, AllocationFailuresLeakNothing) {
   worked_example().write(dir);
   for (const std::string &path : {sample_path("sample.iso"), dir.path()}) {
     CaptureLog log;
-    dvd_disc_t *disc = DVDOpen2(log.priv(), log.cb(), path.c_str());
+    DiscPtr disc(DVDOpen2(log.priv(), log.cb(), path.c_str()));
     ASSERT_NE(disc, nullptr);
     PlayOptions o;
     o.presses = {2, 3};
     o.title_limit = 5;
-    // A first run fills the disc's own caches, which live until DVDClose.
+    // A first run fills the disc's own caches, which live as long as it.
     zurudovoru_play_free(play_disc(disc, o));
     const uint64_t made = sweep_allocation_failures([&](uint64_t) {
       zurudovoru_play_t *p = play_disc(disc, o);
@@ -439,7 +438,6 @@ TEST(PlayDisc, AllocationFailuresLeakNothing) {
       zurudovoru_play_free(p);
     });
     EXPECT_GT(made, 5u);
-    DVDClose(disc);
   }
 }
 
@@ -460,7 +458,7 @@ TEST(MenuButtons, ReadThroughTheCApi) {
   TempDir dir;
   d.write(dir);
   CaptureLog log;
-  dvd_disc_t *disc = DVDOpen2(log.priv(), log.cb(), dir.path().c_str());
+  DiscPtr disc(DVDOpen2(log.priv(), log.cb(), dir.path().c_str()));
   ASSERT_NE(disc, nullptr);
   cmd_t cmds[36];
   // The first menu cell is block 0 of VIDEO_TS.VOB, the second block 1.
@@ -474,7 +472,6 @@ TEST(MenuButtons, ReadThroughTheCApi) {
   EXPECT_EQ(zurudovoru_menu_buttons(disc, 0, 0, nullptr, 4), -1);
   EXPECT_EQ(zurudovoru_menu_buttons(disc, 100, 0, cmds, 36), -1);
   EXPECT_EQ(zurudovoru_menu_buttons(nullptr, 0, 0, cmds, 36), -1);
-  DVDClose(disc);
 }
 
 TEST(MenuButtons, AMenuWithoutHighlightIsAStillToSkip) {
