@@ -398,3 +398,101 @@ TEST(MachineChoices, ResumeIntoThePreCommandsKeepsThePartsProgram) {
 
 } // namespace
 } // namespace zuru_test
+
+namespace zuru_test {
+namespace {
+
+struct LinkCase {
+  const char *cell2_command; // runs once, after cell 2
+  std::vector<uint8_t> programs;
+  std::vector<int> cells;
+  zurudovoru_play_end_t end;
+};
+
+std::vector<int> title_cells(const PlayView &v) {
+  std::vector<int> cells;
+  for (const StepView &s : v.steps)
+    if (s.kind == ZURUDOVORU_STEP_CELL && s.domain == ZURUDOVORU_DOMAIN_TITLE)
+      cells.push_back(s.cell);
+  return cells;
+}
+
+TEST(MachineLinks, CellAndProgramLinksMovePlaybackWithinTheChain) {
+  // "g1 += 1; if (g1 == 1) <link>": the link is taken the first time only.
+  const LinkCase cases[] = {
+      {"93 A1 00 01 00 01 00 01", {}, {1, 2, 2, 3, 4}, ZURUDOVORU_END_EXIT},        // LinkTopC
+      {"93 A1 00 01 00 01 00 02", {}, {1, 2, 3, 4}, ZURUDOVORU_END_EXIT},           // LinkNextC
+      {"93 A1 00 01 00 01 00 03", {}, {1, 2, 1, 2, 3, 4}, ZURUDOVORU_END_EXIT},     // LinkPrevC
+      {"93 A1 00 01 00 01 00 05", {1, 3}, {1, 2, 1, 2, 3, 4}, ZURUDOVORU_END_EXIT}, // LinkTopPG
+      {"93 A1 00 01 00 01 00 06", {1, 4}, {1, 2, 4}, ZURUDOVORU_END_EXIT},          // LinkNextPG
+      {"93 A1 00 01 00 01 00 06", {1, 2}, {1, 2}, ZURUDOVORU_END_EXIT},             // past the last
+      {"93 A1 00 01 00 01 00 07", {1, 2, 3}, {1, 2, 1, 2, 3, 4}, ZURUDOVORU_END_EXIT}, // PrevPG
+      {"93 A1 00 01 00 01 00 09", {}, {1, 2, 1, 2, 3, 4}, ZURUDOVORU_END_EXIT},        // LinkTopPGC
+      {"93 A1 00 01 00 01 00 0D", {}, {1, 2}, ZURUDOVORU_END_EXIT},       // LinkTailPGC
+      {"93 A1 00 01 00 01 00 0A", {}, {1, 2}, ZURUDOVORU_END_NO_TARGET},  // no next chain
+      {"93 A1 00 01 00 01 00 0B", {}, {1, 2}, ZURUDOVORU_END_NO_TARGET},  // no previous
+      {"93 A1 00 01 00 01 00 0C", {}, {1, 2}, ZURUDOVORU_END_NO_TARGET},  // no go-up
+      {"20 A5 00 01 00 00 00 04", {}, {1, 2, 4}, ZURUDOVORU_END_EXIT},    // if (g1 == 0) LinkPTTN 4
+      {"20 07 00 00 00 00 00 04", {}, {1, 2, 4}, ZURUDOVORU_END_EXIT},    // LinkCN 4
+      {"00 01 00 00 00 00 00 01", {}, {1, 2, 3, 4}, ZURUDOVORU_END_EXIT}, // Goto: ignored here
+  };
+  for (const LinkCase &c : cases) {
+    CommandDisc d = first_play_disc({cmd("30 02 00 00 00 01 00 00")});
+    TitleSetPlan &set = d.title_sets[0];
+    ChainPlan &t = set.chains[0];
+    t.cells = {CellPlan{}, CellPlan{}, CellPlan{}, CellPlan{}};
+    t.cells[1].cell_cmd_nr = 1;
+    t.cell_cmds = {cmd(c.cell2_command)};
+    t.programs = c.programs;
+    t.post = {kExit};
+    set.titles = {{Ptt{1, 1}, Ptt{1, 2}, Ptt{1, 3}, Ptt{1, 4}}};
+    if (!c.programs.empty()) {
+      set.titles[0].clear();
+      for (size_t i = 0; i < c.programs.size(); ++i)
+        set.titles[0].push_back(Ptt{1, static_cast<uint16_t>(i + 1)});
+    }
+    PlayOptions o;
+    o.title_limit = 2;
+    const PlayView v = play(d, o);
+    EXPECT_EQ(title_cells(v), c.cells) << c.cell2_command << "\n" << v.dump();
+    EXPECT_EQ(v.end, c.end) << c.cell2_command;
+  }
+}
+
+TEST(MachineLinks, AngleOneSkipsTheRestOfTheBlock) {
+  CommandDisc d = first_play_disc({cmd("30 02 00 00 00 01 00 00")});
+  ChainPlan &title = d.title_sets[0].chains[0];
+  title.cells = {CellPlan{}, CellPlan{}, CellPlan{}, CellPlan{}, CellPlan{}};
+  for (int i : {1, 2, 3})
+    title.cells[i].block_type = 1;
+  title.cells[1].block_mode = 1;
+  title.cells[2].block_mode = 2;
+  title.cells[3].block_mode = 3;
+  title.programs = {1, 2, 5};
+  title.post = {kExit};
+  d.title_sets[0].titles = {{Ptt{1, 1}}};
+  PlayOptions o;
+  o.title_limit = 2;
+  for (const auto &[angle, cells] : std::vector<std::pair<uint16_t, std::vector<int>>>{
+           {1, {1, 2, 5}}, {2, {1, 3, 5}}, {3, {1, 4, 5}}, {4, {1, 2, 5}}}) {
+    o.sprm = {{3, angle}};
+    EXPECT_EQ(title_cells(play(d, o)), cells) << "angle " << angle;
+  }
+}
+
+TEST(MachineLinks, JumpToFirstPlayRunsItAgain) {
+  // First play counts its runs in g1 and jumps to the title menu, which
+  // jumps back to first play once.
+  CommandDisc d = first_play_disc({cmd("73 00 00 01 00 01 00 00"), cmd("30 06 00 00 00 42 00 00")});
+  ChainPlan menu = ChainPlan::commands_only(0x82);
+  menu.pre = {cmd("71 00 00 02 00 01 00 00"),  // g2 = 1
+              cmd("30 26 00 00 00 00 01 02"),  // if (g1 == g2) JumpSS FP
+              cmd("30 02 00 00 00 01 00 00")}; // JumpTT 1
+  d.vmg_menus = {menu};
+  const PlayView v = play(d);
+  EXPECT_EQ(v.last(1), 2) << v.dump();
+  EXPECT_EQ(v.first_title(), 1);
+}
+
+} // namespace
+} // namespace zuru_test
