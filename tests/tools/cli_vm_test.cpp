@@ -48,7 +48,7 @@ const std::string kIso = zuru_test::sample_path("sample.iso");
 
 // A title menu whose two buttons jump to titles 2 and 1; its language
 // unit's code holds a control byte, which the listing must escape.
-void write_menu_disc(const zuru_test::TempDir &dir) {
+void write_menu_disc(const zuru_test::TempDir &dir, uint16_t language = 0x651B) {
   using namespace zuru_test;
   CommandDisc d;
   d.first_play->pre = {cmd("30 06 00 00 00 42 00 00")};
@@ -59,7 +59,7 @@ void write_menu_disc(const zuru_test::TempDir &dir) {
   cell.menu = MenuPlan{{cmd("30 02 00 00 00 02 00 00"), cmd("30 02 00 00 00 01 00 00")}};
   menu.cells = {cell};
   d.vmg_menus = {menu};
-  d.vmg_menu_language = 0x651B;
+  d.vmg_menu_language = language;
   d.title_sets.push_back(TitleSetPlan::plain(2));
   d.write(dir);
 }
@@ -95,9 +95,18 @@ TEST(CliVm, CommandsShowMenuButtonsAndEscapeDiscText) {
   EXPECT_NE(r.out.find("  cell 1 button 2  30 02 00 00 00 01 00 00  JumpTT 1\n"), std::string::npos)
       << r.out;
   r = run({"commands", dir.path(), "--json"});
-  const nlohmann::json j = nlohmann::json::parse(r.out);
+  nlohmann::json j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["chains"][1]["language"], "e\\x1B");
   EXPECT_EQ(j["chains"][1]["buttons"][0]["text"], "JumpTT 2");
   EXPECT_EQ(j["chains"][1]["buttons"][0]["cell"], 1);
+
+  // Bytes above 0x9F read as Latin-1: valid UTF-8 in the JSON document.
+  zuru_test::TempDir latin;
+  write_menu_disc(latin, 0xE99B);
+  r = run({"commands", latin.path(), "--json", "--title-set", "0"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["chains"][1]["language"], "\u00e9\\x9B");
 }
 
 TEST(CliVm, PlayReportsTheFirstTitleAndTheTrace) {

@@ -31,6 +31,19 @@ std::string disc_text(const std::string &bytes) {
   return out;
 }
 
+std::string disc_text_utf8(const std::string &bytes) {
+  std::string out;
+  for (unsigned char c : disc_text(bytes)) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 std::string command_bytes(const uint8_t bytes[8]) {
   char buf[32];
   std::snprintf(buf, sizeof(buf), "%02X %02X %02X %02X %02X %02X %02X %02X", bytes[0], bytes[1],
@@ -59,7 +72,7 @@ struct Line {
 struct Chain {
   std::string domain; // "first_play", "vmg_menu", "vts_menu", "title"
   int title_set = 0;
-  std::string language; // menus: the unit's language, made safe
+  std::string language; // menus: the unit's language code, its two bytes as on the disc
   int unit = 0;         // menus: the language unit, from 1
   int pgc = 0;          // 0: the first-play chain
   int entry_id = -1;
@@ -98,7 +111,7 @@ std::string label(const Chain &c) {
   s = c.domain == "vmg_menu"
           ? "manager menu chain " + std::to_string(c.pgc)
           : "title set " + std::to_string(c.title_set) + " menu chain " + std::to_string(c.pgc);
-  s += ", language unit " + std::to_string(c.unit) + " (" + c.language + ")";
+  s += ", language unit " + std::to_string(c.unit) + " (" + disc_text(c.language) + ")";
   if (c.entry_id >= 0 && (c.entry_id & 0x80) != 0) {
     const char *type = menu_type(c.entry_id & 0x0F);
     s += std::string(", entry of the ") +
@@ -159,8 +172,7 @@ void add_menus(dvd_disc_t *disc, std::vector<Chain> &out, const pgci_ut_t *ut, c
     return;
   for (int i = 0; i < ut->nr_of_lus; ++i) {
     const uint16_t code = ut->lu[i].lang_code;
-    const std::string language =
-        disc_text(std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
+    const std::string language{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
     add_table(disc, out, ut->lu[i].pgcit, domain, title_set, i + 1, language);
   }
 }
@@ -175,7 +187,7 @@ nlohmann::ordered_json to_json(const std::vector<Chain> &chains) {
     j["domain"] = c.domain;
     j["title_set"] = c.title_set;
     j["language_unit"] = c.unit == 0 ? json(nullptr) : json(c.unit);
-    j["language"] = c.unit == 0 ? json(nullptr) : json(c.language);
+    j["language"] = c.unit == 0 ? json(nullptr) : json(disc_text_utf8(c.language));
     j["pgc"] = c.domain == "first_play" ? json(nullptr) : json(c.pgc);
     j["entry_id"] = c.entry_id < 0 ? json(nullptr) : json(c.entry_id);
     for (const char *group : {"pre", "post", "cell", "button"}) {
