@@ -24,5 +24,6 @@ for mode in package pkg-config; do
   echo "$mode: $out"
   grep -q "title 1: title set 1, 3 chapters" <<<"$out"
   LD_LIBRARY_PATH="$libdir" "$work/ex-$mode/disc_summary" "$sample" | grep -q 3747869b4ab56124b14044430e6af1b6
+  LD_LIBRARY_PATH="$libdir" "$work/ex-$mode/first_title" "$sample" | grep -q "first title: 1 (chapter 1)"
 done
 echo "examples ok"

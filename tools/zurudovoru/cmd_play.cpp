@@ -17,7 +17,9 @@ namespace inspector {
 namespace {
 
 std::string register_name(int reg) {
-  return reg >= 0x80 ? "s" + std::to_string(reg - 0x80) : "g" + std::to_string(reg);
+  char name[8];
+  std::snprintf(name, sizeof(name), "%c%d", reg >= 0x80 ? 's' : 'g', reg & 0x7F);
+  return name;
 }
 
 struct PlayHandle {
