@@ -513,3 +513,20 @@ TEST(PlayDisc, MenuLanguageUnitFollowsTheMenuLanguage) {
 
 } // namespace
 } // namespace zuru_test
+
+namespace zuru_test {
+namespace {
+
+TEST(PlayDisc, RunsAreDeterministic) {
+  PlayOptions o;
+  o.sprm = {{20, 0x0002}};
+  o.presses = {2, 3};
+  o.title_limit = 5;
+  const PlayView a = play(worked_example(), o);
+  const PlayView b = play(worked_example(), o);
+  EXPECT_GT(a.steps.size(), 40u);
+  EXPECT_EQ(a.dump(), b.dump());
+}
+
+} // namespace
+} // namespace zuru_test
