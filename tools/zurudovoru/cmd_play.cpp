@@ -111,7 +111,7 @@ int cmd_play(const std::string &path, const std::vector<int> &presses, int title
     std::string what = zurudovoru_step_kind_name(kind);
     if (zurudovoru_play_step_index(s) != 0)
       what += " " + std::to_string(zurudovoru_play_step_index(s));
-    std::printf("%4zu  %-26s %-15s", i, where.c_str(), what.c_str());
+    std::printf("%4zu  %-28s %-15s", i, where.c_str(), what.c_str());
     if (c != nullptr)
       std::printf(" %s  (%s)", command_text(c->bytes).c_str(), zurudovoru_play_step_reason(s));
     else
