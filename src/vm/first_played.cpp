@@ -4,13 +4,15 @@
 
 namespace zuru::vm {
 
-int first_played_titles(dvd_disc_t *disc, PlayedTitle *out, int max, uint32_t step_limit) {
+int first_played_titles(dvd_disc_t *disc, PlayedTitle *out, int max, uint32_t step_limit,
+                        ifo_info_t *const *ifos) {
   if (disc == nullptr || max <= 0 || out == nullptr)
     return 0;
   Settings s;
   default_sprms(s.sprm);
   s.step_limit = step_limit == 0 ? 1 : step_limit;
   s.title_limit = static_cast<uint32_t>(max);
+  s.ifos = ifos;
   Result r;
   if (!run(disc, s, r))
     return -1;
@@ -23,14 +25,14 @@ int first_played_titles(dvd_disc_t *disc, PlayedTitle *out, int max, uint32_t st
 }
 
 int first_played_feature(dvd_disc_t *disc, bool (*is_intro)(void *ctx, int title), void *ctx,
-                         int max_titles, int *intros) {
+                         int max_titles, int *intros, ifo_info_t *const *ifos) {
   if (intros != nullptr)
     *intros = 0;
   constexpr int kMaxFollowed = 16;
   if (max_titles > kMaxFollowed)
     max_titles = kMaxFollowed;
   PlayedTitle titles[kMaxFollowed];
-  const int n = first_played_titles(disc, titles, max_titles);
+  const int n = first_played_titles(disc, titles, max_titles, 10000, ifos);
   if (n < 0)
     return -1;
   int passed = 0;

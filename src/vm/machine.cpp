@@ -76,12 +76,19 @@ uint64_t ticks(const dtime_t &t) {
 // The information files and menu packs a run reads, opened once each.
 class Tables {
 public:
-  explicit Tables(dvd_disc_t *disc) : disc_(disc) {}
+  // `given`: the caller's open information files (see Settings::ifos).
+  Tables(dvd_disc_t *disc, ifo_info_t *const *given) : disc_(disc), owned_(given == nullptr) {
+    for (int i = 0; given != nullptr && i < 100; ++i) {
+      tried_[i] = true;
+      ifo_[i] = right_kind(given[i], i) ? given[i] : nullptr;
+    }
+  }
   Tables(const Tables &) = delete;
   Tables &operator=(const Tables &) = delete;
   ~Tables() {
     for (int i = 0; i < 100; ++i) {
-      ifoClose(ifo_[i]);
+      if (owned_)
+        ifoClose(ifo_[i]);
       if (vob_[i] != nullptr)
         DVDCloseFile(vob_[i]);
     }
@@ -94,9 +101,7 @@ public:
     if (!tried_[n]) {
       tried_[n] = true;
       ifo_info_t *f = ifoOpen(disc_, n);
-      const bool right_kind = f != nullptr && f->ifo_format == IFO_FORMAT_VIDEO &&
-                              (n == 0 ? f->vmgi_mat != nullptr : f->vtsi_mat != nullptr);
-      if (!right_kind) {
+      if (!right_kind(f, n)) {
         ifoClose(f);
         f = nullptr;
       }
@@ -126,6 +131,12 @@ public:
   }
 
 private:
+  // A DVD-Video manager for 0, a title set otherwise.
+  static bool right_kind(const ifo_info_t *f, int n) {
+    return f != nullptr && f->ifo_format == IFO_FORMAT_VIDEO &&
+           (n == 0 ? f->vmgi_mat != nullptr : f->vtsi_mat != nullptr);
+  }
+
   struct Entry {
     int vts;
     uint32_t sector;
@@ -144,6 +155,7 @@ private:
   }
 
   dvd_disc_t *disc_;
+  bool owned_;
   ifo_info_t *ifo_[100] = {};
   bool tried_[100] = {};
   dvd_file_t *vob_[100] = {};
@@ -243,7 +255,7 @@ struct Resume {
 class Machine {
 public:
   Machine(dvd_disc_t *disc, const Settings &s, Result &out)
-      : tables_(disc), settings_(s), out_(out), rng_(s.seed == 0 ? 1 : s.seed) {
+      : tables_(disc, s.ifos), settings_(s), out_(out), rng_(s.seed == 0 ? 1 : s.seed) {
     for (int i = 0; i < 24; ++i)
       sprm_[i] = s.sprm[i];
   }

@@ -20,6 +20,7 @@
 
 #include "vm/vec.hpp"
 #include "zurudovoru/disc.h"
+#include "zurudovoru/ifo_types.h"
 #include "zurudovoru/vm.h"
 
 // The records behind the public handles are the machine's own.
@@ -63,6 +64,10 @@ struct Settings {
   uint32_t seed = 1;
   const uint8_t *presses = nullptr;
   size_t press_count = 0;
+  // The information files already open, when the caller has them: entry 0
+  // the manager, entry n title set n (null: not on the disc, or not
+  // readable). The run then opens none itself and closes none of these.
+  ifo_info_t *const *ifos = nullptr;
 };
 
 // The SPRMs of a player at disc insertion (see vm.h).

@@ -73,7 +73,9 @@ struct MenuVobs {
   }
 };
 
-Pgc chain(const ChainPlan &plan, MenuVobs *vobs) {
+// Menu cells get a navigation pack each in `vobs`; title cells (vobs null)
+// one block each from *title_sector on, so that no two cells share blocks.
+Pgc chain(const ChainPlan &plan, MenuVobs *vobs, uint32_t *title_sector = nullptr) {
   Pgc p;
   p.has_cmd_tbl = !plan.pre.empty() || !plan.post.empty() || !plan.cell_cmds.empty();
   p.pre_cmds = plan.pre;
@@ -84,10 +86,16 @@ Pgc chain(const ChainPlan &plan, MenuVobs *vobs) {
   p.goup_pgc_nr = plan.goup_pgc;
   p.still_time = plan.still_time;
   unsigned total = 0;
-  uint32_t title_sector = 0;
+  uint32_t first_play_sector = 0;
+  if (title_sector == nullptr)
+    title_sector = &first_play_sector;
   for (const CellPlan &c : plan.cells) {
-    const uint32_t sector = vobs != nullptr ? vobs->add(c.menu) : title_sector++;
-    CellPlayback cp = CellPlayback::span(sector, sector, sector);
+    const uint32_t blocks = vobs != nullptr || c.blocks == 0 ? 1 : c.blocks;
+    const uint32_t sector = vobs != nullptr ? vobs->add(c.menu) : *title_sector;
+    if (vobs == nullptr)
+      *title_sector += blocks;
+    const uint32_t last = sector + blocks - 1;
+    CellPlayback cp = CellPlayback::span(sector, last, last);
     cp.playback_time = seconds_time(c.seconds);
     cp.still_time = c.still_time;
     cp.cell_cmd_nr = c.cell_cmd_nr;
@@ -109,7 +117,8 @@ Pgc chain(const ChainPlan &plan, MenuVobs *vobs) {
   return p;
 }
 
-Pgcit chain_table(const std::vector<ChainPlan> &chains, MenuVobs *vobs) {
+Pgcit chain_table(const std::vector<ChainPlan> &chains, MenuVobs *vobs,
+                  uint32_t *title_sector = nullptr) {
   Pgcit t;
   t.srp.clear();
   t.chains.clear();
@@ -118,7 +127,7 @@ Pgcit chain_table(const std::vector<ChainPlan> &chains, MenuVobs *vobs) {
     s.entry_id = chains[i].entry_id;
     s.chain = i;
     t.srp.push_back(s);
-    t.chains.push_back(chain(chains[i], vobs));
+    t.chains.push_back(chain(chains[i], vobs, title_sector));
   }
   return t;
 }
@@ -167,7 +176,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> CommandDisc::files() c
     VtsPttSrpt ptt;
     ptt.titles = ts.titles;
     t.ptt = ptt;
-    t.pgcit = chain_table(ts.chains, nullptr);
+    uint32_t title_blocks = 0;
+    t.pgcit = chain_table(ts.chains, nullptr, &title_blocks);
     MenuVobs vobs;
     if (!ts.menus.empty()) {
       t.menu_pgci_ut = menu_units(ts.menus, ts.menu_language, vobs);
@@ -178,13 +188,14 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> CommandDisc::files() c
     const uint32_t menu_blocks = static_cast<uint32_t>(vobs.data.size() / kBlock);
     c.put_u32(0xC0, menu_blocks != 0 ? ifo_last + 1 : 0);  // vtsm_vobs
     c.put_u32(0xC4, ifo_last + 1 + menu_blocks);           // vtstt_vobs
-    c.put_u32(0x0C, 2 * (ifo_last + 1) + menu_blocks + 1); // vts_last_sector
+    c.put_u32(0x0C, 2 * (ifo_last + 1) + menu_blocks + title_blocks); // vts_last_sector
     out.emplace_back(vts_name(n + 1, "0.IFO"), c.data);
     out.emplace_back(vts_name(n + 1, "0.BUP"), c.data);
     if (!vobs.data.empty())
       out.emplace_back(vts_name(n + 1, "0.VOB"), vobs.data);
     // A title part file, so that the set is complete.
-    out.emplace_back(vts_name(n + 1, "1.VOB"), std::vector<uint8_t>(kBlock, 0));
+    out.emplace_back(vts_name(n + 1, "1.VOB"),
+                     std::vector<uint8_t>(kBlock * (title_blocks == 0 ? 1 : title_blocks), 0));
     atrt.vts.push_back(VtsAttributes::of(t.mat));
   }
 

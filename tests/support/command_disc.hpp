@@ -34,13 +34,15 @@ struct MenuPlan {
 
 struct CellPlan {
   unsigned seconds = 1;    // playing time
+  uint32_t blocks = 1;     // title cells: blocks of the title objects (menu cells: 1)
   uint8_t still_time = 0;  // 255: endless
   uint8_t cell_cmd_nr = 0; // 1-based into the chain's cell commands
   unsigned block_mode = 0, block_type = 0;
   std::optional<MenuPlan> menu;
-  static CellPlan of(unsigned seconds) {
+  static CellPlan of(unsigned seconds, uint32_t blocks = 1) {
     CellPlan c;
     c.seconds = seconds;
+    c.blocks = blocks;
     return c;
   }
 };
