@@ -9,6 +9,11 @@
 // backup-first flags are restored after the other side: its title set
 // numbers are not the disc's own.
 //
+// The ranking's strongest signal is the title the disc plays first: the
+// navigation machine runs the disc's commands from insertion over the
+// handles already open (nothing is read again but menu cells' first
+// blocks), following on past short intros.
+//
 // The disc identifier is the one DVDDiscID computes (the MD5 of the
 // manager's IFO and the first nine title sets' IFOs, whole), taken from
 // the handles already open when they were read from the IFO rather than
@@ -21,6 +26,7 @@
 #include "catalog/build.hpp"
 #include "catalog/names.hpp"
 #include "catalog/text.hpp"
+#include "vm/first_played.hpp"
 #include "zurudovoru/ifo_read.h"
 
 namespace zuru::catalog {
@@ -32,6 +38,12 @@ constexpr int kIdentityFiles = 10;
 constexpr uint64_t kMaxIdentityFileBytes = uint64_t{1} << 31;
 
 enum class Side { none, ok, damaged, io, nomem };
+
+// A title that starts first but lasts under five minutes and under a tenth
+// of the longest title is taken for an intro (a logo, a warning, a
+// trailer): the ranking follows playback on past it, for a few titles.
+constexpr int64_t kIntroMs = int64_t{5} * 60 * 1000;
+constexpr int kFollowedTitles = 8;
 
 // The handles of one side, closed on scope exit.
 struct Handles {
@@ -428,6 +440,38 @@ int settle(Model *model, bool primary_audio, Side primary, Side other) {
   return ZURUDOVORU_OK;
 }
 
+bool is_intro(void *ctx, int number) {
+  const Model &model = *static_cast<const Model *>(ctx);
+  const Title *t = find_title(model, static_cast<uint16_t>(number));
+  if (t == nullptr)
+    return false;
+  const int64_t ms = frames_to_ms(t->frames, t->rate);
+  int64_t longest = 0;
+  for (const Title &other : model.titles) {
+    const int64_t other_ms = frames_to_ms(other.frames, other.rate);
+    longest = other_ms > longest ? other_ms : longest;
+  }
+  return ms >= 0 && ms < kIntroMs && ms * 10 < longest;
+}
+
+// The evidence of the title the disc plays first. False when memory runs
+// out.
+bool first_played(Build &b, const Handles &h) {
+  if (h.mgr == nullptr)
+    return true;
+  ifo_info_t *ifos[kMaxSets + 1] = {};
+  ifos[0] = h.mgr;
+  for (int n = 1; n <= kMaxSets; ++n)
+    ifos[n] = h.sets[n];
+  const int title =
+      zuru::vm::first_played_feature(b.disc, is_intro, b.model, kFollowedTitles, nullptr, ifos);
+  if (title < 0)
+    return false;
+  const bool known = title > 0 && find_title(*b.model, static_cast<uint16_t>(title)) != nullptr;
+  b.model->evidence.first_played = known ? static_cast<uint16_t>(title) : 0;
+  return true;
+}
+
 } // namespace
 
 int build_model(dvd_disc_t *disc, Model *model) {
@@ -446,6 +490,8 @@ int build_model(dvd_disc_t *disc, Model *model) {
   const int status = settle(model, primary_audio, primary, other);
   if (status != ZURUDOVORU_OK)
     return status;
+  if (!primary_audio && primary == Side::ok && !first_played(b, primary_handles))
+    return ZURUDOVORU_NO_MEMORY;
   return rank_titles(model) ? ZURUDOVORU_OK : ZURUDOVORU_NO_MEMORY;
 }
 

@@ -75,7 +75,8 @@ TEST_P(SampleCatalog, DiscAndTitle) {
   EXPECT_STREQ(zurudovoru_subpicture_language(zurudovoru_title_subpicture(t, 0)), "en");
 
   EXPECT_EQ(zurudovoru_catalog_main_title(cat), 1);
-  EXPECT_EQ(zurudovoru_title_rank_reasons(t), unsigned{ZURUDOVORU_REASON_LONGEST});
+  // Its first-play chain jumps to title 1: the title the disc plays first.
+  EXPECT_EQ(zurudovoru_title_rank_reasons(t), unsigned{ZURUDOVORU_REASON_FIRST_PLAYED});
 
   // The manager's one title menu.
   ASSERT_EQ(zurudovoru_catalog_menu_domain_count(cat), 1);

@@ -324,7 +324,9 @@ TEST(Cli, TitleSetFilesWithoutManager) {
     Result r = run({"info", disc});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, warning);
-    EXPECT_NE(r.out.find("titles: 1, main title: 1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("titles: 1, main title: 1 (the longest of the titles kept)"),
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("title 1: 0:00:05.000, 3 chapters"), std::string::npos) << r.out;
     Result dump = run({"dump", disc});
     EXPECT_EQ(dump.status, 0) << dump.err;
@@ -369,7 +371,8 @@ TEST(Cli, HybridDiscShowsBothSides) {
   Result r = run({"info", dir.path()});
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char *line : {"opened as: directory tree, DVD-Video and DVD-Audio (hybrid)\n",
-                           "titles: 2, main title: 1\n", "audio title sets: 2\n",
+                           "titles: 2, main title: 1 (the longest of the titles kept)\n",
+                           "audio title sets: 2\n",
                            "  audio title set 1: LPCM 96 kHz 2ch\n", "audio titles: 3\n",
                            "    track 2: starts 0:00:02.000, length 0:00:02.000, from sector 2\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;

@@ -146,6 +146,14 @@ TEST(CliVm, PlayFollowsPastTheFirstTitleAndStopsAtTheStepLimit) {
   EXPECT_TRUE(j["first_played_title"].is_null());
 }
 
+TEST(CliVm, InfoNamesTheSignalThatChoseTheMainTitle) {
+  const Result r = run({"info", kIso});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("titles: 1, main title: 1 (the title the disc plays first)\n"),
+            std::string::npos)
+      << r.out;
+}
+
 TEST(CliVm, PlayOnADiscWithoutManagerFails) {
   zuru_test::TempDir dir;
   dir.mkdir("VIDEO_TS");

@@ -213,6 +213,22 @@ void print_audio_side(const zurudovoru_catalog_t *cat) {
   }
 }
 
+// " (the title the disc plays first)": the ranking signal that made the
+// main title, from its verdict.
+std::string deciding_signal(const zurudovoru_catalog_t *cat, int number) {
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
+    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    if (zurudovoru_title_number(t) != number)
+      continue;
+    std::string text = zurudovoru_title_rank_text(t);
+    const std::string prefix = "main title: ";
+    if (text.compare(0, prefix.size(), prefix) == 0)
+      text.erase(0, prefix.size());
+    return " (" + text + ")";
+  }
+  return "";
+}
+
 void print_overview(const DiscSource &src, const zurudovoru_catalog_t *cat) {
   const int kind = zurudovoru_catalog_kind(cat);
   std::printf("disc: %s\n", src.path.c_str());
@@ -229,7 +245,7 @@ void print_overview(const DiscSource &src, const zurudovoru_catalog_t *cat) {
     std::printf("titles: %d", n);
     const int main_title = zurudovoru_catalog_main_title(cat);
     if (main_title != 0)
-      std::printf(", main title: %d", main_title);
+      std::printf(", main title: %d%s", main_title, deciding_signal(cat, main_title).c_str());
     std::printf("\n");
     for (int i = 0; i < n; ++i)
       print_title_line(cat, zurudovoru_catalog_title(cat, i));
