@@ -1,11 +1,12 @@
-// A player's run to the first title, against opening the information
-// files it reads.
+// A player's run to the first title, against the catalogue's build and
+// against opening the information files it reads.
 //
 // The run opens the manager and the title sets it reaches (ifoOpen) and
-// then follows the commands. The baseline, measured in the same run, is
-// ifoOpen of the same files on the same disc: the ratio says what the
-// commands, menus and trace cost on top of reading the tables (goal: at
-// most 1 over the catalogue's build time, which itself opens every file).
+// then follows the commands. Two baselines are measured in the same run:
+// the catalogue's build (zurudovoru_catalog_open, which opens every
+// information file and runs the commands itself over them; goal: a ratio
+// of at most 1), and ifoOpen of the files the run reads, which says what
+// the commands, menus and trace cost on top of reading the tables.
 // Two discs: the bundled sample (first play jumps to title 1) and a
 // builder disc of 99 titles in one title set whose first play goes
 // through the manager's title menu, where the highlighted button starts
@@ -94,6 +95,18 @@ void BM_OpenItsInformationFiles(benchmark::State &state) {
   }
 }
 
+void BM_CatalogueBuild(benchmark::State &state) {
+  Disc &d = disc_of(state);
+  for (auto _ : state) {
+    zurudovoru_catalog_t *cat = nullptr;
+    if (zurudovoru_catalog_open(d.disc, &cat) != ZURUDOVORU_OK ||
+        zurudovoru_catalog_main_title(cat) != d.expected_title)
+      state.SkipWithError("the catalogue does not rank the first-played title first");
+    zurudovoru_catalog_close(cat);
+  }
+}
+
+BENCHMARK(BM_CatalogueBuild)->Arg(0)->Arg(99)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenItsInformationFiles)->Arg(0)->Arg(99)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayToFirstTitle)->Arg(0)->Arg(99)->Unit(benchmark::kMicrosecond);
 
@@ -118,9 +131,14 @@ int main(int argc, char **argv) {
   for (const char *arg : {"0", "99"}) {
     const std::string play = std::string("BM_PlayToFirstTitle/") + arg;
     const std::string open = std::string("BM_OpenItsInformationFiles/") + arg;
+    const std::string build = std::string("BM_CatalogueBuild/") + arg;
+    const char *name = arg[0] == '0' ? "sample" : "99 titles";
+    if (g_time.count(play) != 0 && g_time.count(build) != 0)
+      std::printf("%s: run to the first title / catalogue build: %.2f\n", name,
+                  g_time[play] / g_time[build]);
     if (g_time.count(play) != 0 && g_time.count(open) != 0)
-      std::printf("%s: run to the first title / ifoOpen of its files: %.2f\n",
-                  arg[0] == '0' ? "sample" : "99 titles", g_time[play] / g_time[open]);
+      std::printf("%s: run to the first title / ifoOpen of its files: %.2f\n", name,
+                  g_time[play] / g_time[open]);
   }
   benchmark::Shutdown();
   return 0;
