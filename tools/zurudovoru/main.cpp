@@ -7,6 +7,7 @@
 //   zurudovoru id DISC                      the disc identifier
 //   zurudovoru commands DISC [--title-set N] every navigation command
 //   zurudovoru play DISC [--press N]...     what a player plays first, step by step
+//   zurudovoru map DISC [-o FILE.svg]       an SVG of where everything lies
 //
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error.
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "commands.hpp"
 #include "inspect.hpp"
 #include "vm_commands.hpp"
+#include "pictures.hpp"
 
 namespace {
 
@@ -115,6 +117,10 @@ int main(int argc, char **argv) {
   play->add_option("--steps", play_steps, "At most N steps (default 10000)")
       ->check(in_range("step limit", 1, 1000000));
   play->add_flag("--json", json, "One JSON document (schema zurudovoru-play/1)");
+  auto *map = app.add_subcommand("map", "An SVG of the disc's sectors: files, title sets and "
+                                        "cells, to scale");
+  map->add_option("disc", disc, "Disc image, drive or directory")->required();
+  map->add_option("-o,--output", out, "SVG file (default: standard output)");
 
   try {
     app.parse(argc, argv);
@@ -143,6 +149,8 @@ int main(int argc, char **argv) {
       return inspector::cmd_commands(disc, title_set, json);
     if (*play)
       return inspector::cmd_play(disc, presses, play_titles, play_steps, json);
+    if (*map)
+      return inspector::cmd_map(disc, out);
     return inspector::cmd_info(disc, title > 0 ? title : 0, json);
   } catch (const inspector::Failure &f) {
     std::fflush(stdout);

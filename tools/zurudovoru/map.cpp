@@ -1,0 +1,507 @@
+// zurudovoru map: an SVG of a disc's sector space drawn to scale.
+//
+// The top bar is the whole disc: the file system area in front of the
+// first file, then every information file, its backup and the menu and
+// title video objects where the file system places them (a folder has no
+// sector addresses, so its files stand in name order, each as long as it
+// is). Below it each title set's title video objects get a bar of their
+// own, with every cell a block coloured by the title that plays it: angle
+// blocks striped by angle, cells that no title plays in grey, and cells
+// that several titles share underlined. A block thinner than a pixel is
+// merged with its neighbours into one pixel-wide block whose hover text
+// says what it holds, so that a disc of 99 titles and 1,000 cells stays
+// readable. Coordinates are printed with two decimals, so the same disc
+// gives the same bytes.
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "inspect.hpp"
+#include "pictures.hpp"
+#include "zurudovoru/catalog.h"
+#include "zurudovoru/ifo_read.h"
+#include "zurudovoru/udf.h"
+
+namespace inspector {
+
+namespace {
+
+constexpr double kLeft = 20, kBarWidth = 1000, kBarHeight = 28, kWidth = 1040;
+
+const char *const kTitleColours[] = {"#4e79a7", "#f28e2b", "#e15759", "#76b7b2",
+                                     "#59a14f", "#edc948", "#b07aa1", "#ff9da7",
+                                     "#9c755f", "#1f77b4", "#8c564b", "#17becf"};
+constexpr const char *kFileSystem = "#d4cfc9", *kIfo = "#2f4b7c", *kBup = "#665191",
+                     *kMenuVob = "#d45087", *kTitleVob = "#ffa600", *kUnplayed = "#9e9e9e",
+                     *kNoCell = "#eeeeee";
+
+const char *title_colour(int title) {
+  const int n = static_cast<int>(sizeof kTitleColours / sizeof kTitleColours[0]);
+  return kTitleColours[((title > 0 ? title : 1) - 1) % n];
+}
+
+std::string num(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+std::string range_text(int64_t first, int64_t last) {
+  return first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
+}
+
+// A run of sectors drawn as one block of a bar.
+struct Span {
+  int64_t first = 0, last = 0; // inclusive
+  std::string fill;
+  std::string title;  // hover text, printable, not yet escaped
+  int angle = 0;      // 2 and up: striped
+  bool shared = false;
+};
+
+class Svg {
+public:
+  std::string body;
+  void text(double x, double y, const std::string &s, const char *extra = "") {
+    body += "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\"" + extra + ">" + xml_text(s) +
+            "</text>\n";
+  }
+  void rect(double x, double y, double w, double h, const std::string &fill,
+            const std::string &title) {
+    body += "<rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(w) + "\" height=\"" +
+            num(h) + "\" fill=\"" + fill + "\"";
+    if (title.empty())
+      body += "/>\n";
+    else
+      body += "><title>" + xml_text(title) + "</title></rect>\n";
+  }
+};
+
+// Draws spans (sorted by first sector) over [lo, hi) as a bar at y,
+// merging blocks thinner than a pixel.
+void draw_bar(Svg &svg, const std::vector<Span> &spans, int64_t lo, int64_t hi, double y,
+              std::set<int> &angles_used) {
+  const double scale = kBarWidth / static_cast<double>(std::max<int64_t>(hi - lo, 1));
+  auto x_of = [&](int64_t s) { return kLeft + static_cast<double>(s - lo) * scale; };
+  auto draw = [&](double x, double w, const Span &s, const std::string &title) {
+    // A hairline of background between neighbours wide enough to spare it.
+    if (w >= 4)
+      w -= 1;
+    svg.rect(x, y, w, kBarHeight, s.fill, title);
+    if (s.angle >= 2) {
+      angles_used.insert(s.angle);
+      svg.rect(x, y, w, kBarHeight, "url(#angle" + std::to_string(std::min(s.angle, 9)) + ")", "");
+    }
+    if (s.shared)
+      svg.rect(x, y + kBarHeight + 1, w, 4, "#000000", "");
+  };
+  for (size_t i = 0; i < spans.size();) {
+    const Span &s = spans[i];
+    const double x = x_of(s.first);
+    if (x_of(s.last + 1) - x >= 1.0) {
+      draw(x, x_of(s.last + 1) - x, s, s.title);
+      ++i;
+      continue;
+    }
+    // A pixel's worth of thin blocks: shown in the colour of its largest.
+    size_t j = i, largest = i;
+    int64_t last = s.last;
+    bool shared = false;
+    std::set<std::string> titles;
+    while (j < spans.size() && x_of(spans[j].last + 1) - x_of(spans[j].first) < 1.0 &&
+           x_of(spans[j].last + 1) - x < 1.0) {
+      if (spans[j].last - spans[j].first > spans[largest].last - spans[largest].first)
+        largest = j;
+      last = std::max(last, spans[j].last);
+      shared = shared || spans[j].shared;
+      ++j;
+    }
+    if (j == i) { // cannot happen with the tests above, but never loop forever
+      ++j;
+      last = s.last;
+    }
+    Span merged = spans[largest];
+    merged.shared = shared;
+    std::string title = s.title;
+    if (j - i > 1)
+      title = std::to_string(j - i) + " blocks in sectors " + range_text(s.first, last) +
+              ", each thinner than a pixel; the largest: " + spans[largest].title;
+    draw(x, std::max(1.0, x_of(last + 1) - x), merged, title);
+    i = j;
+  }
+}
+
+struct DiscFile {
+  std::string name;
+  int64_t first = -1; // disc sector, -1 when the disc gives none
+  int64_t blocks = 0;
+  const char *fill = kIfo;
+  const char *what = "";
+};
+
+std::string set_name(const char *fmt, int n) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, fmt, n);
+  return buf;
+}
+
+// The parts of a title set's title video objects: disc sector of each
+// part (or -1) and its blocks.
+struct VobParts {
+  std::vector<int64_t> disc_first, blocks;
+  // "VTS_01_1.VOB" and the disc sector of sector `s` of the objects.
+  std::string file_of(int set, int64_t s, int64_t *disc) const {
+    int64_t at = 0;
+    for (size_t k = 0; k < blocks.size(); ++k) {
+      if (s < at + blocks[k]) {
+        *disc = disc_first[k] < 0 ? -1 : disc_first[k] + (s - at);
+        return set_name("VTS_%02d_", set) + std::to_string(k + 1) + ".VOB";
+      }
+      at += blocks[k];
+    }
+    *disc = -1;
+    return set_name("VTS_%02d_", set) + "1.VOB";
+  }
+};
+
+class DiscFiles {
+public:
+  DiscFiles(dvd_disc_t *disc, bool image) : disc_(disc), image_(image) {}
+
+  std::vector<DiscFile> files;
+
+  // Adds a file found by name (image) or by its size (folder). Returns its
+  // blocks, 0 when it is not there.
+  int64_t add(const std::string &dir, const std::string &name, int title_set, int domain,
+              int part, const char *fill, const char *what, int64_t *first_out = nullptr) {
+    DiscFile f;
+    f.name = name;
+    f.fill = fill;
+    f.what = what;
+    if (image_) {
+      uint32_t bytes = 0;
+      const uint32_t lba = UDFFindFile(disc_, ("/" + dir + "/" + name).c_str(), &bytes);
+      if (lba == 0)
+        return 0;
+      f.first = lba;
+      f.blocks = (int64_t{bytes} + DVD_BLOCK_LEN - 1) / DVD_BLOCK_LEN;
+    } else {
+      if (domain < 0)
+        return 0;
+      dvd_file_stat_t st{};
+      if (DVDFileStat(disc_, title_set, domain, &st) != 0 || part >= st.part_count)
+        return 0;
+      f.blocks = (st.part_sizes[part] + DVD_BLOCK_LEN - 1) / DVD_BLOCK_LEN;
+    }
+    if (first_out != nullptr)
+      *first_out = f.first;
+    if (f.blocks > 0 || image_)
+      files.push_back(f);
+    return f.blocks;
+  }
+
+private:
+  dvd_disc_t *disc_;
+  bool image_;
+};
+
+std::string title_vob_name(int set, int part) {
+  return set_name("VTS_%02d_", set) + std::to_string(part) + ".VOB";
+}
+
+// What the catalogue and the title set's chains say about the cells of one
+// title set.
+struct CellUse {
+  int title = 0, chapter = 0, pgc = 0, cell = 0, angle = 0;
+  int64_t ms = -1;
+};
+
+std::string use_text(const CellUse &u) {
+  std::string s;
+  if (u.title > 0)
+    s = "title " + std::to_string(u.title) + ", chapter " + std::to_string(u.chapter) + ", ";
+  else
+    s = "played by no title: ";
+  s += "PGC " + std::to_string(u.pgc) + " cell " + std::to_string(u.cell);
+  if (u.angle > 0)
+    s += ", angle " + std::to_string(u.angle);
+  s += ", " + format_ms(u.ms);
+  return s;
+}
+
+} // namespace
+
+int cmd_map(const std::string &path, const std::string &out) {
+  DiscSource src = open_source(path);
+  zurudovoru_catalog_t *raw = nullptr;
+  open_catalog(src, &raw);
+  zurudovoru::Catalog cat(raw);
+  const bool image = src.mode == "image";
+  DiscFiles df(src.disc, image);
+
+  // The files, manager first, then each title set's.
+  df.add("VIDEO_TS", "VIDEO_TS.IFO", 0, DVD_DOMAIN_INFO, 0, kIfo, "manager information");
+  df.add("VIDEO_TS", "VIDEO_TS.VOB", 0, DVD_DOMAIN_MENU_VOBS, 0, kMenuVob, "manager menus");
+  df.add("VIDEO_TS", "VIDEO_TS.BUP", 0, DVD_DOMAIN_INFO_BACKUP, 0, kBup, "manager backup");
+  const int sets = zurudovoru_catalog_title_set_count(cat);
+  std::map<int, VobParts> parts;
+  for (int i = 0; i < sets; ++i) {
+    const int n = zurudovoru_title_set_number(zurudovoru_catalog_title_set(cat, i));
+    df.add("VIDEO_TS", set_name("VTS_%02d_0.IFO", n), n, DVD_DOMAIN_INFO, 0, kIfo,
+           "title set information");
+    df.add("VIDEO_TS", set_name("VTS_%02d_0.VOB", n), n, DVD_DOMAIN_MENU_VOBS, 0, kMenuVob,
+           "title set menus");
+    VobParts &p = parts[n];
+    for (int k = 1; k <= 9; ++k) {
+      int64_t first = -1;
+      const int64_t blocks = df.add("VIDEO_TS", title_vob_name(n, k), n, DVD_DOMAIN_TITLE_VOBS,
+                                    k - 1, kTitleVob, "title video objects", &first);
+      if (blocks == 0)
+        break;
+      p.disc_first.push_back(first);
+      p.blocks.push_back(blocks);
+    }
+    df.add("VIDEO_TS", set_name("VTS_%02d_0.BUP", n), n, DVD_DOMAIN_INFO_BACKUP, 0, kBup,
+           "title set backup");
+  }
+  if (image) {
+    df.add("AUDIO_TS", "AUDIO_TS.IFO", 0, -1, 0, kIfo, "audio manager information");
+    df.add("AUDIO_TS", "AUDIO_PP.IFO", 0, -1, 0, kIfo, "audio player information");
+    df.add("AUDIO_TS", "AUDIO_TS.VOB", 0, -1, 0, kMenuVob, "audio manager menus");
+    df.add("AUDIO_TS", "AUDIO_TS.BUP", 0, -1, 0, kBup, "audio manager backup");
+    for (int i = 0; i < zurudovoru_catalog_audio_title_set_count(cat); ++i) {
+      const int n = zurudovoru_title_set_number(zurudovoru_catalog_audio_title_set(cat, i));
+      df.add("AUDIO_TS", set_name("ATS_%02d_0.IFO", n), n, -1, 0, kIfo,
+             "audio title set information");
+      for (int k = 1; k <= 9; ++k)
+        if (df.add("AUDIO_TS", set_name("ATS_%02d_", n) + std::to_string(k) + ".AOB", n, -1, 0,
+                   kTitleVob, "audio objects") == 0)
+          break;
+      df.add("AUDIO_TS", set_name("ATS_%02d_0.BUP", n), n, -1, 0, kBup,
+             "audio title set backup");
+    }
+  }
+
+  // Disc positions: the image's own, or the folder's files one after another.
+  std::vector<DiscFile> files = df.files;
+  if (image) {
+    std::stable_sort(files.begin(), files.end(),
+                     [](const DiscFile &a, const DiscFile &b) { return a.first < b.first; });
+  } else {
+    int64_t at = 0;
+    for (DiscFile &f : files) {
+      f.first = at;
+      at += f.blocks;
+    }
+  }
+  std::vector<Span> disc_spans;
+  int64_t disc_end = 1;
+  if (image && !files.empty() && files.front().first > 0) {
+    Span fs;
+    fs.first = 0;
+    fs.last = files.front().first - 1;
+    fs.fill = kFileSystem;
+    fs.title = "file system: volume descriptors and directories, sectors " +
+               range_text(fs.first, fs.last);
+    disc_spans.push_back(fs);
+  }
+  for (const DiscFile &f : files) {
+    if (f.blocks == 0)
+      continue;
+    Span s;
+    s.first = f.first;
+    s.last = f.first + f.blocks - 1;
+    s.fill = f.fill;
+    s.title = f.name + " (" + f.what + "): " + std::to_string(f.blocks) + " sectors, " +
+              (image ? "disc sectors " + range_text(s.first, s.last) : "in folder order");
+    disc_spans.push_back(s);
+    disc_end = std::max(disc_end, s.last + 1);
+  }
+
+  // The cells of each title set, keyed by their sectors.
+  struct CellKey {
+    int set;
+    int64_t first, last;
+    bool operator<(const CellKey &o) const {
+      return set != o.set ? set < o.set : first != o.first ? first < o.first : last < o.last;
+    }
+  };
+  std::map<CellKey, std::vector<CellUse>> cells;
+  std::map<int, int64_t> set_blocks;
+  std::set<int> decoys;
+  const int titles = zurudovoru_catalog_title_count(cat);
+  for (int i = 0; i < titles; ++i) {
+    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    const int number = zurudovoru_title_number(t);
+    const unsigned why = zurudovoru_title_rank_reasons(t);
+    if (zurudovoru_title_rank(t) == 0 &&
+        (why & (ZURUDOVORU_REASON_REORDERED | ZURUDOVORU_REASON_REPEATED |
+                ZURUDOVORU_REASON_IMPLAUSIBLE | ZURUDOVORU_REASON_OUTSIDE_VOBS)) != 0)
+      decoys.insert(number);
+    int angle = 0;
+    for (int c = 0; c < zurudovoru_title_cell_count(t); ++c) {
+      const zurudovoru_cell_t *cell = zurudovoru_title_cell(t, c);
+      const int pos = zurudovoru_cell_block_position(cell);
+      if (zurudovoru_cell_block_type(cell) == 1 && pos != ZURUDOVORU_BLOCK_NONE)
+        angle = pos == ZURUDOVORU_BLOCK_FIRST ? 1 : angle + 1;
+      else
+        angle = 0;
+      CellUse u{number,
+                zurudovoru_cell_chapter(cell),
+                zurudovoru_cell_pgc(cell),
+                zurudovoru_cell_number(cell),
+                angle,
+                zurudovoru_cell_duration_ms(cell)};
+      const uint32_t first = zurudovoru_cell_first_sector(cell);
+      const uint32_t last = std::max(first, zurudovoru_cell_last_sector(cell));
+      auto &uses = cells[{zurudovoru_title_title_set(t), first, last}];
+      if (uses.empty() || uses.back().title != number)
+        uses.push_back(u);
+    }
+  }
+  // Cells of the title chains that no title reaches.
+  for (const auto &[n, p] : parts) {
+    (void)p;
+    zurudovoru::Ifo ifo(ifoOpen(src.disc, n));
+    if (ifo.get() == nullptr || ifo.get()->vts_pgcit == nullptr)
+      continue;
+    const pgcit_t *pgcit = ifo.get()->vts_pgcit;
+    for (int k = 0; k < pgcit->nr_of_pgci_srp; ++k) {
+      const pgc_t *pgc = pgcit->pgci_srp[k].pgc;
+      if (pgc == nullptr || pgc->cell_playback == nullptr)
+        continue;
+      for (int c = 0; c < pgc->nr_of_cells; ++c) {
+        const cell_playback_t &cp = pgc->cell_playback[c];
+        const CellKey key{n, cp.first_sector, std::max(cp.first_sector, cp.last_sector)};
+        auto it = cells.find(key);
+        if (it == cells.end())
+          cells[key].push_back(CellUse{0, 0, k + 1, c + 1, 0, -1});
+      }
+    }
+  }
+  for (int i = 0; i < sets; ++i) {
+    const zurudovoru_title_set_t *ts = zurudovoru_catalog_title_set(cat, i);
+    set_blocks[zurudovoru_title_set_number(ts)] = zurudovoru_title_set_vob_blocks(ts);
+  }
+
+  Svg svg;
+  std::set<int> angles_used;
+  std::string heading = "Disc map";
+  if (src.volumes.udf_volume_id)
+    heading += ": " + disc_text(src.volumes.udf_volume_id->c_str());
+  else if (src.volumes.iso_volume_id)
+    heading += ": " + disc_text(src.volumes.iso_volume_id->c_str());
+  double y = 24;
+  svg.text(kLeft, y, heading, " font-size=\"16\" font-weight=\"bold\"");
+  y += 24;
+  svg.text(kLeft, y,
+           image ? "The disc up to its last file, " + std::to_string(disc_end) +
+                       " sectors of 2048 bytes"
+                 : "The folder's files in name order, " + std::to_string(disc_end) +
+                       " sectors of 2048 bytes (a folder has no disc addresses)");
+  y += 6;
+  svg.rect(kLeft, y, kBarWidth, kBarHeight, kNoCell, "");
+  draw_bar(svg, disc_spans, 0, disc_end, y, angles_used);
+  y += kBarHeight + 26;
+
+  for (const auto &[n, p] : parts) {
+    std::vector<Span> spans;
+    int64_t hi = std::max<int64_t>(set_blocks[n], 0);
+    for (auto it = cells.lower_bound({n, 0, 0}); it != cells.end() && it->first.set == n; ++it) {
+      const auto &uses = it->second;
+      Span s;
+      s.first = it->first.first;
+      s.last = it->first.last;
+      s.fill = uses.front().title > 0 ? title_colour(uses.front().title) : kUnplayed;
+      s.angle = uses.front().angle;
+      s.shared = uses.size() > 1;
+      int64_t disc_sector = -1;
+      s.title = p.file_of(n, s.first, &disc_sector) + ", sectors " + range_text(s.first, s.last) +
+                " of the title objects";
+      if (disc_sector >= 0)
+        s.title += " (disc sector " + std::to_string(disc_sector) + ")";
+      s.title += ": ";
+      for (size_t k = 0; k < uses.size(); ++k)
+        s.title += (k > 0 ? "; " : "") + use_text(uses[k]);
+      if (s.shared)
+        s.title += " (shared by " + std::to_string(uses.size()) + " titles)";
+      hi = std::max(hi, s.last + 1);
+      spans.push_back(s);
+    }
+    svg.text(kLeft, y,
+             set_name("VTS_%02d", n) + ": title video objects, " + std::to_string(hi) +
+                 " sectors, " + std::to_string(spans.size()) + (spans.size() == 1 ? " cell" : " cells"));
+    y += 6;
+    svg.rect(kLeft, y, kBarWidth, kBarHeight, kNoCell,
+             set_name("VTS_%02d", n) + " title video objects: sectors in no cell");
+    draw_bar(svg, spans, 0, std::max<int64_t>(hi, 1), y, angles_used);
+    y += kBarHeight + 26;
+  }
+
+  // The legend: what the colours of the bars mean, then each title.
+  svg.text(kLeft, y, "Legend", " font-weight=\"bold\"");
+  y += 8;
+  struct Key {
+    const char *fill;
+    std::string what;
+    int angle;
+  };
+  std::vector<Key> keys = {{kFileSystem, "file system", 0},  {kIfo, "information file", 0},
+                           {kBup, "backup", 0},              {kMenuVob, "menu objects", 0},
+                           {kTitleVob, "title objects", 0},  {kUnplayed, "cell of no title", 0},
+                           {kNoCell, "no cell", 0},          {"#000000", "underline: shared cell", 0}};
+  for (int a : angles_used)
+    keys.push_back({"#777777", "angle " + std::to_string(a) + " (stripes)", a});
+  auto grid = [&](const std::vector<Key> &list) {
+    const int per_row = 5;
+    for (size_t k = 0; k < list.size(); ++k) {
+      const double x = kLeft + static_cast<double>(k % per_row) * 200;
+      const double top = y + static_cast<double>(k / per_row) * 20;
+      svg.rect(x, top, 14, 14, list[k].fill, "");
+      if (list[k].angle >= 2)
+        svg.rect(x, top, 14, 14, "url(#angle" + std::to_string(std::min(list[k].angle, 9)) + ")",
+                 "");
+      svg.text(x + 20, top + 12, list[k].what);
+    }
+    y += static_cast<double>((list.size() + per_row - 1) / per_row) * 20 + 10;
+  };
+  grid(keys);
+  std::vector<Key> title_keys;
+  for (int i = 0; i < titles; ++i) {
+    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    const int number = zurudovoru_title_number(t);
+    std::string what = "title " + std::to_string(number) + " " +
+                       format_ms(zurudovoru_title_duration_ms(t));
+    if (number == zurudovoru_catalog_main_title(cat))
+      what += " main";
+    else if (decoys.count(number) != 0)
+      what += " decoy";
+    title_keys.push_back({title_colour(number), what, 0});
+  }
+  grid(title_keys);
+
+  std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  doc += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(kWidth) + "\" height=\"" +
+         num(y) + "\" viewBox=\"0 0 " + num(kWidth) + " " + num(y) +
+         "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+  doc += "<title>" + xml_text(heading) + "</title>\n<defs>\n";
+  for (int a : angles_used) {
+    const int k = std::min(a, 9);
+    doc += "<pattern id=\"angle" + std::to_string(k) +
+           "\" patternUnits=\"userSpaceOnUse\" width=\"" + std::to_string(2 + k) + "\" height=\"" +
+           std::to_string(2 + k) + "\" patternTransform=\"rotate(" + (k % 2 == 0 ? "45" : "-45") +
+           ")\"><rect width=\"2\" height=\"" + std::to_string(2 + k) +
+           "\" fill=\"#ffffff\" fill-opacity=\"0.75\"/></pattern>\n";
+  }
+  doc += "</defs>\n<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  doc += svg.body;
+  doc += "</svg>\n";
+  write_output(out, doc);
+  return 0;
+}
+
+} // namespace inspector
