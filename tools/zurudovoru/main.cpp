@@ -8,6 +8,7 @@
 //   zurudovoru commands DISC [--title-set N] every navigation command
 //   zurudovoru play DISC [--press N]...     what a player plays first, step by step
 //   zurudovoru map DISC [-o FILE.svg]       an SVG of where everything lies
+//   zurudovoru graph DISC [--format dot|svg] [-o FILE]  the navigation graph
 //
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error.
 #include <unistd.h>
@@ -122,6 +123,14 @@ int main(int argc, char **argv) {
   map->add_option("disc", disc, "Disc image, drive or directory")->required();
   map->add_option("-o,--output", out, "SVG file (default: standard output)");
 
+  std::string format = "dot";
+  auto *graph = app.add_subcommand("graph", "The navigation graph: first play, menus and title "
+                                            "chains, joined by commands and buttons");
+  graph->add_option("disc", disc, "Disc image, drive or directory")->required();
+  graph->add_option("--format", format, "dot (written directly) or svg (through Graphviz's dot)")
+      ->check(CLI::IsMember({"dot", "svg"}));
+  graph->add_option("-o,--output", out, "Output file (default: standard output)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &e) {
@@ -151,6 +160,8 @@ int main(int argc, char **argv) {
       return inspector::cmd_play(disc, presses, play_titles, play_steps, json);
     if (*map)
       return inspector::cmd_map(disc, out);
+    if (*graph)
+      return inspector::cmd_graph(disc, format, out);
     return inspector::cmd_info(disc, title > 0 ? title : 0, json);
   } catch (const inspector::Failure &f) {
     std::fflush(stdout);
