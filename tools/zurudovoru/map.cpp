@@ -333,11 +333,13 @@ int cmd_map(const std::string &path, const std::string &out) {
   std::map<CellKey, std::vector<CellUse>> cells;
   std::map<int, int64_t> set_blocks;
   std::set<int> decoys;
+  std::map<int, int> rank_of; // title number: its place in the ranking, 0 excluded
   const int titles = zurudovoru_catalog_title_count(cat);
   for (int i = 0; i < titles; ++i) {
     const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
     const int number = zurudovoru_title_number(t);
     const unsigned why = zurudovoru_title_rank_reasons(t);
+    rank_of[number] = zurudovoru_title_rank(t);
     if (zurudovoru_title_rank(t) == 0 &&
         (why & (ZURUDOVORU_REASON_REORDERED | ZURUDOVORU_REASON_REPEATED |
                 ZURUDOVORU_REASON_IMPLAUSIBLE | ZURUDOVORU_REASON_OUTSIDE_VOBS)) != 0)
@@ -413,11 +415,20 @@ int cmd_map(const std::string &path, const std::string &out) {
     int64_t hi = std::max<int64_t>(set_blocks[n], 0);
     for (auto it = cells.lower_bound({n, 0, 0}); it != cells.end() && it->first.set == n; ++it) {
       const auto &uses = it->second;
+      // A shared cell takes the colour of its best-ranked title.
+      const CellUse *lead = &uses.front();
+      auto better = [&](int a, int b) {
+        const int ra = rank_of[a], rb = rank_of[b];
+        return ra != 0 && (rb == 0 || ra < rb);
+      };
+      for (const CellUse &u : uses)
+        if (better(u.title, lead->title))
+          lead = &u;
       Span s;
       s.first = it->first.first;
       s.last = it->first.last;
-      s.fill = uses.front().title > 0 ? title_colour(uses.front().title) : kUnplayed;
-      s.angle = uses.front().angle;
+      s.fill = lead->title > 0 ? title_colour(lead->title) : kUnplayed;
+      s.angle = lead->angle;
       s.shared = uses.size() > 1;
       int64_t disc_sector = -1;
       s.title = p.file_of(n, s.first, &disc_sector) + ", sectors " + range_text(s.first, s.last) +
