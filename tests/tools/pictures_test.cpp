@@ -88,12 +88,12 @@ VideoDisc decoy_disc() {
       p.push_back(Ptt{pgcn, k});
     return p;
   };
-  std::vector<zuru_test::Pgc> chains = {
-      zuru_test::chain(pool({3, 1, 2, 4})), zuru_test::chain(pool({1, 2, 3, 4})),
-      zuru_test::chain(pool({1, 2, 3, 4, 1, 2, 3, 4})),
-      zuru_test::chain({cell(120000, 149999, hmsf(0, 1, 0))})};
-  return VideoDisc::of({VideoTitleSet::of(std::move(chains),
-                                          {parts(1, 4), parts(2, 4), parts(3, 8)}, 150000)});
+  std::vector<zuru_test::Pgc> chains = {zuru_test::chain(pool({3, 1, 2, 4})),
+                                        zuru_test::chain(pool({1, 2, 3, 4})),
+                                        zuru_test::chain(pool({1, 2, 3, 4, 1, 2, 3, 4})),
+                                        zuru_test::chain({cell(120000, 149999, hmsf(0, 1, 0))})};
+  return VideoDisc::of(
+      {VideoTitleSet::of(std::move(chains), {parts(1, 4), parts(2, 4), parts(3, 8)}, 150000)});
 }
 
 zuru_test::Command hex(const char *s) { return zuru_test::cmd(s); }

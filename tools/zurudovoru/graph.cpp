@@ -60,8 +60,8 @@ struct Place {
   int unit = 0; // language unit of a menu
 };
 
-const char *const kMenuNames[] = {nullptr, nullptr, "title", "root", "subpicture",
-                                  "audio", "angle", "chapter"};
+const char *const kMenuNames[] = {nullptr,      nullptr, "title", "root",
+                                  "subpicture", "audio", "angle", "chapter"};
 
 std::string lang_code(uint16_t code) {
   char s[3] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF), 0};
@@ -103,9 +103,10 @@ private:
   }
 
   static std::string menu_id(const Place &p, int pgc) {
-    return p.kind == Kind::vmg_menu ? "vmgm_u" + std::to_string(p.unit) + "_pgc" + std::to_string(pgc)
-                                    : "vtsm" + std::to_string(p.set) + "_u" +
-                                          std::to_string(p.unit) + "_pgc" + std::to_string(pgc);
+    return p.kind == Kind::vmg_menu
+               ? "vmgm_u" + std::to_string(p.unit) + "_pgc" + std::to_string(pgc)
+               : "vtsm" + std::to_string(p.set) + "_u" + std::to_string(p.unit) + "_pgc" +
+                     std::to_string(pgc);
   }
   static std::string title_id(int set, int pgc) {
     return "vts" + std::to_string(set) + "_pgc" + std::to_string(pgc);
@@ -153,9 +154,9 @@ private:
 std::string Graph::menu_target(const Place &from, Kind kind, int set, int type) {
   Place p{kind, set, unit_for(from, kind, set)};
   const std::vector<Unit> *u = units(kind, set);
-  const std::string what = (kind == Kind::vmg_menu ? std::string("VMG") : "VTS " + std::to_string(set)) +
-                           " menu " +
-                           (type >= 2 && type <= 7 ? kMenuNames[type] : std::to_string(type));
+  const std::string what =
+      (kind == Kind::vmg_menu ? std::string("VMG") : "VTS " + std::to_string(set)) + " menu " +
+      (type >= 2 && type <= 7 ? kMenuNames[type] : std::to_string(type));
   if (u == nullptr || p.unit >= static_cast<int>(u->size()) ||
       (*u)[static_cast<size_t>(p.unit)].pgcit == nullptr)
     return missing(what);
@@ -174,8 +175,9 @@ std::string Graph::title_target(const zurudovoru_title_t *t, int chapter) {
     if (const zurudovoru_chapter_t *c = zurudovoru_title_chapter(t, chapter - 1))
       pgc = zurudovoru_chapter_pgc(c);
   const std::string id = title_id(zurudovoru_title_title_set(t), pgc);
-  return has(id) ? id : missing("VTS " + std::to_string(zurudovoru_title_title_set(t)) + " PGC " +
-                                std::to_string(pgc));
+  return has(id) ? id
+                 : missing("VTS " + std::to_string(zurudovoru_title_title_set(t)) + " PGC " +
+                           std::to_string(pgc));
 }
 
 // The chain a command's text transfers to; empty for none (a Goto, a
@@ -246,7 +248,8 @@ std::string Graph::target(const std::string &text, const Place &from) {
   if (rest.rfind("VMGM pgc ", 0) == 0) {
     Place p{Kind::vmg_menu, 0, unit_for(from, Kind::vmg_menu, 0)};
     const std::string id = menu_id(p, static_cast<int>(std::strtol(rest.c_str() + 9, nullptr, 10)));
-    return has(id) ? id : missing("VMG menu PGC " + rest.substr(9, rest.find_first_of(", ", 9) - 9));
+    return has(id) ? id
+                   : missing("VMG menu PGC " + rest.substr(9, rest.find_first_of(", ", 9) - 9));
   }
   if (rest.rfind("VMGM ", 0) == 0)
     return menu_target(from, Kind::vmg_menu, 0, menu_code(rest.substr(5)));
@@ -287,8 +290,8 @@ void Graph::chain(const pgc_t *pgc, const Place &p, const std::string &id) {
   if ((p.kind == Kind::vmg_menu || p.kind == Kind::vts_menu) && pgc->cell_playback != nullptr) {
     cmd_t buttons[36];
     for (int c = 0; c < pgc->nr_of_cells; ++c) {
-      const int n = zurudovoru_menu_buttons(disc_, p.set, pgc->cell_playback[c].first_sector,
-                                            buttons, 36);
+      const int n =
+          zurudovoru_menu_buttons(disc_, p.set, pgc->cell_playback[c].first_sector, buttons, 36);
       for (int b = 0; b < n && b < 36; ++b) {
         zurudovoru_cmd_disassemble(&buttons[b], text, sizeof text);
         edge(id, target(text, p), "button " + std::to_string(b + 1) + ": " + text);
@@ -309,7 +312,7 @@ void Graph::add_chains(const pgcit_t *pgcit, const Place &p) {
     }
     const std::vector<Unit> *u = units(p.kind, p.set);
     std::string label = (p.kind == Kind::vmg_menu ? std::string("VMG menu")
-                                                   : "VTS " + std::to_string(p.set) + " menu") +
+                                                  : "VTS " + std::to_string(p.set) + " menu") +
                         " [" + (*u)[static_cast<size_t>(p.unit)].code + "] PGC " +
                         std::to_string(i + 1);
     const int type = srp.entry_id & 0x0F;
@@ -357,12 +360,13 @@ void Graph::build() {
       continue;
     const int number = zurudovoru_title_number(t);
     const unsigned why = zurudovoru_title_rank_reasons(t);
-    const bool decoy = zurudovoru_title_rank(t) == 0 &&
-                       (why & (ZURUDOVORU_REASON_REORDERED | ZURUDOVORU_REASON_REPEATED |
-                               ZURUDOVORU_REASON_IMPLAUSIBLE | ZURUDOVORU_REASON_OUTSIDE_VOBS)) != 0;
+    const bool decoy =
+        zurudovoru_title_rank(t) == 0 &&
+        (why & (ZURUDOVORU_REASON_REORDERED | ZURUDOVORU_REASON_REPEATED |
+                ZURUDOVORU_REASON_IMPLAUSIBLE | ZURUDOVORU_REASON_OUTSIDE_VOBS)) != 0;
     Node &nd = nodes_[it->second];
-    nd.label += "\ntitle " + std::to_string(number) + ", " +
-                format_ms(zurudovoru_title_duration_ms(t));
+    nd.label +=
+        "\ntitle " + std::to_string(number) + ", " + format_ms(zurudovoru_title_duration_ms(t));
     if (number == zurudovoru_catalog_main_title(cat_))
       nd.label += " (main)";
     else if (decoy)
@@ -452,8 +456,9 @@ std::string Graph::dot(const std::string &heading) const {
     return out + dot_text(s.substr(start)) + "\"";
   };
   std::string d = "digraph navigation {\n";
-  d += "  graph [rankdir=LR, fontname=\"sans-serif\", fontsize=14, labelloc=t, label=" +
-       q(heading) + "];\n";
+  d +=
+      "  graph [rankdir=LR, fontname=\"sans-serif\", fontsize=14, labelloc=t, label=" + q(heading) +
+      "];\n";
   d += "  node [shape=box, style=\"rounded,filled\", fontname=\"sans-serif\", fontsize=10];\n";
   d += "  edge [fontname=\"sans-serif\", fontsize=8];\n";
   for (const Node &n : nodes_) {
@@ -546,7 +551,8 @@ void render_svg(const std::string &dot, const std::string &out) {
   }
   ::close(in[0]);
   // dot may stop reading early; its status says why, not a signal to us.
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &old);
   size_t done = 0;

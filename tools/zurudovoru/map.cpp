@@ -58,8 +58,8 @@ std::string range_text(int64_t first, int64_t last) {
 struct Span {
   int64_t first = 0, last = 0; // inclusive
   std::string fill;
-  std::string title;  // hover text, printable, not yet escaped
-  int angle = 0;      // 2 and up: striped
+  std::string title; // hover text, printable, not yet escaped
+  int angle = 0;     // 2 and up: striped
   bool shared = false;
 };
 
@@ -67,8 +67,8 @@ class Svg {
 public:
   std::string body;
   void text(double x, double y, const std::string &s, const char *extra = "") {
-    body += "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\"" + extra + ">" + xml_text(s) +
-            "</text>\n";
+    body +=
+        "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\"" + extra + ">" + xml_text(s) + "</text>\n";
   }
   void rect(double x, double y, double w, double h, const std::string &fill,
             const std::string &title) {
@@ -176,8 +176,8 @@ public:
 
   // Adds a file found by name (image) or by its size (folder). Returns its
   // blocks, 0 when it is not there.
-  int64_t add(const std::string &dir, const std::string &name, int title_set, int domain,
-              int part, const char *fill, const char *what, int64_t *first_out = nullptr) {
+  int64_t add(const std::string &dir, const std::string &name, int title_set, int domain, int part,
+              const char *fill, const char *what, int64_t *first_out = nullptr) {
     DiscFile f;
     f.name = name;
     f.fill = fill;
@@ -281,8 +281,7 @@ int cmd_map(const std::string &path, const std::string &out) {
         if (df.add("AUDIO_TS", set_name("ATS_%02d_", n) + std::to_string(k) + ".AOB", n, -1, 0,
                    kTitleVob, "audio objects") == 0)
           break;
-      df.add("AUDIO_TS", set_name("ATS_%02d_0.BUP", n), n, -1, 0, kBup,
-             "audio title set backup");
+      df.add("AUDIO_TS", set_name("ATS_%02d_0.BUP", n), n, -1, 0, kBup, "audio title set backup");
     }
   }
 
@@ -305,8 +304,8 @@ int cmd_map(const std::string &path, const std::string &out) {
     fs.first = 0;
     fs.last = files.front().first - 1;
     fs.fill = kFileSystem;
-    fs.title = "file system: volume descriptors and directories, sectors " +
-               range_text(fs.first, fs.last);
+    fs.title =
+        "file system: volume descriptors and directories, sectors " + range_text(fs.first, fs.last);
     disc_spans.push_back(fs);
   }
   for (const DiscFile &f : files) {
@@ -445,7 +444,8 @@ int cmd_map(const std::string &path, const std::string &out) {
     }
     svg.text(kLeft, y,
              set_name("VTS_%02d", n) + ": title video objects, " + std::to_string(hi) +
-                 " sectors, " + std::to_string(spans.size()) + (spans.size() == 1 ? " cell" : " cells"));
+                 " sectors, " + std::to_string(spans.size()) +
+                 (spans.size() == 1 ? " cell" : " cells"));
     y += 6;
     svg.rect(kLeft, y, kBarWidth, kBarHeight, kNoCell,
              set_name("VTS_%02d", n) + " title video objects: sectors in no cell");
@@ -461,10 +461,14 @@ int cmd_map(const std::string &path, const std::string &out) {
     std::string what;
     int angle;
   };
-  std::vector<Key> keys = {{kFileSystem, "file system", 0},  {kIfo, "information file", 0},
-                           {kBup, "backup", 0},              {kMenuVob, "menu objects", 0},
-                           {kTitleVob, "title objects", 0},  {kUnplayed, "cell of no title", 0},
-                           {kNoCell, "no cell", 0},          {"#000000", "underline: shared cell", 0}};
+  std::vector<Key> keys = {{kFileSystem, "file system", 0},
+                           {kIfo, "information file", 0},
+                           {kBup, "backup", 0},
+                           {kMenuVob, "menu objects", 0},
+                           {kTitleVob, "title objects", 0},
+                           {kUnplayed, "cell of no title", 0},
+                           {kNoCell, "no cell", 0},
+                           {"#000000", "underline: shared cell", 0}};
   for (int a : angles_used)
     keys.push_back({"#777777", "angle " + std::to_string(a) + " (stripes)", a});
   auto grid = [&](const std::vector<Key> &list) {
@@ -485,8 +489,8 @@ int cmd_map(const std::string &path, const std::string &out) {
   for (int i = 0; i < titles; ++i) {
     const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
     const int number = zurudovoru_title_number(t);
-    std::string what = "title " + std::to_string(number) + " " +
-                       format_ms(zurudovoru_title_duration_ms(t));
+    std::string what =
+        "title " + std::to_string(number) + " " + format_ms(zurudovoru_title_duration_ms(t));
     if (number == zurudovoru_catalog_main_title(cat))
       what += " main";
     else if (decoys.count(number) != 0)
