@@ -59,6 +59,7 @@ struct Span {
   int64_t first = 0, last = 0; // inclusive
   std::string fill;
   std::string title; // hover text, printable, not yet escaped
+  std::string label; // written inside the block when it fits
   int angle = 0;     // 2 and up: striped
   bool shared = false;
 };
@@ -98,6 +99,10 @@ void draw_bar(Svg &svg, const std::vector<Span> &spans, int64_t lo, int64_t hi, 
     }
     if (s.shared)
       svg.rect(x, y + kBarHeight + 1, w, 4, "#000000", "");
+    // About 7 pixels a character at 11 pixels.
+    if (!s.label.empty() && w >= 7.0 * static_cast<double>(s.label.size()) + 6)
+      svg.text(x + 3, y + kBarHeight / 2 + 4, s.label,
+               " font-size=\"11\" fill=\"#111111\" pointer-events=\"none\"");
   };
   for (size_t i = 0; i < spans.size();) {
     const Span &s = spans[i];
@@ -126,6 +131,7 @@ void draw_bar(Svg &svg, const std::vector<Span> &spans, int64_t lo, int64_t hi, 
     }
     Span merged = spans[largest];
     merged.shared = shared;
+    merged.label.clear();
     std::string title = s.title;
     if (j - i > 1)
       title = std::to_string(j - i) + " blocks in sectors " + range_text(s.first, last) +
@@ -315,6 +321,7 @@ int cmd_map(const std::string &path, const std::string &out) {
     s.first = f.first;
     s.last = f.first + f.blocks - 1;
     s.fill = f.fill;
+    s.label = f.name;
     s.title = f.name + " (" + f.what + "): " + std::to_string(f.blocks) + " sectors, " +
               (image ? "disc sectors " + range_text(s.first, s.last) : "in folder order");
     disc_spans.push_back(s);
@@ -428,6 +435,10 @@ int cmd_map(const std::string &path, const std::string &out) {
       s.last = it->first.last;
       s.fill = lead->title > 0 ? title_colour(lead->title) : kUnplayed;
       s.angle = lead->angle;
+      if (lead->title > 0)
+        s.label = "title " + std::to_string(lead->title) + " ch " + std::to_string(lead->chapter);
+      if (lead->title > 0 && lead->angle > 0)
+        s.label += " angle " + std::to_string(lead->angle);
       s.shared = uses.size() > 1;
       int64_t disc_sector = -1;
       s.title = p.file_of(n, s.first, &disc_sector) + ", sectors " + range_text(s.first, s.last) +
