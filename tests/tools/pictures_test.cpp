@@ -225,12 +225,27 @@ TEST(Pictures, GraphSvgWithoutGraphvizSaysSo) {
       << err;
 }
 
-TEST(Pictures, UnwritableOutputFails) {
+// Failures are one line and exit status 1, for both pictures.
+TEST(Pictures, FailuresAreOneLine) {
   TempDir dir;
   const std::string disc = kDiscs[0].write(dir);
-  std::string err;
-  EXPECT_EQ(inspector("map " + disc + " -o " + dir.at("no/such/dir/m.svg"), dir, &err), 1);
-  EXPECT_NE(err.find("cannot be created"), std::string::npos) << err;
+  dir.write("bad/VIDEO_TS/VIDEO_TS.IFO", std::string(4096, 'x'));
+  dir.write("bad/VIDEO_TS/VIDEO_TS.BUP", std::string(4096, 'x'));
+  struct Case {
+    std::string args, says;
+  } cases[] = {
+      {"map " + disc + " -o " + dir.at("no/such/dir/m.svg"), "cannot be created"},
+      {"graph " + disc + " -o " + dir.at("no/such/dir/g.dot"), "cannot be created"},
+      {"map " + dir.at("bad"), "are both damaged or unreadable"},
+      {"graph " + dir.at("bad"), "are both damaged or unreadable"},
+      {"map " + dir.at("nothing-here"), "zurudovoru: "},
+  };
+  for (const Case &c : cases) {
+    std::string err;
+    EXPECT_EQ(inspector(c.args, dir, &err), 1) << c.args;
+    EXPECT_NE(err.find(c.says), std::string::npos) << c.args << ": " << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << c.args << ": " << err;
+  }
 }
 
 } // namespace
