@@ -497,7 +497,7 @@ std::string Graph::dot(const std::string &heading) const {
          (n.kind == Kind::missing ? ", color=\"#c00000\", fontcolor=\"#c00000\"" : "") + "];\n";
   }
   for (const Edge &e : edges_)
-    d += "  " + q(e.from) + " -> " + q(e.to) + " [label=" + q(e.label) +
+    d += "  " + q(e.from) + " -> " + q(e.to) + " [label=" + q(e.label) + ", tooltip=" + q(e.label) +
          (e.bold ? ", style=bold, penwidth=2.5" : "") + "];\n";
   d += "}\n";
   return d;
