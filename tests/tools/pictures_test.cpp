@@ -99,7 +99,8 @@ VideoDisc decoy_disc() {
 zuru_test::Command hex(const char *s) { return zuru_test::cmd(s); }
 
 // First play jumps to the title menu; its buttons lead to both titles and
-// to the title set's root menu, whose one button returns. Title 1 calls
+// to the title set's root menu, whose buttons return and lead on to its
+// audio menu (LinkNextPGC), which goes back up (LinkGoUpPGC). Title 1 calls
 // the title menu when it ends. A second menu language has a code of
 // XML and DOT specials.
 CommandDisc menu_disc() {
@@ -119,8 +120,13 @@ CommandDisc menu_disc() {
   d.title_sets[0].chains[0].post = {hex("30 08 00 00 00 42 00 00")}; // CallSS VMGM title
   ChainPlan root;
   root.entry_id = 0x83;
-  root.cells[0].menu = MenuPlan{{hex("30 06 00 00 00 42 00 00")}};
-  d.title_sets[0].menus = {root};
+  root.cells[0].menu = MenuPlan{{hex("30 06 00 00 00 42 00 00"), hex("20 01 00 00 00 00 00 0A")}};
+  root.next_pgc = 2; // LinkNextPGC: the audio menu, which goes up again
+  ChainPlan audio;
+  audio.entry_id = 0x85;
+  audio.goup_pgc = 1;
+  audio.cells[0].menu = MenuPlan{{hex("20 01 00 00 00 00 00 0C")}};
+  d.title_sets[0].menus = {root, audio};
   return d;
 }
 

@@ -145,7 +145,7 @@ private:
   }
   std::string menu_target(const Place &from, Kind kind, int set, int type);
   std::string title_target(const zurudovoru_title_t *t, int chapter);
-  std::string target(const std::string &text, const Place &from);
+  std::string target(const std::string &text, const Place &from, const pgc_t *pgc);
   void chain(const pgc_t *pgc, const Place &p, const std::string &id);
   void add_chains(const pgcit_t *pgcit, const Place &p);
   void play_path();
@@ -182,7 +182,7 @@ std::string Graph::title_target(const zurudovoru_title_t *t, int chapter) {
 
 // The chain a command's text transfers to; empty for none (a Goto, a
 // link within the chain, a set only) or for text we do not follow.
-std::string Graph::target(const std::string &text, const Place &from) {
+std::string Graph::target(const std::string &text, const Place &from, const pgc_t *pgc) {
   if (text.rfind("invalid", 0) == 0)
     return "";
   auto number_after = [&](const std::string &key, size_t *at) -> long {
@@ -197,7 +197,16 @@ std::string Graph::target(const std::string &text, const Place &from) {
   };
   long n = -1;
   size_t at = 0;
-  if ((n = number_after("LinkPGCN ", nullptr)) >= 0) {
+  // Links to the chain's neighbours name no number: the chain has them.
+  if (pgc != nullptr) {
+    if (text.find("LinkNextPGC") != std::string::npos)
+      n = pgc->next_pgc_nr;
+    else if (text.find("LinkPrevPGC") != std::string::npos)
+      n = pgc->prev_pgc_nr;
+    else if (text.find("LinkGoUpPGC") != std::string::npos)
+      n = pgc->goup_pgc_nr;
+  }
+  if (n >= 0 || (n = number_after("LinkPGCN ", nullptr)) >= 0) {
     if (from.kind == Kind::title)
       return has(title_id(from.set, static_cast<int>(n)))
                  ? title_id(from.set, static_cast<int>(n))
@@ -271,7 +280,7 @@ void Graph::chain(const pgc_t *pgc, const Place &p, const std::string &id) {
   auto commands = [&](const cmd_t *cmds, int count, const char *where) {
     for (int i = 0; cmds != nullptr && i < count; ++i) {
       zurudovoru_cmd_disassemble(&cmds[i], text, sizeof text);
-      const std::string t = target(text, p);
+      const std::string t = target(text, p, pgc);
       edge(id, t, std::string(where) + " " + std::to_string(i + 1) + ": " + text);
     }
   };
@@ -294,7 +303,7 @@ void Graph::chain(const pgc_t *pgc, const Place &p, const std::string &id) {
           zurudovoru_menu_buttons(disc_, p.set, pgc->cell_playback[c].first_sector, buttons, 36);
       for (int b = 0; b < n && b < 36; ++b) {
         zurudovoru_cmd_disassemble(&buttons[b], text, sizeof text);
-        edge(id, target(text, p), "button " + std::to_string(b + 1) + ": " + text);
+        edge(id, target(text, p, pgc), "button " + std::to_string(b + 1) + ": " + text);
       }
     }
   }
