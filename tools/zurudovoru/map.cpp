@@ -3,7 +3,7 @@
 // The top bar is the whole disc: the file system area in front of the
 // first file, then every information file, its backup and the menu and
 // title video objects where the file system places them (a folder has no
-// sector addresses, so its files stand in name order, each as long as it
+// sector addresses, so its files stand one after another, each as long as it
 // is). Below it each title set's title video objects get a bar of their
 // own, with every cell a block coloured by the title that plays it: angle
 // blocks striped by angle, cells that no title plays in grey, and cells
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -82,6 +83,17 @@ public:
   }
 };
 
+// Whether a "#rrggbb" colour needs light text on it.
+bool dark(const std::string &fill) {
+  if (fill.size() != 7 || fill[0] != '#')
+    return false;
+  const unsigned long v = std::strtoul(fill.c_str() + 1, nullptr, 16);
+  const double luma = 0.299 * static_cast<double>((v >> 16) & 0xFF) +
+                      0.587 * static_cast<double>((v >> 8) & 0xFF) +
+                      0.114 * static_cast<double>(v & 0xFF);
+  return luma < 110;
+}
+
 // Draws spans (sorted by first sector) over [lo, hi) as a bar at y,
 // merging blocks thinner than a pixel.
 void draw_bar(Svg &svg, const std::vector<Span> &spans, int64_t lo, int64_t hi, double y,
@@ -102,7 +114,8 @@ void draw_bar(Svg &svg, const std::vector<Span> &spans, int64_t lo, int64_t hi, 
     // About 7 pixels a character at 11 pixels.
     if (!s.label.empty() && w >= 7.0 * static_cast<double>(s.label.size()) + 6)
       svg.text(x + 3, y + kBarHeight / 2 + 4, s.label,
-               " font-size=\"11\" fill=\"#111111\" pointer-events=\"none\"");
+               dark(s.fill) ? " font-size=\"11\" fill=\"#ffffff\" pointer-events=\"none\""
+                            : " font-size=\"11\" fill=\"#111111\" pointer-events=\"none\"");
   };
   for (size_t i = 0; i < spans.size();) {
     const Span &s = spans[i];
@@ -409,7 +422,7 @@ int cmd_map(const std::string &path, const std::string &out) {
   svg.text(kLeft, y,
            image ? "The disc up to its last file, " + std::to_string(disc_end) +
                        " sectors of 2048 bytes"
-                 : "The folder's files in name order, " + std::to_string(disc_end) +
+                 : "The folder's files one after another, " + std::to_string(disc_end) +
                        " sectors of 2048 bytes (a folder has no disc addresses)");
   y += 6;
   svg.rect(kLeft, y, kBarWidth, kBarHeight, kNoCell, "");
