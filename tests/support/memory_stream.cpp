@@ -28,6 +28,13 @@ int read_cb(void *priv, void *buf, int size) {
   for (uint64_t b = s->pos / 2048; b <= (s->pos + n - 1) / 2048; ++b)
     if (s->bad_blocks.count(b))
       return -1;
+  for (uint64_t b = s->pos / 2048; b <= (s->pos + n - 1) / 2048; ++b) {
+    auto it = s->flaky_blocks.find(b);
+    if (it != s->flaky_blocks.end() && it->second > 0) {
+      --it->second;
+      return -1;
+    }
+  }
   std::memcpy(buf, s->image.data() + s->pos, n);
   // Count each block whose last byte was delivered by this call.
   for (uint64_t end = s->pos + n, b = s->pos / 2048; b < s->block_reads.size(); ++b) {

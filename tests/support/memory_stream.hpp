@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
   std::vector<uint8_t> image;
   // Reads that touch one of these blocks fail with -1.
   std::set<uint64_t> bad_blocks;
+  // Reads that touch one of these blocks fail while its count is above
+  // zero; each failing read takes one off (a block that a retry recovers).
+  std::map<uint64_t, int> flaky_blocks;
   // When set, each read callback returns at most this many bytes.
   int max_chunk = 0;
   // Counters: seek calls, read calls, and the 2048-byte blocks delivered

@@ -1,0 +1,431 @@
+#include "reader/reader.hpp"
+
+#include <new>
+#include <utility>
+
+#include "base/alloc.hpp"
+#include "zurudovoru/ifo_read.h"
+
+namespace zuru::reader {
+
+namespace {
+constexpr uint32_t kNone = UINT32_MAX;
+
+uint32_t add_clamped(uint32_t base, uint32_t rel, uint32_t limit) {
+  uint64_t t = uint64_t{base} + rel;
+  return t > limit ? limit : static_cast<uint32_t>(t);
+}
+} // namespace
+
+Reader *Reader::create(dvd_disc_t *disc, Plan &&plan, const Options &options) {
+  void *p = mem_alloc(sizeof(Reader));
+  if (p == nullptr)
+    return nullptr;
+  return new (p) Reader(disc, std::move(plan), options);
+}
+
+void Reader::destroy(Reader *r) {
+  if (r == nullptr)
+    return;
+  r->~Reader();
+  mem_free(r);
+}
+
+Reader::Reader(dvd_disc_t *disc, Plan &&plan, const Options &options)
+    : disc_(disc), plan_(std::move(plan)), options_(options) {
+  if (options_.retries < 0)
+    options_.retries = 0;
+  if (options_.retries > kMaxRetries)
+    options_.retries = kMaxRetries;
+  for (size_t i = 0; i < plan_.size(); ++i) {
+    const Entry &e = plan_[i];
+    if (e.last < e.first)
+      continue;
+    uint64_t span = uint64_t{e.last} - e.first + 1;
+    estimate_ += e.interleaved && e.angles > 1 ? (span + e.angles - 1) / e.angles : span;
+  }
+}
+
+Reader::~Reader() {
+  if (file_ != nullptr)
+    DVDCloseFile(file_);
+  if (map_ifo_ != nullptr)
+    ifoClose(map_ifo_);
+  mem_free(skipped_);
+}
+
+bool Reader::start_entry() {
+  while (cur_ < plan_.size()) {
+    if (started_)
+      return true;
+    const Entry &e = plan_[cur_];
+    if (file_ == nullptr || file_set_ != e.title_set) {
+      if (file_ != nullptr)
+        DVDCloseFile(file_);
+      file_ = DVDOpenFile(disc_, e.title_set, DVD_DOMAIN_TITLE_VOBS);
+      file_set_ = e.title_set;
+      file_blocks_ = file_ != nullptr ? DVDFileSize(file_) : -1;
+      if (file_ == nullptr) {
+        // The title set's objects are missing: nothing of it can be read.
+        failed_ = kIo;
+        error_block_ = e.first;
+        error_set_ = e.title_set;
+        return false;
+      }
+    }
+    pos_ = e.first;
+    run_last_ = e.last;
+    need_nav_ = e.interleaved && !plan_.audio;
+    verify_cell_ = false;
+    scanning_ = false;
+    next_unit_ = kNone;
+    next_size_ = 0;
+    unit_last_ = kNone;
+    careful_ = false;
+    started_ = true;
+  }
+  return false;
+}
+
+void Reader::finish_entry() {
+  ++cur_;
+  started_ = false;
+}
+
+bool Reader::record_skip(uint32_t first, uint32_t last) {
+  skipped_blocks_ += uint64_t{last} - first + 1;
+  if (skipped_size_ > 0) {
+    SkippedRange &prev = skipped_[skipped_size_ - 1];
+    if (prev.title_set == file_set_ && first > 0 && prev.last == first - 1) {
+      prev.last = last;
+      return true;
+    }
+  }
+  if (skipped_size_ == skipped_cap_) {
+    size_t cap = skipped_cap_ == 0 ? 8 : skipped_cap_ * 2;
+    void *p = cap > SIZE_MAX / sizeof(SkippedRange) ? nullptr
+                                                     : mem_realloc(skipped_, cap * sizeof(SkippedRange));
+    if (p == nullptr) {
+      failed_ = kNoMemory;
+      return false;
+    }
+    skipped_ = static_cast<SkippedRange *>(p);
+    skipped_cap_ = cap;
+  }
+  skipped_[skipped_size_++] = SkippedRange{file_set_, first, last};
+  return true;
+}
+
+bool Reader::load_map(uint16_t title_set) {
+  if (plan_.audio)
+    return false;
+  if (map_tried_ && map_set_ == title_set)
+    return map_ifo_ != nullptr && map_ifo_->vts_vobu_admap != nullptr;
+  if (map_ifo_ != nullptr)
+    ifoClose(map_ifo_);
+  map_ifo_ = ifoOpenVTSI(disc_, title_set);
+  map_set_ = title_set;
+  map_tried_ = true;
+  if (map_ifo_ != nullptr && map_ifo_->vts_vobu_admap == nullptr &&
+      !ifoRead_TITLE_VOBU_ADMAP(map_ifo_)) {
+    ifoClose(map_ifo_);
+    map_ifo_ = nullptr;
+  }
+  return map_ifo_ != nullptr;
+}
+
+uint32_t Reader::next_vobu(uint32_t after, uint32_t limit) const {
+  if (map_ifo_ == nullptr || map_ifo_->vts_vobu_admap == nullptr)
+    return kNone;
+  const vobu_admap_t *m = map_ifo_->vts_vobu_admap;
+  size_t n = m->last_byte >= 3 ? (size_t{m->last_byte} + 1 - 4) / 4 : 0;
+  // The map is in disc order: the first entry after `after`.
+  size_t lo = 0, hi = n;
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (m->vobu_first_sectors[mid] <= after)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo < n && m->vobu_first_sectors[lo] > after && m->vobu_first_sectors[lo] <= limit)
+    return m->vobu_first_sectors[lo];
+  return kNone;
+}
+
+// The block that an unreadable block at `at` hands over to: the next VOBU
+// that this entry plays, found through the VOBU map, or failing that the
+// next navigation pack (scanning). Returns 0 (position moved) or -1.
+int32_t Reader::fail_or_skip(uint32_t at) {
+  const Entry &e = plan_[cur_];
+  if (!options_.skip_errors) {
+    failed_ = kIo;
+    error_block_ = at;
+    error_set_ = e.title_set;
+    return -1;
+  }
+  if (file_blocks_ >= 0 && at >= file_blocks_) {
+    // Past the end of the title set's objects: the rest of the entry is
+    // not on the disc.
+    if (!record_skip(at, e.last))
+      return -1;
+    finish_entry();
+    return 0;
+  }
+  if (plan_.audio) {
+    // Audio objects have no navigation packs: resume at the next block.
+    if (!record_skip(at, at))
+      return -1;
+    pos_ = at + 1;
+    if (pos_ > run_last_ || at == UINT32_MAX - 1)
+      finish_entry();
+    return 0;
+  }
+  // In a unit of known extent the next VOBU must lie inside it; otherwise
+  // anywhere in the entry, but then only a VOBU naming the entry's cell.
+  const bool known_unit = e.interleaved && unit_last_ != kNone;
+  const uint32_t limit = known_unit && unit_last_ < e.last ? unit_last_ : e.last;
+  const bool map_ok = load_map(e.title_set);
+  uint32_t resume = map_ok ? next_vobu(at, limit) : kNone;
+  if (resume != kNone) {
+    if (!record_skip(at, resume - 1))
+      return -1;
+    pos_ = resume;
+    if (e.interleaved) {
+      need_nav_ = true;
+      verify_cell_ = !known_unit;
+    } else {
+      run_last_ = e.last;
+    }
+    return 0;
+  }
+  if (resume == kNone && known_unit && !map_ok && at < limit) {
+    // No map: look for the next navigation pack inside the unit.
+    if (!record_skip(at, at))
+      return -1;
+    pos_ = at + 1;
+    scanning_ = true;
+    need_nav_ = true;
+    verify_cell_ = false;
+    return 0;
+  }
+  if (known_unit) {
+    // The rest of the unit is lost; the next unit is known when its pack was read.
+    if (!record_skip(at, limit))
+      return -1;
+    if (next_unit_ != kNone && next_unit_ > limit && next_unit_ <= e.last) {
+      enter_next_unit();
+      return 0;
+    }
+    if (limit >= e.last) {
+      finish_entry();
+      return 0;
+    }
+    at = limit;
+  } else {
+    if (!record_skip(at, at))
+      return -1;
+    if (at >= e.last) {
+      finish_entry();
+      return 0;
+    }
+  }
+  // Without a map entry: look for the next navigation pack block by block.
+  pos_ = at + 1;
+  scanning_ = true;
+  next_unit_ = kNone;
+  next_size_ = 0;
+  unit_last_ = kNone;
+  if (e.interleaved) {
+    need_nav_ = true;
+    verify_cell_ = true;
+  }
+  return 0;
+}
+
+int32_t Reader::read_blocks(uint32_t at, int32_t count, uint8_t *dst) {
+  if (file_blocks_ >= 0 && at >= file_blocks_)
+    return fail_or_skip(at);
+  if (careful_ && at <= careful_last_)
+    count = 1;
+  else
+    careful_ = false;
+  if (at > static_cast<uint32_t>(INT32_MAX))
+    return fail_or_skip(at);
+  int32_t got = QuillonBlocks(file_, static_cast<int32_t>(at), count, dst);
+  if (got == count || (got > 0 && got < count))
+    return got;
+  if (count > 1) {
+    // Somewhere in the run a block is unreadable: read it block by block
+    // so that what is readable is kept.
+    careful_ = true;
+    careful_last_ = at + static_cast<uint32_t>(count) - 1;
+    got = QuillonBlocks(file_, static_cast<int32_t>(at), 1, dst);
+    if (got == 1)
+      return 1;
+  }
+  for (int r = 0; r < options_.retries; ++r)
+    if (QuillonBlocks(file_, static_cast<int32_t>(at), 1, dst) == 1)
+      return 1;
+  return fail_or_skip(at);
+}
+
+void Reader::enter_next_unit() {
+  const Entry &e = plan_[cur_];
+  pos_ = next_unit_;
+  unit_last_ = next_size_ > 0 ? add_clamped(pos_, next_size_ - 1u, e.last) : kNone;
+  next_unit_ = kNone;
+  next_size_ = 0;
+  run_last_ = e.last;
+  need_nav_ = true;
+}
+
+uint32_t Reader::next_unit(const NavInfo &nav, uint32_t at, uint32_t unit_last,
+                           uint16_t *size) const {
+  const Entry &e = plan_[cur_];
+  auto usable = [&](uint32_t rel) -> uint32_t {
+    if (rel == 0 || rel >= kEndOfCell)
+      return kNone;
+    uint64_t t = uint64_t{at} + rel;
+    return t > unit_last && t <= e.last ? static_cast<uint32_t>(t) : kNone;
+  };
+  *size = 0;
+  if (nav.nxt_ilvu_sa == kEndOfCell)
+    return kNone;
+  uint32_t t = usable(nav.nxt_ilvu_sa);
+  if (t != kNone) {
+    *size = nav.nxt_ilvu_size;
+    return t;
+  }
+  if (e.angle >= 1 && e.angle <= 9) {
+    // No next-unit address: the angle tables name where this angle goes
+    // on, the seamless one by unit (with its size), the non-seamless one
+    // by VOBU.
+    t = usable(nav.sml_agl_address[e.angle - 1]);
+    if (t != kNone) {
+      *size = nav.sml_agl_size[e.angle - 1];
+      return t;
+    }
+    t = usable(nav.nsml_agl_dsta[e.angle - 1]);
+  }
+  return t;
+}
+
+bool Reader::take_nav(const uint8_t *block) {
+  const Entry &e = plan_[cur_];
+  NavInfo nav;
+  if (!read_nav_pack(block, &nav)) {
+    if (scanning_)
+      return false;
+    // No navigation pack where a VOBU should start: read the rest of the
+    // entry as it stands.
+    need_nav_ = false;
+    run_last_ = e.last;
+    next_unit_ = kNone;
+    return true;
+  }
+  scanning_ = false;
+  bool ours = e.vob_id == 0 || e.cell_id == 0 || (nav.vob_idn == e.vob_id && nav.c_idn == e.cell_id);
+  if (nav.in_ilvu() && (ours || !verify_cell_)) {
+    run_last_ = add_clamped(pos_, nav.ilvu_ea, e.last);
+    next_unit_ = next_unit(nav, pos_, run_last_, &next_size_);
+    unit_last_ = run_last_;
+    need_nav_ = false;
+    verify_cell_ = false;
+    return true;
+  }
+  uint32_t vobu_last = add_clamped(pos_, nav.vobu_ea, e.last);
+  if (!ours) {
+    // A VOBU of another cell (another angle's unit): pass over it.
+    need_nav_ = true;
+    if (vobu_last >= e.last) {
+      finish_entry();
+    } else {
+      pos_ = vobu_last + 1;
+      run_last_ = e.last;
+    }
+    return false;
+  }
+  // A VOBU of this cell outside any unit: read it, then the next VOBU's pack.
+  run_last_ = vobu_last;
+  next_unit_ = vobu_last < e.last ? vobu_last + 1 : kNone;
+  next_size_ = 0;
+  unit_last_ = kNone;
+  need_nav_ = false;
+  verify_cell_ = false;
+  return true;
+}
+
+int32_t Reader::read(uint8_t *buffer, int32_t max_blocks) {
+  if (failed_ != kOk)
+    return -failed_;
+  if (buffer == nullptr || max_blocks <= 0)
+    return -kInvalid;
+  int32_t n = 0;
+  while (n < max_blocks && failed_ == kOk) {
+    if (!start_entry())
+      break;
+    const Entry &e = plan_[cur_];
+    uint8_t *dst = buffer + size_t(n) * DVD_BLOCK_LEN;
+    if (pos_ > run_last_) {
+      if (e.interleaved && next_unit_ != kNone) {
+        enter_next_unit();
+      } else {
+        finish_entry();
+      }
+      continue;
+    }
+    if (need_nav_ || scanning_) {
+      uint32_t at = pos_;
+      int32_t got = read_blocks(at, 1, dst);
+      if (got <= 0)
+        continue; // skipped (the position moved) or failed
+      if (scanning_ && !e.interleaved) {
+        NavInfo nav;
+        if (!read_nav_pack(dst, &nav)) {
+          if (!record_skip(at, at))
+            break;
+          if (at >= e.last)
+            finish_entry();
+          else
+            pos_ = at + 1;
+          continue;
+        }
+        scanning_ = false;
+      } else if (need_nav_) {
+        size_t before = cur_;
+        bool scanned = scanning_;
+        if (!take_nav(dst)) {
+          if (scanned && scanning_ && cur_ == before) {
+            if (!record_skip(at, at))
+              break;
+            if (at >= e.last)
+              finish_entry();
+            else
+              pos_ = at + 1;
+          }
+          continue;
+        }
+      }
+      ++n;
+      ++pos_;
+      ++blocks_read_;
+      continue;
+    }
+    uint64_t left = uint64_t{run_last_} - pos_ + 1;
+    int32_t count = left < uint64_t(max_blocks - n) ? static_cast<int32_t>(left) : max_blocks - n;
+    int32_t got = read_blocks(pos_, count, dst);
+    if (got <= 0)
+      continue;
+    n += got;
+    pos_ += static_cast<uint32_t>(got);
+    blocks_read_ += static_cast<uint64_t>(got);
+    if (pos_ == 0) // wrapped past the last block number
+      finish_entry();
+  }
+  if (n > 0)
+    return n;
+  return failed_ != kOk ? -failed_ : 0;
+}
+
+} // namespace zuru::reader

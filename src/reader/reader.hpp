@@ -1,0 +1,125 @@
+// The title reader: reads the blocks of a plan (plan.hpp) in playback
+// order, following interleaved units through the navigation packs, and
+// skipping unreadable stretches when asked to.
+//
+// Reads go straight into the caller's buffer, in runs as long as the
+// buffer and the stretch allow; nothing is allocated per block (only the
+// list of skipped ranges grows, once per skip, and each title set's
+// objects and VOBU map are opened once).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "reader/nav_pack.hpp"
+#include "reader/plan.hpp"
+#include "zurudovoru/disc.h"
+#include "zurudovoru/ifo_types.h"
+
+namespace zuru::reader {
+
+// Results of the reader (the values of the public status codes).
+enum Status : int {
+  kOk = 0,
+  kIo = 3,          // a block could not be read (error_block() tells which)
+  kNoMemory = 4,
+  kInvalid = 5,
+};
+
+constexpr int kMaxRetries = 16;
+
+struct Options {
+  bool skip_errors = false; // skip unreadable stretches instead of stopping
+  int retries = 0;          // further attempts at an unreadable block (0 to kMaxRetries)
+};
+
+struct SkippedRange {
+  uint16_t title_set = 0;
+  uint32_t first = 0; // blocks of the title set's objects, inclusive
+  uint32_t last = 0;
+};
+
+class Reader {
+public:
+  // A reader over `plan` on `disc` (which must outlive it). Null when
+  // memory runs out.
+  static Reader *create(dvd_disc_t *disc, Plan &&plan, const Options &options);
+  static void destroy(Reader *r);
+
+  // Reads up to `max_blocks` blocks into `buffer` (max_blocks * 2048
+  // bytes). Returns the blocks read, 0 at the end, or minus a Status. A
+  // read that fails after some blocks returns those first; the next call
+  // returns the error.
+  int32_t read(uint8_t *buffer, int32_t max_blocks);
+
+  uint64_t blocks_read() const { return blocks_read_; }
+  // Blocks the plan spans, counting of an interleaved angle cell its share
+  // of the block's span (an estimate: units differ in size).
+  uint64_t estimated_blocks() const { return estimate_; }
+  size_t skipped_count() const { return skipped_size_; }
+  const SkippedRange &skipped(size_t i) const { return skipped_[i]; }
+  uint64_t skipped_blocks() const { return skipped_blocks_; }
+  // The block whose read failed (with the title set), once read() failed.
+  int64_t error_block() const { return error_block_; }
+  uint16_t error_title_set() const { return error_set_; }
+  const Plan &plan() const { return plan_; }
+
+  Reader(const Reader &) = delete;
+  Reader &operator=(const Reader &) = delete;
+
+private:
+  Reader(dvd_disc_t *disc, Plan &&plan, const Options &options);
+  ~Reader();
+
+  bool start_entry();
+  void finish_entry();
+  // Reads `count` blocks at `at` into dst. Returns the blocks read (at
+  // least 1), 0 when the block at `at` was skipped (the position moved), or
+  // -1 when the read failed for good (failed_ set).
+  int32_t read_blocks(uint32_t at, int32_t count, uint8_t *dst);
+  int32_t fail_or_skip(uint32_t at);
+  bool load_map(uint16_t title_set);
+  // First VOBU of the map that starts in (after, limit]; UINT32_MAX if none.
+  uint32_t next_vobu(uint32_t after, uint32_t limit) const;
+  bool record_skip(uint32_t first, uint32_t last);
+  uint32_t next_unit(const NavInfo &nav, uint32_t at, uint32_t unit_last, uint16_t *size) const;
+  void enter_next_unit();
+  // The navigation pack just read into `block` at pos_; true when it is
+  // part of the output.
+  bool take_nav(const uint8_t *block);
+
+  dvd_disc_t *disc_;
+  Plan plan_;
+  Options options_;
+
+  size_t cur_ = 0;          // entry being read
+  bool started_ = false;
+  uint32_t pos_ = 0;        // next block
+  uint32_t run_last_ = 0;   // last block of the current run
+  bool need_nav_ = false;   // the next block starts a VOBU whose pack is to be read
+  bool verify_cell_ = false; // accept that VOBU only when it names the entry's cell
+  bool scanning_ = false;   // after a skip: looking for the next navigation pack
+  uint32_t next_unit_ = UINT32_MAX;
+  uint16_t next_size_ = 0;  // blocks of that unit, 0 unknown
+  uint32_t unit_last_ = UINT32_MAX; // last block of the unit being read, when known
+  uint32_t careful_last_ = 0; // single-block reads up to here after a failed run
+  bool careful_ = false;
+
+  dvd_file_t *file_ = nullptr;
+  uint16_t file_set_ = 0;
+  int64_t file_blocks_ = 0;
+  ifo_info_t *map_ifo_ = nullptr;
+  uint16_t map_set_ = 0;
+  bool map_tried_ = false;
+
+  SkippedRange *skipped_ = nullptr;
+  size_t skipped_size_ = 0, skipped_cap_ = 0;
+  uint64_t skipped_blocks_ = 0;
+  uint64_t blocks_read_ = 0;
+  uint64_t estimate_ = 0;
+  int failed_ = kOk;
+  int64_t error_block_ = -1;
+  uint16_t error_set_ = 0;
+};
+
+} // namespace zuru::reader

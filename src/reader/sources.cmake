@@ -1,0 +1,4 @@
+list(APPEND ZURU_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/nav_pack.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reader.cpp)

@@ -1,0 +1,2 @@
+zuru_test(reader_test
+  ${CMAKE_CURRENT_LIST_DIR}/reader_test.cpp)

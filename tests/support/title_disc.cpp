@@ -1,0 +1,246 @@
+#include "support/title_disc.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "support/disc_tree.hpp"
+#include "support/nav_packet.hpp"
+
+namespace zuru_test {
+
+uint32_t VobLayout::add_vobu(uint16_t vob_id, uint8_t cell_id, uint32_t blocks, LaidCell &cell) {
+  Vobu v;
+  v.start = next_;
+  v.blocks = blocks;
+  v.vob_id = vob_id;
+  v.cell_id = cell_id;
+  vobus_.push_back(v);
+  vobu_starts_.push_back(next_);
+  for (uint32_t b = 0; b < blocks; ++b)
+    cell.blocks.push_back(next_ + b);
+  next_ += blocks;
+  return v.start;
+}
+
+size_t VobLayout::add_cell(uint16_t vob_id, uint8_t cell_id, int vobus, int blocks) {
+  LaidCell c;
+  c.vob_id = vob_id;
+  c.cell_id = cell_id;
+  c.first = next_;
+  for (int i = 0; i < vobus; ++i)
+    add_vobu(vob_id, cell_id, static_cast<uint32_t>(blocks), c);
+  c.last = next_ - 1;
+  cells_.push_back(c);
+  return cells_.size() - 1;
+}
+
+size_t VobLayout::add_angle_block(uint16_t vob_id, uint8_t first_cell_id, int angles, int units,
+                                  int vobus, int blocks, bool interleaved, IlvuLinks links) {
+  const size_t first_index = cells_.size();
+  std::vector<LaidCell> cells(static_cast<size_t>(angles));
+  for (int a = 0; a < angles; ++a) {
+    LaidCell &c = cells[static_cast<size_t>(a)];
+    c.vob_id = vob_id;
+    c.cell_id = static_cast<uint8_t>(first_cell_id + a);
+    c.block_type = 1;
+    c.block_mode = a == 0 ? 1 : (a == angles - 1 ? 3 : 2);
+    c.interleaved = interleaved;
+  }
+  if (!interleaved) {
+    for (int a = 0; a < angles; ++a) {
+      LaidCell &c = cells[static_cast<size_t>(a)];
+      c.first = next_;
+      for (int i = 0; i < units * vobus; ++i)
+        add_vobu(vob_id, c.cell_id, static_cast<uint32_t>(blocks), c);
+      c.last = next_ - 1;
+    }
+    cells_.insert(cells_.end(), cells.begin(), cells.end());
+    return first_index;
+  }
+  // Unit u of angle a: [start[a][u], end[a][u]], its VOBUs' indices.
+  std::vector<std::vector<uint32_t>> start(static_cast<size_t>(angles)),
+      end(static_cast<size_t>(angles));
+  std::vector<std::vector<std::vector<size_t>>> members(static_cast<size_t>(angles));
+  for (int u = 0; u < units; ++u)
+    for (int a = 0; a < angles; ++a) {
+      const size_t ai = static_cast<size_t>(a);
+      start[ai].push_back(next_);
+      members[ai].emplace_back();
+      for (int i = 0; i < vobus; ++i) {
+        members[ai].back().push_back(vobus_.size());
+        add_vobu(vob_id, cells[ai].cell_id, static_cast<uint32_t>(blocks + a), cells[ai]);
+      }
+      end[ai].push_back(next_ - 1);
+    }
+  for (int a = 0; a < angles; ++a) {
+    const size_t ai = static_cast<size_t>(a);
+    cells[ai].first = start[ai].front();
+    cells[ai].last = end[ai].back();
+    for (int u = 0; u < units; ++u) {
+      const size_t ui = static_cast<size_t>(u);
+      for (size_t k = 0; k < members[ai][ui].size(); ++k) {
+        Vobu &v = vobus_[members[ai][ui][k]];
+        v.interleaved = true;
+        v.angles = angles;
+        v.links = links;
+        v.category = static_cast<uint16_t>(0x4000 | (k == 0 ? 0x2000 : 0));
+        v.ilvu_last = end[ai][ui];
+        if (u + 1 < units) {
+          v.next_unit = start[ai][ui + 1];
+          v.next_unit_size = end[ai][ui + 1] - start[ai][ui + 1] + 1;
+          for (int b = 0; b < angles && b < 9; ++b) {
+            const size_t bi = static_cast<size_t>(b);
+            v.angle_next[bi] = start[bi][ui + 1];
+            v.angle_size[bi] = end[bi][ui + 1] - start[bi][ui + 1] + 1;
+          }
+        }
+      }
+    }
+  }
+  cells_.insert(cells_.end(), cells.begin(), cells.end());
+  return first_index;
+}
+
+std::vector<uint8_t> VobLayout::bytes() const {
+  std::vector<uint8_t> out = pattern_blocks(kDataTag, 0, next_);
+  for (const Vobu &v : vobus_) {
+    pci_t pci;
+    dsi_t dsi;
+    std::memset(&pci, 0, sizeof pci);
+    std::memset(&dsi, 0, sizeof dsi);
+    pci.pci_gi.nv_pck_lbn = v.start;
+    dsi.dsi_gi.nv_pck_lbn = v.start;
+    dsi.dsi_gi.vobu_ea = v.blocks - 1;
+    dsi.dsi_gi.vobu_vob_idn = v.vob_id;
+    dsi.dsi_gi.vobu_c_idn = v.cell_id;
+    dsi.vobu_sri.next_vobu = 0x80000000u | v.blocks;
+    auto rel = [&](uint32_t to) { return to == 0 ? 0x7fffffffu : to - v.start; };
+    if (v.interleaved && v.links != IlvuLinks::none) {
+      dsi.sml_pbi.category = v.category;
+      dsi.sml_pbi.ilvu_ea = v.ilvu_last - v.start;
+      if (v.links == IlvuLinks::next_address) {
+        dsi.sml_pbi.nxt_ilvu_sa = rel(v.next_unit);
+        dsi.sml_pbi.nxt_ilvu_size = static_cast<uint16_t>(v.next_unit_size);
+      }
+      for (int b = 0; b < v.angles && b < 9; ++b) {
+        if (v.links == IlvuLinks::next_address || v.links == IlvuLinks::angle_tables) {
+          dsi.sml_agli.angle[b].address = v.next_unit == 0 ? 0x7fffffffu : rel(v.angle_next[b]);
+          dsi.sml_agli.angle[b].size = static_cast<uint16_t>(v.angle_size[b]);
+        }
+        if (v.links == IlvuLinks::next_address || v.links == IlvuLinks::nonseamless)
+          pci.nsml_agli.nsml_agl_dsta[b] = v.next_unit == 0 ? 0x7fffffffu : rel(v.angle_next[b]);
+      }
+    }
+    std::vector<uint8_t> pack = nav_pack(pci, dsi);
+    std::copy(pack.begin(), pack.end(), out.begin() + static_cast<long>(size_t{v.start} * 2048));
+  }
+  return out;
+}
+
+std::vector<uint8_t> VobLayout::pick(const std::vector<uint8_t> &vob,
+                                     const std::vector<uint32_t> &blocks) {
+  std::vector<uint8_t> out;
+  out.reserve(blocks.size() * 2048);
+  for (uint32_t b : blocks)
+    out.insert(out.end(), vob.begin() + static_cast<long>(size_t{b} * 2048),
+               vob.begin() + static_cast<long>(size_t{b + 1} * 2048));
+  return out;
+}
+
+IfoCanvas TitleDisc::title_set_ifo() const {
+  TitleSetTables t;
+  VtsPttSrpt ptt;
+  ptt.titles.clear();
+  for (const TitleSpec &s : titles)
+    ptt.titles.push_back(s.parts);
+  t.ptt = ptt;
+
+  Pgcit pgcit;
+  pgcit.srp.clear();
+  pgcit.chains.clear();
+  for (size_t i = 0; i < pgcs.size(); ++i) {
+    const PgcSpec &spec = pgcs[i];
+    Pgc p;
+    p.program_map = spec.programs;
+    for (size_t idx : spec.cells) {
+      const LaidCell &lc = layout.cells().at(idx);
+      CellPlayback c = CellPlayback::span(lc.first, lc.first, lc.last);
+      // The last VOBU of the cell starts at the last nav pack of its blocks.
+      for (uint32_t s : layout.vobu_starts())
+        if (s >= lc.first && s <= lc.last &&
+            std::find(lc.blocks.begin(), lc.blocks.end(), s) != lc.blocks.end())
+          c.last_vobu_start_sector = s;
+      c.block_mode = lc.block_mode;
+      c.block_type = lc.block_type;
+      c.interleaved = lc.interleaved ? 1 : 0;
+      c.seamless_angle = lc.interleaved && lc.block_type == 1 ? 1 : 0;
+      c.seamless_play = 1;
+      p.cells.push_back(c);
+      p.positions.push_back(CellPosition{lc.vob_id, 0, lc.cell_id});
+    }
+    PgciSrp srp;
+    srp.chain = i;
+    // The chain belongs to the first title with a part in it; it is that
+    // title's entry chain when the title's first part is in it.
+    uint8_t title = 1;
+    bool entry = false, found = false;
+    for (size_t k = 0; k < titles.size(); ++k)
+      for (size_t j = 0; j < titles[k].parts.size(); ++j)
+        if (titles[k].parts[j].pgcn == i + 1 && (!found || (j == 0 && !entry))) {
+          found = true;
+          title = static_cast<uint8_t>(k + 1);
+          entry = entry || j == 0;
+        }
+    srp.entry_id = static_cast<uint8_t>((entry ? 0x80 : 0) | title);
+    pgcit.srp.push_back(srp);
+    pgcit.chains.push_back(p);
+  }
+  t.pgcit = pgcit;
+
+  CAdt c_adt;
+  c_adt.cells.clear();
+  uint16_t vobs = 1;
+  for (const LaidCell &lc : layout.cells()) {
+    c_adt.cells.push_back(CellAdr{lc.vob_id, lc.cell_id, 0, lc.first, lc.last});
+    vobs = std::max(vobs, lc.vob_id);
+  }
+  c_adt.nr_of_vobs = vobs;
+  t.c_adt = c_adt;
+  VobuAdmap map;
+  map.sectors = layout.vobu_starts();
+  t.vobu_admap = map;
+  IfoCanvas c = t.file();
+  const uint32_t info_blocks = static_cast<uint32_t>(c.size() / kBlock);
+  c.put_u32(0xc4, info_blocks);                                   // vtstt_vobs
+  c.put_u32(0x0c, 2 * info_blocks + layout.blocks() - 1);         // vts_last_sector
+  return c;
+}
+
+IfoCanvas TitleDisc::manager_ifo() const {
+  ManagerTables m;
+  TtSrpt tt;
+  tt.titles.clear();
+  for (size_t k = 0; k < titles.size(); ++k) {
+    TitleInfo ti;
+    ti.nr_of_angles = titles[k].angles;
+    ti.nr_of_ptts = static_cast<uint16_t>(titles[k].parts.size());
+    ti.title_set_nr = 1;
+    ti.vts_ttn = static_cast<uint8_t>(k + 1);
+    tt.titles.push_back(ti);
+  }
+  m.tt_srpt = tt;
+  return m.file();
+}
+
+std::vector<uint8_t> TitleDisc::image(uint32_t *vob_block) const {
+  UdfImage img;
+  add_info(img, 0, InfoPair(manager_ifo()));
+  add_info(img, 1, InfoPair(title_set_ifo()));
+  img.add_file("/VIDEO_TS/VTS_01_1.VOB", layout.bytes());
+  std::vector<uint8_t> bytes = img.build();
+  if (vob_block != nullptr)
+    *vob_block = img.file_block("/VIDEO_TS/VTS_01_1.VOB");
+  return bytes;
+}
+
+} // namespace zuru_test
