@@ -34,6 +34,7 @@ struct Entry {
   uint8_t cell_id = 0;
   uint8_t angles = 1; // cells of its angle block sharing the span (1 outside blocks)
   uint8_t angle = 0;  // its place in the block, 1-based (0 outside blocks)
+  bool to_end = false; // runs to the end of the title set's objects (last is a bound)
 };
 
 // An owned array of entries (through the allocation point).
@@ -50,6 +51,7 @@ public:
   bool push(const Entry &e);
   size_t size() const { return size_; }
   const Entry &operator[](size_t i) const { return items_[i]; }
+  Entry &at(size_t i) { return items_[i]; }
 
   bool audio = false; // stretches of audio objects (no navigation packs)
 

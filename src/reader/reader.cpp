@@ -38,6 +38,20 @@ Reader::Reader(dvd_disc_t *disc, Plan &&plan, const Options &options)
   if (options_.retries > kMaxRetries)
     options_.retries = kMaxRetries;
   for (size_t i = 0; i < plan_.size(); ++i) {
+    Entry &m = plan_.at(i);
+    if (m.to_end) {
+      // Up to the end of the title set's objects: their size bounds it.
+      if (dvd_file_t *f = DVDOpenFile(disc_, m.title_set, DVD_DOMAIN_TITLE_VOBS)) {
+        int64_t size = DVDFileSize(f);
+        DVDCloseFile(f);
+        m.to_end = false;
+        if (size <= static_cast<int64_t>(m.first)) {
+          m.first = 1; // nothing of it is on the disc: an empty stretch
+          m.last = 0;
+        } else if (static_cast<int64_t>(m.last) >= size)
+          m.last = static_cast<uint32_t>(size - 1);
+      }
+    }
     const Entry &e = plan_[i];
     if (e.last < e.first)
       continue;
@@ -72,6 +86,16 @@ bool Reader::start_entry() {
         error_set_ = e.title_set;
         return false;
       }
+    }
+    if (e.to_end) {
+      Entry &m = plan_.at(cur_);
+      m.to_end = false;
+      if (file_blocks_ <= static_cast<int64_t>(m.first)) {
+        finish_entry();
+        continue;
+      }
+      if (static_cast<int64_t>(m.last) >= file_blocks_)
+        m.last = static_cast<uint32_t>(file_blocks_ - 1);
     }
     pos_ = e.first;
     run_last_ = e.last;

@@ -19,12 +19,10 @@
 namespace zuru::reader {
 
 // Results of the reader (the values of the public status codes).
-enum Status : int {
-  kOk = 0,
-  kIo = 3,          // a block could not be read (error_block() tells which)
-  kNoMemory = 4,
-  kInvalid = 5,
-};
+constexpr int kOk = 0;
+constexpr int kIo = 3;       // a block could not be read (error_block() tells which)
+constexpr int kNoMemory = 4;
+constexpr int kInvalid = 5;
 
 constexpr int kMaxRetries = 16;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "support/disc_tree.hpp"
+#include "support/ifo_mgr_builder.hpp"
 #include "support/nav_packet.hpp"
 
 namespace zuru_test {
@@ -229,7 +230,16 @@ IfoCanvas TitleDisc::manager_ifo() const {
     tt.titles.push_back(ti);
   }
   m.tt_srpt = tt;
-  return m.file();
+  IfoCanvas c = m.file();
+  // The title set attribute table, which a whole manager needs.
+  const uint32_t sector = static_cast<uint32_t>(c.size() / kBlock);
+  c.put_table(sector, VtsAtrt{}.bytes());
+  c.resize((c.size() + kBlock - 1) / kBlock * kBlock);
+  c.put_u32(0xd0, sector);
+  const uint32_t last = static_cast<uint32_t>(c.size() / kBlock) - 1;
+  c.put_u32(0x1c, last);     // vmgi_last_sector
+  c.put_u32(0x0c, 2 * last + 1); // vmg_last_sector: the IFO and its backup
+  return c;
 }
 
 std::vector<uint8_t> TitleDisc::image(uint32_t *vob_block) const {
