@@ -39,7 +39,8 @@ struct Fixture {
   int fd = -1;
 
   Fixture() {
-    std::vector<uint8_t> one = zuru_test::read_file(zuru_test::sample_path("sample/VIDEO_TS/VTS_01_1.VOB"));
+    std::vector<uint8_t> one =
+        zuru_test::read_file(zuru_test::sample_path("sample/VIDEO_TS/VTS_01_1.VOB"));
     if (one.empty())
       std::abort();
     std::vector<uint8_t> all;

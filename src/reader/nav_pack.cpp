@@ -8,18 +8,16 @@ namespace zuru::reader {
 namespace {
 
 // Offsets inside the PCI and DSI data (after the sub-stream byte).
-constexpr size_t kPciNsmlAgli = 60;  // after the 60-byte general information
-constexpr size_t kPciNeeded = kPciNsmlAgli + 9 * 4;
+constexpr size_t kPciNsmlAgli = 60; // after the 60-byte general information
+constexpr size_t kPciNeeded = kPciNsmlAgli + size_t{9} * 4;
 constexpr size_t kDsiVobuEa = 8;
 constexpr size_t kDsiVobIdn = 24;
 constexpr size_t kDsiCIdn = 27;
 constexpr size_t kDsiCategory = 32;
 constexpr size_t kDsiSmlAgli = 180;
-constexpr size_t kDsiNeeded = kDsiSmlAgli + 9 * 6;
+constexpr size_t kDsiNeeded = kDsiSmlAgli + size_t{9} * 6;
 
-bool start_code(Cursor c, uint8_t id) {
-  return c.be32() == (0x00000100u | id) && c.ok();
-}
+bool start_code(Cursor c, uint8_t id) { return c.be32() == (0x00000100u | id) && c.ok(); }
 
 // Positions the cursor after a private stream 2 packet's sub-stream byte;
 // returns the packet's data length after that byte, or -1.

@@ -15,16 +15,16 @@ namespace zuru::reader {
 constexpr uint32_t kEndOfCell = 0x7fffffff;
 
 struct NavInfo {
-  uint32_t vobu_ea = 0;       // last block of the VOBU, relative
-  uint16_t vob_idn = 0;       // VOB and cell the VOBU belongs to
+  uint32_t vobu_ea = 0; // last block of the VOBU, relative
+  uint16_t vob_idn = 0; // VOB and cell the VOBU belongs to
   uint8_t c_idn = 0;
-  uint16_t category = 0;      // DSI_CATEGORY_* bits of the seamless playback data
-  uint32_t ilvu_ea = 0;       // last block of the interleaved unit, relative
-  uint32_t nxt_ilvu_sa = 0;   // first block of the next unit of this angle, relative
-  uint16_t nxt_ilvu_size = 0; // its size in blocks
+  uint16_t category = 0;            // DSI_CATEGORY_* bits of the seamless playback data
+  uint32_t ilvu_ea = 0;             // last block of the interleaved unit, relative
+  uint32_t nxt_ilvu_sa = 0;         // first block of the next unit of this angle, relative
+  uint16_t nxt_ilvu_size = 0;       // its size in blocks
   uint32_t sml_agl_address[9] = {}; // seamless angle change: angle a + 1's next unit
   uint16_t sml_agl_size[9] = {};
-  uint32_t nsml_agl_dsta[9] = {};   // non-seamless angle change destinations (PCI)
+  uint32_t nsml_agl_dsta[9] = {}; // non-seamless angle change destinations (PCI)
 
   bool in_ilvu() const { return (category & 0x4000) != 0; }
 };

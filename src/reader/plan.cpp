@@ -74,12 +74,12 @@ bool select_cells(const CellRef *cells, size_t count, int angle, Plan *out) {
         break;
     }
     size_t n = end - i;
-    size_t pick = angle >= 1 && static_cast<size_t>(angle) <= n ? i + static_cast<size_t>(angle) - 1
-                                                               : i;
+    size_t pick =
+        angle >= 1 && static_cast<size_t>(angle) <= n ? i + static_cast<size_t>(angle) - 1 : i;
     const CellRef &c = cells[pick];
     if (c.last_sector >= c.first_sector &&
         !out->push(entry_of(c, static_cast<uint8_t>(n > 9 ? 9 : n),
-                              static_cast<uint8_t>(pick - i + 1 > 9 ? 9 : pick - i + 1))))
+                            static_cast<uint8_t>(pick - i + 1 > 9 ? 9 : pick - i + 1))))
       return false;
     i = end;
   }

@@ -17,11 +17,11 @@ struct CellRef {
   uint16_t title_set = 0;
   uint32_t first_sector = 0; // blocks from the start of the title set's objects
   uint32_t last_sector = 0;
-  uint8_t block_mode = 0;    // 0 none, 1 first, 2 middle, 3 last cell of a block
-  uint8_t block_type = 0;    // 1 angle block
-  bool interleaved = false;  // its VOBUs lie in interleaved units among others
-  uint16_t vob_id = 0;       // 0: unknown
-  uint8_t cell_id = 0;       // 0: unknown
+  uint8_t block_mode = 0;   // 0 none, 1 first, 2 middle, 3 last cell of a block
+  uint8_t block_type = 0;   // 1 angle block
+  bool interleaved = false; // its VOBUs lie in interleaved units among others
+  uint16_t vob_id = 0;      // 0: unknown
+  uint8_t cell_id = 0;      // 0: unknown
 };
 
 // One stretch to read.
@@ -32,8 +32,8 @@ struct Entry {
   bool interleaved = false;
   uint16_t vob_id = 0;
   uint8_t cell_id = 0;
-  uint8_t angles = 1; // cells of its angle block sharing the span (1 outside blocks)
-  uint8_t angle = 0;  // its place in the block, 1-based (0 outside blocks)
+  uint8_t angles = 1;  // cells of its angle block sharing the span (1 outside blocks)
+  uint8_t angle = 0;   // its place in the block, 1-based (0 outside blocks)
   bool to_end = false; // runs to the end of the title set's objects (last is a bound)
 };
 

@@ -127,8 +127,9 @@ bool Reader::record_skip(uint32_t first, uint32_t last) {
   }
   if (skipped_size_ == skipped_cap_) {
     size_t cap = skipped_cap_ == 0 ? 8 : skipped_cap_ * 2;
-    void *p = cap > SIZE_MAX / sizeof(SkippedRange) ? nullptr
-                                                     : mem_realloc(skipped_, cap * sizeof(SkippedRange));
+    void *p = cap > SIZE_MAX / sizeof(SkippedRange)
+                  ? nullptr
+                  : mem_realloc(skipped_, cap * sizeof(SkippedRange));
     if (p == nullptr) {
       failed_ = kNoMemory;
       return false;
@@ -198,19 +199,36 @@ int32_t Reader::fail_or_skip(uint32_t at) {
   }
   if (plan_.audio) {
     // Audio objects have no navigation packs: resume at the next block.
-    if (!record_skip(at, at))
-      return -1;
-    pos_ = at + 1;
-    if (pos_ > run_last_ || at == UINT32_MAX - 1)
-      finish_entry();
-    return 0;
+    return pass_block(at) ? 0 : -1;
   }
+  return skip_to_vobu(at);
+}
+
+bool Reader::pass_block(uint32_t at) {
+  if (!record_skip(at, at))
+    return false;
+  if (at >= run_last_ || at >= plan_[cur_].last)
+    finish_entry_or_unit();
+  else
+    pos_ = at + 1;
+  return true;
+}
+
+void Reader::finish_entry_or_unit() {
+  if (plan_[cur_].interleaved && next_unit_ != kNone)
+    enter_next_unit();
+  else
+    finish_entry();
+}
+
+int32_t Reader::skip_to_vobu(uint32_t at) {
+  const Entry &e = plan_[cur_];
   // In a unit of known extent the next VOBU must lie inside it; otherwise
   // anywhere in the entry, but then only a VOBU naming the entry's cell.
   const bool known_unit = e.interleaved && unit_last_ != kNone;
   const uint32_t limit = known_unit && unit_last_ < e.last ? unit_last_ : e.last;
   const bool map_ok = load_map(e.title_set);
-  uint32_t resume = map_ok ? next_vobu(at, limit) : kNone;
+  const uint32_t resume = map_ok ? next_vobu(at, limit) : kNone;
   if (resume != kNone) {
     if (!record_skip(at, resume - 1))
       return -1;
@@ -223,16 +241,16 @@ int32_t Reader::fail_or_skip(uint32_t at) {
     }
     return 0;
   }
-  if (resume == kNone && known_unit && !map_ok && at < limit) {
+  if (known_unit && !map_ok && at < limit) {
     // No map: look for the next navigation pack inside the unit.
     if (!record_skip(at, at))
       return -1;
     pos_ = at + 1;
-    scanning_ = true;
-    need_nav_ = true;
+    scanning_ = need_nav_ = true;
     verify_cell_ = false;
     return 0;
   }
+  uint32_t last_lost = at;
   if (known_unit) {
     // The rest of the unit is lost; the next unit is known when its pack was read.
     if (!record_skip(at, limit))
@@ -241,29 +259,23 @@ int32_t Reader::fail_or_skip(uint32_t at) {
       enter_next_unit();
       return 0;
     }
-    if (limit >= e.last) {
-      finish_entry();
-      return 0;
-    }
-    at = limit;
-  } else {
-    if (!record_skip(at, at))
-      return -1;
-    if (at >= e.last) {
-      finish_entry();
-      return 0;
-    }
+    last_lost = limit;
+  } else if (!record_skip(at, at)) {
+    return -1;
+  }
+  if (last_lost >= e.last) {
+    finish_entry();
+    return 0;
   }
   // Without a map entry: look for the next navigation pack block by block.
-  pos_ = at + 1;
+  pos_ = last_lost + 1;
   scanning_ = true;
   next_unit_ = kNone;
   next_size_ = 0;
   unit_last_ = kNone;
-  if (e.interleaved) {
-    need_nav_ = true;
-    verify_cell_ = true;
-  }
+  run_last_ = e.last;
+  if (e.interleaved)
+    need_nav_ = verify_cell_ = true;
   return 0;
 }
 
@@ -349,7 +361,8 @@ bool Reader::take_nav(const uint8_t *block) {
     return true;
   }
   scanning_ = false;
-  bool ours = e.vob_id == 0 || e.cell_id == 0 || (nav.vob_idn == e.vob_id && nav.c_idn == e.cell_id);
+  bool ours =
+      e.vob_id == 0 || e.cell_id == 0 || (nav.vob_idn == e.vob_id && nav.c_idn == e.cell_id);
   if (nav.in_ilvu() && (ours || !verify_cell_)) {
     run_last_ = add_clamped(pos_, nav.ilvu_ea, e.last);
     next_unit_ = next_unit(nav, pos_, run_last_, &next_size_);
@@ -380,72 +393,65 @@ bool Reader::take_nav(const uint8_t *block) {
   return true;
 }
 
+// A block that starts a VOBU (or may, while scanning): read it, decode
+// its navigation pack, and keep it when it belongs to the output.
+int32_t Reader::step_pack(uint8_t *dst) {
+  const Entry &e = plan_[cur_];
+  const uint32_t at = pos_;
+  if (read_blocks(at, 1, dst) <= 0)
+    return 0; // skipped (the position moved) or failed
+  bool keep = false;
+  bool pass = false;
+  if (!e.interleaved) {
+    // Scanning a plain cell after a skip: output resumes at a pack.
+    NavInfo nav;
+    keep = read_nav_pack(dst, &nav);
+    pass = !keep;
+    if (keep)
+      scanning_ = false;
+  } else {
+    const size_t before = cur_;
+    const bool scanned = scanning_;
+    keep = take_nav(dst);
+    pass = !keep && scanned && scanning_ && cur_ == before;
+  }
+  if (pass && !pass_block(at))
+    return 0;
+  if (!keep)
+    return 0;
+  ++pos_;
+  ++blocks_read_;
+  return 1;
+}
+
+// Blocks of the current run, as many as fit.
+int32_t Reader::step_run(uint8_t *dst, int32_t room) {
+  const uint64_t left = uint64_t{run_last_} - pos_ + 1;
+  const int32_t count = left < uint64_t(room) ? static_cast<int32_t>(left) : room;
+  const int32_t got = read_blocks(pos_, count, dst);
+  if (got <= 0)
+    return 0;
+  pos_ += static_cast<uint32_t>(got);
+  blocks_read_ += static_cast<uint64_t>(got);
+  if (pos_ == 0) // wrapped past the last block number
+    finish_entry();
+  return got;
+}
+
 int32_t Reader::read(uint8_t *buffer, int32_t max_blocks) {
   if (failed_ != kOk)
     return -failed_;
   if (buffer == nullptr || max_blocks <= 0)
     return -kInvalid;
   int32_t n = 0;
-  while (n < max_blocks && failed_ == kOk) {
-    if (!start_entry())
-      break;
-    const Entry &e = plan_[cur_];
+  while (n < max_blocks && failed_ == kOk && start_entry()) {
     uint8_t *dst = buffer + size_t(n) * DVD_BLOCK_LEN;
-    if (pos_ > run_last_) {
-      if (e.interleaved && next_unit_ != kNone) {
-        enter_next_unit();
-      } else {
-        finish_entry();
-      }
-      continue;
-    }
-    if (need_nav_ || scanning_) {
-      uint32_t at = pos_;
-      int32_t got = read_blocks(at, 1, dst);
-      if (got <= 0)
-        continue; // skipped (the position moved) or failed
-      if (scanning_ && !e.interleaved) {
-        NavInfo nav;
-        if (!read_nav_pack(dst, &nav)) {
-          if (!record_skip(at, at))
-            break;
-          if (at >= e.last)
-            finish_entry();
-          else
-            pos_ = at + 1;
-          continue;
-        }
-        scanning_ = false;
-      } else if (need_nav_) {
-        size_t before = cur_;
-        bool scanned = scanning_;
-        if (!take_nav(dst)) {
-          if (scanned && scanning_ && cur_ == before) {
-            if (!record_skip(at, at))
-              break;
-            if (at >= e.last)
-              finish_entry();
-            else
-              pos_ = at + 1;
-          }
-          continue;
-        }
-      }
-      ++n;
-      ++pos_;
-      ++blocks_read_;
-      continue;
-    }
-    uint64_t left = uint64_t{run_last_} - pos_ + 1;
-    int32_t count = left < uint64_t(max_blocks - n) ? static_cast<int32_t>(left) : max_blocks - n;
-    int32_t got = read_blocks(pos_, count, dst);
-    if (got <= 0)
-      continue;
-    n += got;
-    pos_ += static_cast<uint32_t>(got);
-    blocks_read_ += static_cast<uint64_t>(got);
-    if (pos_ == 0) // wrapped past the last block number
-      finish_entry();
+    if (pos_ > run_last_)
+      finish_entry_or_unit();
+    else if (need_nav_ || scanning_)
+      n += step_pack(dst);
+    else
+      n += step_run(dst, max_blocks - n);
   }
   if (n > 0)
     return n;

@@ -20,7 +20,7 @@ namespace zuru::reader {
 
 // Results of the reader (the values of the public status codes).
 constexpr int kOk = 0;
-constexpr int kIo = 3;       // a block could not be read (error_block() tells which)
+constexpr int kIo = 3; // a block could not be read (error_block() tells which)
 constexpr int kNoMemory = 4;
 constexpr int kInvalid = 5;
 
@@ -76,6 +76,12 @@ private:
   // -1 when the read failed for good (failed_ set).
   int32_t read_blocks(uint32_t at, int32_t count, uint8_t *dst);
   int32_t fail_or_skip(uint32_t at);
+  int32_t skip_to_vobu(uint32_t at);
+  // Records block `at` as skipped and moves past it; false when memory ran out.
+  bool pass_block(uint32_t at);
+  void finish_entry_or_unit();
+  int32_t step_pack(uint8_t *dst);
+  int32_t step_run(uint8_t *dst, int32_t room);
   bool load_map(uint16_t title_set);
   // First VOBU of the map that starts in (after, limit]; UINT32_MAX if none.
   uint32_t next_vobu(uint32_t after, uint32_t limit) const;
@@ -90,17 +96,17 @@ private:
   Plan plan_;
   Options options_;
 
-  size_t cur_ = 0;          // entry being read
+  size_t cur_ = 0; // entry being read
   bool started_ = false;
-  uint32_t pos_ = 0;        // next block
-  uint32_t run_last_ = 0;   // last block of the current run
-  bool need_nav_ = false;   // the next block starts a VOBU whose pack is to be read
+  uint32_t pos_ = 0;         // next block
+  uint32_t run_last_ = 0;    // last block of the current run
+  bool need_nav_ = false;    // the next block starts a VOBU whose pack is to be read
   bool verify_cell_ = false; // accept that VOBU only when it names the entry's cell
-  bool scanning_ = false;   // after a skip: looking for the next navigation pack
+  bool scanning_ = false;    // after a skip: looking for the next navigation pack
   uint32_t next_unit_ = UINT32_MAX;
-  uint16_t next_size_ = 0;  // blocks of that unit, 0 unknown
+  uint16_t next_size_ = 0;          // blocks of that unit, 0 unknown
   uint32_t unit_last_ = UINT32_MAX; // last block of the unit being read, when known
-  uint32_t careful_last_ = 0; // single-block reads up to here after a failed run
+  uint32_t careful_last_ = 0;       // single-block reads up to here after a failed run
   bool careful_ = false;
 
   dvd_file_t *file_ = nullptr;

@@ -189,12 +189,14 @@ TEST_P(ReaderSkip, PlainCellResumesAtTheNextVobu) {
   EXPECT_EQ(r->skipped_blocks(), uint64_t{resume} - bad);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, ReaderSkip,
-    ::testing::Values(SkipCase{"by_vobu_map", false, 0, 1}, SkipCase{"nav_pack_by_map", false, 0, 0},
-                      SkipCase{"by_next_nav_pack", true, 0, 1},
-                      SkipCase{"nav_pack_by_scan", true, 0, 0}),
-    [](const ::testing::TestParamInfo<SkipCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, ReaderSkip,
+                         ::testing::Values(SkipCase{"by_vobu_map", false, 0, 1},
+                                           SkipCase{"nav_pack_by_map", false, 0, 0},
+                                           SkipCase{"by_next_nav_pack", true, 0, 1},
+                                           SkipCase{"nav_pack_by_scan", true, 0, 0}),
+                         [](const ::testing::TestParamInfo<SkipCase> &i) {
+                           return std::string(i.param.name);
+                         });
 
 struct IlvuSkipCase {
   const char *name;

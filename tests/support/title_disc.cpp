@@ -212,8 +212,8 @@ IfoCanvas TitleDisc::title_set_ifo() const {
   t.vobu_admap = map;
   IfoCanvas c = t.file();
   const uint32_t info_blocks = static_cast<uint32_t>(c.size() / kBlock);
-  c.put_u32(0xc4, info_blocks);                                   // vtstt_vobs
-  c.put_u32(0x0c, 2 * info_blocks + layout.blocks() - 1);         // vts_last_sector
+  c.put_u32(0xc4, info_blocks);                           // vtstt_vobs
+  c.put_u32(0x0c, 2 * info_blocks + layout.blocks() - 1); // vts_last_sector
   return c;
 }
 
@@ -237,16 +237,20 @@ IfoCanvas TitleDisc::manager_ifo() const {
   c.resize((c.size() + kBlock - 1) / kBlock * kBlock);
   c.put_u32(0xd0, sector);
   const uint32_t last = static_cast<uint32_t>(c.size() / kBlock) - 1;
-  c.put_u32(0x1c, last);     // vmgi_last_sector
+  c.put_u32(0x1c, last);         // vmgi_last_sector
   c.put_u32(0x0c, 2 * last + 1); // vmg_last_sector: the IFO and its backup
   return c;
 }
 
-std::vector<uint8_t> TitleDisc::image(uint32_t *vob_block) const {
-  UdfImage img;
+void TitleDisc::add_to(UdfImage &img) const {
   add_info(img, 0, InfoPair(manager_ifo()));
   add_info(img, 1, InfoPair(title_set_ifo()));
   img.add_file("/VIDEO_TS/VTS_01_1.VOB", layout.bytes());
+}
+
+std::vector<uint8_t> TitleDisc::image(uint32_t *vob_block) const {
+  UdfImage img;
+  add_to(img);
   std::vector<uint8_t> bytes = img.build();
   if (vob_block != nullptr)
     *vob_block = img.file_block("/VIDEO_TS/VTS_01_1.VOB");

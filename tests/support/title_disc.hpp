@@ -34,7 +34,8 @@ constexpr uint32_t kDataTag = 0x5600;
 struct LaidCell {
   uint16_t vob_id = 1;
   uint8_t cell_id = 1;
-  uint32_t first = 0, last = 0; // sectors of the cell (an interleaved cell: its first and last unit)
+  uint32_t first = 0,
+           last = 0; // sectors of the cell (an interleaved cell: its first and last unit)
   unsigned block_mode = 0, block_type = 0;
   bool interleaved = false;
   std::vector<uint32_t> blocks; // every block of the cell's VOBUs, in order
@@ -58,8 +59,8 @@ public:
   // of angle a are `blocks + a - 1` blocks long, so units differ in size.
   // Not interleaved: each cell is `units * vobus` VOBUs. Returns the index
   // of its first cell.
-  size_t add_angle_block(uint16_t vob_id, uint8_t first_cell_id, int angles, int units,
-                         int vobus, int blocks = 3, bool interleaved = true,
+  size_t add_angle_block(uint16_t vob_id, uint8_t first_cell_id, int angles, int units, int vobus,
+                         int blocks = 3, bool interleaved = true,
                          IlvuLinks links = IlvuLinks::next_address);
 
   const std::vector<LaidCell> &cells() const { return cells_; }
@@ -111,6 +112,9 @@ struct TitleDisc {
 
   // The image; `vob_block` receives the first block of VTS_01_1.VOB.
   std::vector<uint8_t> image(uint32_t *vob_block = nullptr) const;
+  // The files (both information files with their backups, the title
+  // objects) added to an image of the caller's.
+  void add_to(UdfImage &img) const;
   // The information files alone.
   IfoCanvas title_set_ifo() const;
   IfoCanvas manager_ifo() const;
