@@ -22,6 +22,7 @@
 #include "support/ifo_mgr_builder.hpp"
 #include "support/nav_packet.hpp"
 #include "support/temp_dir.hpp"
+#include "support/title_disc.hpp"
 #include "support/udf_image.hpp"
 
 using namespace zuru_test;
@@ -336,6 +337,19 @@ int main(int argc, char **argv) {
     UdfImage img = compact_image();
     audio.add_to(img);
     write("image/audio-small.img", circular(img.build()));
+  }
+  {
+    // A title with a three-angle interleaved block between plain cells:
+    // navigation packs with unit and angle addresses for the title reader.
+    TitleDisc t;
+    t.layout.add_cell(1, 1, 1, 2);
+    t.layout.add_angle_block(1, 2, 3, 2, 1, 2);
+    t.layout.add_cell(1, 5, 1, 2);
+    t.pgcs = {PgcSpec{{0, 1, 2, 3, 4}, {1, 2, 5}}};
+    t.titles = {TitleSpec{3, {Ptt{1, 1}, Ptt{1, 2}, Ptt{1, 3}}}};
+    UdfImage img = compact_image();
+    t.add_to(img);
+    write("image/video-angles.img", circular(img.build()));
   }
 
   // ---- ifo: the first byte picks the file (see fuzz_ifo.cpp)
