@@ -106,6 +106,35 @@ TEST(ReaderAngles, InterleavedCellCountsItsShareOfTheBlock) {
   EXPECT_EQ(zuru_test::read_all(r.get()).bytes.size(), c.blocks.size() * 2048);
 }
 
+TEST(ReaderAngles, SelectionKeepsOneCellPerBlock) {
+  // Cells by (block mode, block type): plain, a block of 3, a block of 2
+  // straight after it, a block cut short (first, middle, then plain).
+  const uint8_t modes[][2] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {1, 1}, {3, 1},
+                              {1, 1}, {2, 1}, {0, 0}};
+  std::vector<zuru::reader::CellRef> cells;
+  for (uint32_t i = 0; i < 9; ++i) {
+    zuru::reader::CellRef c;
+    c.title_set = 1;
+    c.first_sector = 10 * i;
+    c.last_sector = 10 * i + 9;
+    c.block_mode = modes[i][0];
+    c.block_type = modes[i][1];
+    cells.push_back(c);
+  }
+  const struct {
+    int angle;
+    std::vector<uint32_t> firsts;
+  } cases[] = {{1, {0, 10, 40, 60, 80}}, {2, {0, 20, 50, 70, 80}}, {3, {0, 30, 40, 60, 80}}};
+  for (const auto &k : cases) {
+    Plan p;
+    ASSERT_TRUE(zuru::reader::select_cells(cells.data(), cells.size(), k.angle, &p));
+    std::vector<uint32_t> firsts;
+    for (size_t i = 0; i < p.size(); ++i)
+      firsts.push_back(p[i].first);
+    EXPECT_EQ(firsts, k.firsts) << "angle " << k.angle;
+  }
+}
+
 // ---- Unreadable blocks ------------------------------------------------------
 
 // Block `k` of VOBU `v` of cell `cell` (VOBUs of 4 blocks in plain_cells).
