@@ -16,5 +16,6 @@
 #include "dump.h"
 #include "catalog.h"
 #include "vm.h"
+#include "reader.h"
 
 #endif

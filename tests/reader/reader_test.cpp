@@ -109,8 +109,8 @@ TEST(ReaderAngles, InterleavedCellCountsItsShareOfTheBlock) {
 TEST(ReaderAngles, SelectionKeepsOneCellPerBlock) {
   // Cells by (block mode, block type): plain, a block of 3, a block of 2
   // straight after it, a block cut short (first, middle, then plain).
-  const uint8_t modes[][2] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {1, 1}, {3, 1},
-                              {1, 1}, {2, 1}, {0, 0}};
+  const uint8_t modes[][2] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {1, 1},
+                              {3, 1}, {1, 1}, {2, 1}, {0, 0}};
   std::vector<zuru::reader::CellRef> cells;
   for (uint32_t i = 0; i < 9; ++i) {
     zuru::reader::CellRef c;

@@ -1,2 +1,3 @@
 zuru_test(reader_test
-  ${CMAKE_CURRENT_LIST_DIR}/reader_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/reader_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/title_test.cpp)

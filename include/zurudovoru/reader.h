@@ -1,0 +1,131 @@
+/*
+ * The title reader: the blocks of a title, or of a DVD-Audio track, in the
+ * order a player plays them.
+ *
+ * Open a reader on a title of a catalogue (catalog.h) with an angle and a
+ * range of chapters, then call zurudovoru_reader_read until it returns 0.
+ * A title plays its program chains' cells in chain order, which need not
+ * be disc order, across every chain its chapters name. Of an angle block
+ * only the chosen angle's cell is read; in an interleaved block, where the
+ * angles' cells are cut into interleaved units standing one after the
+ * other, only the units of that angle are read, found through the
+ * navigation pack of each VOBU as a player finds them. The output is the
+ * angle's VOBUs and nothing else.
+ *
+ * A block that cannot be read stops the reader: the read returns the
+ * blocks before it, then minus ZURUDOVORU_IO, and
+ * zurudovoru_reader_error_block names it. With skipping on, the block is
+ * tried again as many times as the retries allow, then the reader carries
+ * on at the next VOBU it can read (from the title set's VOBU map, else the
+ * next navigation pack; on DVD-Audio at the next block) and records the
+ * range it left out.
+ *
+ * Reads go straight into the caller's buffer, many blocks per call where
+ * the order allows; nothing is allocated per block. Block numbers count
+ * 2048-byte blocks from the start of a title set's objects (VTS_nn_1.VOB,
+ * or ATS_nn_1.AOB, and the parts after it).
+ *
+ * Handles are opaque and read through accessors. A reader uses its disc:
+ * close the reader before the disc. The catalogue may be closed as soon as
+ * the open returned.
+ */
+#ifndef ZURUDOVORU_READER_H
+#define ZURUDOVORU_READER_H
+
+#include <stdint.h>
+
+#include "catalog.h"
+#include "disc.h"
+#include "version.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Statuses of the reader beyond those of zurudovoru_status_t. */
+enum {
+  ZURUDOVORU_NO_SUCH_TITLE = 16,   /* the catalogue has no such title or audio title */
+  ZURUDOVORU_NO_SUCH_ANGLE = 17,   /* the title has fewer angles */
+  ZURUDOVORU_NO_SUCH_CHAPTER = 18, /* the title has fewer chapters, or first > last */
+  ZURUDOVORU_NO_SUCH_TRACK = 19    /* the audio title has fewer tracks */
+};
+
+/* Largest number of further attempts at an unreadable block. */
+#define ZURUDOVORU_READER_MAX_RETRIES 16
+
+typedef struct zurudovoru_reader_options_s zurudovoru_reader_options_t;
+typedef struct zurudovoru_reader_s zurudovoru_reader_t;
+
+/* ---- Options ----------------------------------------------------------- */
+
+/* Angle 1, every chapter, no skipping, no retries. Null when memory runs
+ * out. Release with zurudovoru_reader_options_free. */
+ZURU_API zurudovoru_reader_options_t *zurudovoru_reader_options_new(void);
+ZURU_API void zurudovoru_reader_options_free(zurudovoru_reader_options_t *o);
+/* Each returns a status: ZURUDOVORU_INVALID_ARGUMENT for a null handle or
+ * a value out of range (the option is then unchanged). */
+ZURU_API int zurudovoru_reader_options_set_angle(zurudovoru_reader_options_t *o, int angle);
+/* Chapters first to last, 1-based and inclusive; 0 and 0 for all. */
+ZURU_API int zurudovoru_reader_options_set_chapters(zurudovoru_reader_options_t *o, int first,
+                                                    int last);
+ZURU_API int zurudovoru_reader_options_set_skip_errors(zurudovoru_reader_options_t *o, int skip);
+/* 0 to ZURUDOVORU_READER_MAX_RETRIES further attempts per unreadable block. */
+ZURU_API int zurudovoru_reader_options_set_retries(zurudovoru_reader_options_t *o, int retries);
+
+/* ---- Opening ----------------------------------------------------------- */
+
+/*
+ * A reader on DVD-Video title `title` (1-based, as the catalogue numbers
+ * it) of `disc`, whose catalogue is `cat`. Options may be null (the
+ * defaults). On ZURUDOVORU_OK *out receives the reader; on any other
+ * status *out is null.
+ */
+ZURU_API int zurudovoru_reader_open_title(dvd_disc_t *disc, const zurudovoru_catalog_t *cat,
+                                          int title, const zurudovoru_reader_options_t *o,
+                                          zurudovoru_reader_t **out);
+/*
+ * A reader on track `track` (1-based) of the audio title at position
+ * `audio_title` (1-based) of the catalogue's audio titles. The disc must
+ * have been opened as DVD-Audio (DVDOpenAudio). Angles and chapters are
+ * ignored.
+ */
+ZURU_API int zurudovoru_reader_open_track(dvd_disc_t *disc, const zurudovoru_catalog_t *cat,
+                                          int audio_title, int track,
+                                          const zurudovoru_reader_options_t *o,
+                                          zurudovoru_reader_t **out);
+ZURU_API void zurudovoru_reader_close(zurudovoru_reader_t *r);
+
+/* ---- Reading ----------------------------------------------------------- */
+
+/*
+ * Reads up to max_blocks blocks into buffer (max_blocks * 2048 bytes).
+ * Returns the number read, 0 at the end, or minus a status: ZURUDOVORU_IO
+ * for an unreadable block (skipping off), ZURUDOVORU_NO_MEMORY,
+ * ZURUDOVORU_INVALID_ARGUMENT. After an error every later call returns it
+ * again.
+ */
+ZURU_API int32_t zurudovoru_reader_read(zurudovoru_reader_t *r, void *buffer, int32_t max_blocks);
+
+/* Blocks handed out so far. */
+ZURU_API uint64_t zurudovoru_reader_blocks_read(const zurudovoru_reader_t *r);
+/* Blocks the reader expects to hand out: exact outside interleaved blocks,
+ * an estimate inside them (the cell's share of the block). For progress. */
+ZURU_API uint64_t zurudovoru_reader_estimated_blocks(const zurudovoru_reader_t *r);
+/* The unreadable block that stopped the reader and its title set; -1 and
+ * 0 while none did. */
+ZURU_API int64_t zurudovoru_reader_error_block(const zurudovoru_reader_t *r);
+ZURU_API int zurudovoru_reader_error_title_set(const zurudovoru_reader_t *r);
+
+/* Ranges left out because they could not be read (skipping on), in the
+ * order met; adjacent ones are merged. */
+ZURU_API int zurudovoru_reader_skipped_count(const zurudovoru_reader_t *r);
+/* Range i: its title set and first and last block. A status. */
+ZURU_API int zurudovoru_reader_skipped_range(const zurudovoru_reader_t *r, int i, int *title_set,
+                                             uint32_t *first, uint32_t *last);
+ZURU_API uint64_t zurudovoru_reader_skipped_blocks(const zurudovoru_reader_t *r);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,17 @@
+// Plans from the catalogue: the cells a title plays for an angle and a
+// range of chapters, and the stretch of an audio track.
+#pragma once
+
+#include "catalog/model.hpp"
+#include "reader/plan.hpp"
+
+namespace zuru::reader {
+
+// A status: kOk, kNoMemory, or one of the public NO_SUCH_* statuses.
+// first_chapter and last_chapter are 1-based; 0 and 0 take every chapter.
+int plan_title(const catalog::Title &title, int angle, int first_chapter, int last_chapter,
+               Plan *out);
+// Track `track` (1-based) of audio title `at` (0-based in the model).
+int plan_track(const catalog::Model &model, size_t at, int track, Plan *out);
+
+} // namespace zuru::reader

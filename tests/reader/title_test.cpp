@@ -1,0 +1,203 @@
+// The reader's C API on catalogue titles: playback order across chains,
+// chapter ranges, angles by number, DVD-Audio tracks, and its refusals.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "reader_fixture.hpp"
+#include "support/audio_disc.hpp"
+#include "support/disc_tree.hpp"
+#include "support/temp_dir.hpp"
+#include "zurudovoru/catalog.h"
+#include "zurudovoru/reader.h"
+
+namespace {
+
+using zuru_test::PgcSpec;
+using zuru_test::Ptt;
+using zuru_test::StreamDisc;
+using zuru_test::TitleDisc;
+using zuru_test::TitleSpec;
+using zuru_test::VobLayout;
+
+struct Catalogued {
+  explicit Catalogued(const TitleDisc &t) : disc(t) {
+    EXPECT_EQ(zurudovoru_catalog_open(disc.disc, &cat), ZURUDOVORU_OK);
+  }
+  ~Catalogued() { zurudovoru_catalog_close(cat); }
+  StreamDisc disc;
+  zurudovoru_catalog_t *cat = nullptr;
+};
+
+// Reads title `title` with the given angle and chapters; the status of the
+// open, and the bytes.
+int read_title(const Catalogued &c, int title, int angle, int first, int last,
+               std::vector<uint8_t> *bytes) {
+  zurudovoru_reader_options_t *o = zurudovoru_reader_options_new();
+  EXPECT_EQ(zurudovoru_reader_options_set_angle(o, angle), ZURUDOVORU_OK);
+  EXPECT_EQ(zurudovoru_reader_options_set_chapters(o, first, last), ZURUDOVORU_OK);
+  zurudovoru_reader_t *r = nullptr;
+  int st = zurudovoru_reader_open_title(c.disc.disc, c.cat, title, o, &r);
+  zurudovoru_reader_options_free(o);
+  if (st != ZURUDOVORU_OK) {
+    EXPECT_EQ(r, nullptr);
+    return st;
+  }
+  std::vector<uint8_t> buf(100 * 2048);
+  for (int32_t n; (n = zurudovoru_reader_read(r, buf.data(), 100)) > 0;)
+    bytes->insert(bytes->end(), buf.begin(), buf.begin() + n * 2048);
+  EXPECT_EQ(zurudovoru_reader_skipped_count(r), 0);
+  zurudovoru_reader_close(r);
+  return st;
+}
+
+// Cells 0-4 of 2 VOBUs each. Title 1 plays them 3, 1, 4 in one chain (a
+// chapter per cell); title 2 has chapters in two chains: chain 2 plays 0
+// and 2 (a chapter each), chain 3 plays 4.
+TitleDisc two_titles() {
+  TitleDisc t;
+  for (uint8_t c = 1; c <= 5; ++c)
+    t.layout.add_cell(1, c, 2);
+  t.pgcs = {PgcSpec{{3, 1, 4}, {1, 2, 3}}, PgcSpec{{0, 2}, {1, 2}}, PgcSpec{{4}, {1}}};
+  t.titles = {TitleSpec{1, {Ptt{1, 1}, Ptt{1, 2}, Ptt{1, 3}}},
+              TitleSpec{1, {Ptt{2, 1}, Ptt{2, 2}, Ptt{3, 1}}}};
+  return t;
+}
+
+TEST(ReaderTitles, PlaybackOrderAndChapterRanges) {
+  Catalogued c(two_titles());
+  ASSERT_NE(c.cat, nullptr);
+  struct Case {
+    int title, first, last;
+    std::vector<size_t> cells;
+  } cases[] = {
+      {1, 0, 0, {3, 1, 4}}, {1, 2, 3, {1, 4}}, {1, 1, 1, {3}},
+      {2, 0, 0, {0, 2, 4}}, {2, 2, 3, {2, 4}}, {2, 3, 3, {4}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE("title " + std::to_string(k.title) + " chapters " + std::to_string(k.first) + "-" +
+                 std::to_string(k.last));
+    std::vector<uint8_t> got;
+    ASSERT_EQ(read_title(c, k.title, 1, k.first, k.last, &got), ZURUDOVORU_OK);
+    EXPECT_TRUE(got == VobLayout::pick(c.disc.vob, c.disc.blocks(k.cells)));
+  }
+}
+
+TEST(ReaderTitles, AnglesOfAnInterleavedTitle) {
+  TitleDisc t;
+  t.layout.add_cell(1, 1, 2);
+  t.layout.add_angle_block(1, 2, 3, 3, 2);
+  t.layout.add_cell(1, 5, 2);
+  t.pgcs = {PgcSpec{{0, 1, 2, 3, 4}, {1, 2, 5}}};
+  t.titles = {TitleSpec{3, {Ptt{1, 1}, Ptt{1, 2}, Ptt{1, 3}}}};
+  Catalogued c(t);
+  ASSERT_NE(c.cat, nullptr);
+  for (int angle = 1; angle <= 3; ++angle) {
+    SCOPED_TRACE("angle " + std::to_string(angle));
+    std::vector<uint8_t> got;
+    ASSERT_EQ(read_title(c, 1, angle, 0, 0, &got), ZURUDOVORU_OK);
+    EXPECT_TRUE(got == VobLayout::pick(c.disc.vob, c.disc.blocks({0, 1, 2, 3, 4}, angle)));
+    // Chapter 2 is the angle block alone.
+    got.clear();
+    ASSERT_EQ(read_title(c, 1, angle, 2, 2, &got), ZURUDOVORU_OK);
+    EXPECT_TRUE(got == VobLayout::pick(c.disc.vob, c.disc.blocks({1, 2, 3}, angle)));
+  }
+  std::vector<uint8_t> unused;
+  EXPECT_EQ(read_title(c, 1, 4, 0, 0, &unused), ZURUDOVORU_NO_SUCH_ANGLE);
+}
+
+TEST(ReaderTitles, RefusalsAndArguments) {
+  Catalogued c(two_titles());
+  std::vector<uint8_t> unused;
+  EXPECT_EQ(read_title(c, 3, 1, 0, 0, &unused), ZURUDOVORU_NO_SUCH_TITLE);
+  EXPECT_EQ(read_title(c, 0, 1, 0, 0, &unused), ZURUDOVORU_NO_SUCH_TITLE);
+  EXPECT_EQ(read_title(c, 1, 1, 2, 4, &unused), ZURUDOVORU_NO_SUCH_CHAPTER);
+  zurudovoru_reader_t *r = reinterpret_cast<zurudovoru_reader_t *>(1);
+  EXPECT_EQ(zurudovoru_reader_open_title(nullptr, c.cat, 1, nullptr, &r),
+            ZURUDOVORU_INVALID_ARGUMENT);
+  EXPECT_EQ(r, nullptr);
+  zurudovoru_reader_options_t *o = zurudovoru_reader_options_new();
+  EXPECT_EQ(zurudovoru_reader_options_set_chapters(o, 3, 2), ZURUDOVORU_INVALID_ARGUMENT);
+  EXPECT_EQ(zurudovoru_reader_options_set_chapters(o, 0, 2), ZURUDOVORU_INVALID_ARGUMENT);
+  EXPECT_EQ(zurudovoru_reader_options_set_angle(o, 10), ZURUDOVORU_INVALID_ARGUMENT);
+  EXPECT_EQ(zurudovoru_reader_options_set_retries(o, ZURUDOVORU_READER_MAX_RETRIES + 1),
+            ZURUDOVORU_INVALID_ARGUMENT);
+  zurudovoru_reader_options_free(o);
+  EXPECT_EQ(zurudovoru_reader_read(nullptr, nullptr, 1), -ZURUDOVORU_INVALID_ARGUMENT);
+  EXPECT_EQ(zurudovoru_reader_error_block(nullptr), -1);
+  zurudovoru_reader_close(nullptr);
+}
+
+TEST(ReaderTitles, SkippedRangesThroughTheApi) {
+  Catalogued c(two_titles());
+  const uint32_t bad = c.disc.spec.layout.cells()[1].first + 1;
+  c.disc.bad(bad);
+  zurudovoru_reader_options_t *o = zurudovoru_reader_options_new();
+  zurudovoru_reader_options_set_skip_errors(o, 1);
+  zurudovoru_reader_t *r = nullptr;
+  ASSERT_EQ(zurudovoru_reader_open_title(c.disc.disc, c.cat, 1, o, &r), ZURUDOVORU_OK);
+  zurudovoru_reader_options_free(o);
+  std::vector<uint8_t> buf(64 * 2048);
+  while (zurudovoru_reader_read(r, buf.data(), 64) > 0) {
+  }
+  ASSERT_EQ(zurudovoru_reader_skipped_count(r), 1);
+  int set = 0;
+  uint32_t first = 0, last = 0;
+  ASSERT_EQ(zurudovoru_reader_skipped_range(r, 0, &set, &first, &last), ZURUDOVORU_OK);
+  EXPECT_EQ(set, 1);
+  EXPECT_EQ(first, bad);
+  EXPECT_EQ(last, bad + 2); // the rest of the cell's first VOBU
+  EXPECT_EQ(zurudovoru_reader_skipped_blocks(r), 3u);
+  EXPECT_EQ(zurudovoru_reader_skipped_range(r, 1, &set, &first, &last),
+            ZURUDOVORU_INVALID_ARGUMENT);
+  EXPECT_EQ(zurudovoru_reader_blocks_read(r), 3u * 8 - 3);
+  zurudovoru_reader_close(r);
+}
+
+TEST(ReaderTracks, EachTrackIsItsStretchOfTheAudioObjects) {
+  const zuru_test::AudioDisc fixture = zuru_test::AudioDisc::small();
+  zuru_test::DiscTree tree(zuru_test::TreeLayout::upper, true);
+  fixture.write_tree(tree);
+  dvd_disc_t *disc = DVDOpenAudio(nullptr, nullptr, tree.root().c_str());
+  ASSERT_NE(disc, nullptr);
+  zurudovoru_catalog_t *cat = nullptr;
+  ASSERT_EQ(zurudovoru_catalog_open(disc, &cat), ZURUDOVORU_OK);
+  auto objects = [&](int set) {
+    std::vector<uint8_t> all;
+    for (int part = 1; part <= 9; ++part) {
+      std::vector<uint8_t> p = zuru_test::read_file(
+          tree.dir.at(tree.folder() + "/" + tree.on_disk(tree.part_name(set, part))));
+      if (p.empty())
+        break;
+      all.insert(all.end(), p.begin(), p.end());
+    }
+    return all;
+  };
+  struct Case {
+    int audio_title, track, set;
+    uint32_t first, last;
+  } cases[] = {{1, 1, 1, 0, 1}, {1, 2, 1, 2, 3}, {2, 1, 1, 4, 4},
+               {3, 1, 2, 0, 0}, {3, 2, 2, 1, 2}, {3, 3, 2, 3, 3}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE("audio title " + std::to_string(k.audio_title) + " track " +
+                 std::to_string(k.track));
+    zurudovoru_reader_t *r = nullptr;
+    ASSERT_EQ(zurudovoru_reader_open_track(disc, cat, k.audio_title, k.track, nullptr, &r),
+              ZURUDOVORU_OK);
+    std::vector<uint8_t> got, buf(16 * 2048);
+    for (int32_t n; (n = zurudovoru_reader_read(r, buf.data(), 16)) > 0;)
+      got.insert(got.end(), buf.begin(), buf.begin() + n * 2048);
+    std::vector<uint8_t> all = objects(k.set);
+    ASSERT_GE(all.size(), size_t{k.last + 1} * 2048);
+    EXPECT_TRUE(got == std::vector<uint8_t>(all.begin() + k.first * 2048,
+                                            all.begin() + (k.last + 1) * 2048));
+    zurudovoru_reader_close(r);
+  }
+  zurudovoru_reader_t *r = nullptr;
+  EXPECT_EQ(zurudovoru_reader_open_track(disc, cat, 1, 3, nullptr, &r), ZURUDOVORU_NO_SUCH_TRACK);
+  EXPECT_EQ(zurudovoru_reader_open_track(disc, cat, 4, 1, nullptr, &r), ZURUDOVORU_NO_SUCH_TITLE);
+  zurudovoru_catalog_close(cat);
+  DVDClose(disc);
+}
+
+} // namespace
