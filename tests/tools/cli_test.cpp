@@ -18,58 +18,9 @@
 #include "support/catalog_disc.hpp"
 #include "support/disc_tree.hpp"
 #include "support/temp_dir.hpp"
+#include "run_cli.hpp"
 
 namespace {
-
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-// Runs the inspector with `args`, capturing both streams.
-Result run(std::vector<std::string> args) {
-  args.insert(args.begin(), ZURU_CLI_PATH);
-  int out[2], err[2];
-  if (::pipe(out) != 0 || ::pipe(err) != 0)
-    return {};
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    ::close(out[0]);
-    ::close(err[0]);
-    std::vector<char *> argv;
-    for (auto &a : args)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  Result r;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  int open_fds = 2;
-  char buf[4096];
-  while (open_fds > 0 && ::poll(fds, 2, 30000) > 0) {
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
-        continue;
-      ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-      if (n <= 0) {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_fds;
-      } else {
-        (i == 0 ? r.out : r.err).append(buf, static_cast<size_t>(n));
-      }
-    }
-  }
-  int st = 0;
-  ::waitpid(pid, &st, 0);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
 
 const std::string kIso = zuru_test::sample_path("sample.iso");
 const std::string kTree = zuru_test::sample_path("sample");
@@ -155,7 +106,7 @@ TEST(Cli, CopyWritesTheTitleWithProgressInBothModes) {
     EXPECT_EQ(copied, vob);
     if (std::string(style) == "lines") {
       EXPECT_NE(r.err.find("copied 0 of"), std::string::npos) << r.err;
-      EXPECT_NE(r.err.find("(100%)"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("(100%, 1.4 MB)"), std::string::npos) << r.err;
       EXPECT_EQ(r.err.find('\r'), std::string::npos);
     } else {
       EXPECT_NE(r.err.find('\r'), std::string::npos);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "inspect.hpp"
-#include "progress.hpp"
 
 namespace inspector {
 
@@ -157,74 +156,6 @@ int cmd_nav(const std::string &path, int title, long limit, bool summary) {
       lbn += ea + 1;
     }
   }
-  return 0;
-}
-
-int cmd_copy(const std::string &path, int title, const std::string &out, ProgressStyle style) {
-  zurudovoru::Disc disc = open_disc(path);
-  TitleCells tc = title_cells(disc, title);
-  zurudovoru::File vob = zurudovoru::File::open(disc, tc.title_set, DVD_DOMAIN_TITLE_VOBS);
-  char name[32];
-  std::snprintf(name, sizeof name, "VTS_%02d_1.VOB", tc.title_set);
-  if (!vob)
-    throw Failure{std::string(name) + ": the title's video objects cannot be opened"};
-  uint64_t total = 0;
-  for (const auto &cell : tc.cells)
-    if (cell.second >= cell.first)
-      total += uint64_t{cell.second} - cell.first + 1;
-
-  // Written under a temporary name and renamed only when complete, so that
-  // a failed copy never leaves a file that looks whole.
-  std::string part = out + ".part";
-  int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0)
-    throw Failure{part + ": " + std::strerror(errno)};
-  auto fail = [&](const std::string &why) {
-    ::close(fd);
-    ::unlink(part.c_str());
-    throw Failure{why};
-  };
-  Progress progress(stderr, style, total);
-  constexpr int32_t kChunk = 512;
-  std::vector<unsigned char> buf(static_cast<size_t>(kChunk) * DVD_BLOCK_LEN);
-  uint64_t done = 0;
-  progress.update(0);
-  for (const auto &cell : tc.cells) {
-    for (uint64_t b = cell.first; b <= cell.second;) {
-      int32_t n = static_cast<int32_t>(std::min<uint64_t>(kChunk, uint64_t{cell.second} - b + 1));
-      int32_t got = b > INT32_MAX ? -1 : QuillonBlocks(vob, static_cast<int32_t>(b), n, buf.data());
-      if (got != n) {
-        progress.finish(false);
-        fail(std::string(name) + ": read error at block " +
-             std::to_string(b + (got > 0 ? static_cast<uint64_t>(got) : 0)) + " (copy of title " +
-             std::to_string(title) + " stopped; nothing written to " + out + ")");
-      }
-      size_t len = static_cast<size_t>(n) * DVD_BLOCK_LEN;
-      for (size_t w = 0; w < len;) {
-        ssize_t k = ::write(fd, buf.data() + w, len - w);
-        if (k < 0 && errno == EINTR)
-          continue;
-        if (k <= 0) {
-          progress.finish(false);
-          fail(part + ": " + std::strerror(errno));
-        }
-        w += static_cast<size_t>(k);
-      }
-      b += static_cast<uint64_t>(n);
-      done += static_cast<uint64_t>(n);
-      progress.update(done);
-    }
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    ::unlink(part.c_str());
-    throw Failure{part + ": " + std::strerror(errno)};
-  }
-  if (::rename(part.c_str(), out.c_str()) != 0) {
-    int e = errno;
-    ::unlink(part.c_str());
-    throw Failure{out + ": " + std::strerror(e)};
-  }
-  progress.finish(true);
   return 0;
 }
 

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "progress.hpp"
 
 namespace inspector {
 
@@ -15,6 +14,5 @@ int cmd_id(const std::string &path);
 // holding that title.
 int cmd_dump(const std::string &path, int title_set, int title);
 int cmd_nav(const std::string &path, int title, long limit, bool summary);
-int cmd_copy(const std::string &path, int title, const std::string &out, ProgressStyle style);
 
 } // namespace inspector

@@ -3,14 +3,15 @@
 //   zurudovoru [info] [DISC] [--title N] [--json]  what is on the disc
 //   zurudovoru dump DISC [--title-set N | --title N] the information-file dumps
 //   zurudovoru nav DISC --title N           the navigation packs of a title
-//   zurudovoru copy DISC --title N -o FILE  the title's cells to a file
+//   zurudovoru copy DISC --title N -o OUT   a title in playback order
 //   zurudovoru id DISC                      the disc identifier
 //   zurudovoru commands DISC [--title-set N] every navigation command
 //   zurudovoru play DISC [--press N]...     what a player plays first, step by step
 //   zurudovoru map DISC [-o FILE.svg]       an SVG of where everything lies
 //   zurudovoru graph DISC [--format dot|svg] [-o FILE]  the navigation graph
 //
-// Exit status: 0 success, 1 a disc or file problem, 2 a usage error.
+// Exit status: 0 success, 1 a disc or file problem, 2 a usage error, 3 a
+// copy that left out unreadable blocks.
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,7 @@
 #include <CLI/CLI.hpp>
 
 #include "commands.hpp"
+#include "copy.hpp"
 #include "inspect.hpp"
 #include "vm_commands.hpp"
 #include "pictures.hpp"
@@ -86,15 +88,9 @@ int main(int argc, char **argv) {
   nav->add_option("--limit", limit, "Stop after K VOBUs")->check(CLI::NonNegativeNumber);
   nav->add_flag("--summary", summary, "One line per VOBU instead of the packet dumps");
 
-  std::string out;
-  std::string progress = "auto";
-  auto *copy = app.add_subcommand("copy", "Copy a title's cells, block by block, to a file");
-  copy->add_option("disc", disc, "Disc image, drive or directory")->required();
-  copy->add_option("--title", title, "Title number (1-based)")->required()->check(
-      in_range("title", 1, 99));
-  copy->add_option("-o,--output", out, "Output file")->required();
-  copy->add_option("--progress", progress, "Progress display: auto, bar, lines or none")
-      ->check(CLI::IsMember({"auto", "bar", "lines", "none"}));
+  inspector::CopyArgs copy_args;
+  auto *copy = inspector::add_copy_command(app, copy_args);
+  copy->get_option("--title")->check(in_range("title", 1, 99));
 
   auto *id = app.add_subcommand("id", "Print the disc identifier in hexadecimal");
   id->add_option("disc", disc, "Disc image, drive or directory")->required();
@@ -118,6 +114,7 @@ int main(int argc, char **argv) {
   play->add_option("--steps", play_steps, "At most N steps (default 10000)")
       ->check(in_range("step limit", 1, 1000000));
   play->add_flag("--json", json, "One JSON document (schema zurudovoru-play/1)");
+  std::string out; // map and graph
   auto *map = app.add_subcommand("map", "An SVG of the disc's sectors: files, title sets and "
                                         "cells, to scale");
   map->add_option("disc", disc, "Disc image, drive or directory")->required();
@@ -144,14 +141,8 @@ int main(int argc, char **argv) {
       return inspector::cmd_dump(disc, title_set, title);
     if (*nav)
       return inspector::cmd_nav(disc, title, limit, summary);
-    if (*copy) {
-      inspector::ProgressStyle style = inspector::ProgressStyle::Lines;
-      if (progress == "bar" || (progress == "auto" && ::isatty(STDERR_FILENO)))
-        style = inspector::ProgressStyle::Bar;
-      else if (progress == "none")
-        style = inspector::ProgressStyle::None;
-      return inspector::cmd_copy(disc, title, out, style);
-    }
+    if (*copy)
+      return inspector::cmd_copy(copy_args);
     if (*id)
       return inspector::cmd_id(disc);
     if (*commands)

@@ -40,27 +40,42 @@ void Progress::update(uint64_t done_blocks) {
   }
 }
 
+std::string Progress::bytes_text(uint64_t blocks) {
+  double b = static_cast<double>(blocks) * kBlockBytes;
+  char buf[32];
+  if (b >= 1e9)
+    std::snprintf(buf, sizeof buf, "%.2f GB", b / 1e9);
+  else
+    std::snprintf(buf, sizeof buf, "%.1f MB", b / 1e6);
+  return buf;
+}
+
 void Progress::draw(uint64_t done, bool final) {
   double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  double pct = total_ == 0 ? 100.0 : 100.0 * static_cast<double>(done) / static_cast<double>(total_);
+  // The total may be an estimate (interleaved angles): never past 100%.
+  uint64_t total = done > total_ ? done : total_;
+  if (final)
+    total = done;
+  double pct = total == 0 ? 100.0 : 100.0 * static_cast<double>(done) / static_cast<double>(total);
   double mbps = elapsed > 0 ? static_cast<double>(done) * kBlockBytes / 1e6 / elapsed : 0.0;
   double left = (done > 0 && elapsed > 0)
-                    ? elapsed * static_cast<double>(total_ - done) / static_cast<double>(done)
+                    ? elapsed * static_cast<double>(total - done) / static_cast<double>(done)
                     : -1;
   if (style_ == ProgressStyle::Bar) {
     const int width = 30;
     int fill = static_cast<int>(pct / 100.0 * width);
     std::string bar(static_cast<size_t>(fill), '#');
     bar.append(static_cast<size_t>(width - fill), ' ');
-    std::fprintf(out_, "\r[%s] %5.1f%%  %7.2f MB/s  %s left", bar.c_str(), pct, mbps,
+    std::fprintf(out_, "\r[%s] %5.1f%%  %s of %s  %7.2f MB/s  %s left", bar.c_str(), pct,
+                 bytes_text(done).c_str(), bytes_text(total).c_str(), mbps,
                  clock_text(left).c_str());
     if (final)
       std::fputc('\n', out_);
   } else {
-    std::fprintf(out_, "copied %llu of %llu blocks (%.0f%%), %.2f MB/s, %s left\n",
-                 static_cast<unsigned long long>(done), static_cast<unsigned long long>(total_),
-                 pct, mbps, clock_text(left).c_str());
+    std::fprintf(out_, "copied %llu of %llu blocks (%.0f%%, %s), %.2f MB/s, %s left\n",
+                 static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
+                 pct, bytes_text(done).c_str(), mbps, clock_text(left).c_str());
   }
   std::fflush(out_);
 }

@@ -1,10 +1,11 @@
 // Progress of a long copy: a bar redrawn in place on a terminal (percent,
-// MB/s, time left), plain lines otherwise (one per tenth of the work).
+// bytes, MB/s, time left), plain lines otherwise (one per tenth of the work).
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace inspector {
 
@@ -18,6 +19,7 @@ public:
 
 private:
   void draw(uint64_t done, bool final);
+  static std::string bytes_text(uint64_t blocks);
   FILE *out_;
   ProgressStyle style_;
   uint64_t total_;

@@ -1,0 +1,394 @@
+#include "copy.hpp"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "inspect.hpp"
+#include "progress.hpp"
+#include "zurudovoru/catalog.h"
+#include "zurudovoru/reader.h"
+
+namespace inspector {
+
+namespace {
+
+std::string errno_text(int e) { return std::strerror(e); }
+
+// Where the copy goes. A regular file (or a new name) is written as
+// NAME.part beside it, synced and renamed over NAME only when complete, so
+// that a failed copy leaves nothing that looks whole. Anything else that
+// exists (a device, a FIFO, a socket, standard output) is written in place
+// and never removed or renamed over. A symbolic link is followed: the link
+// stays and its target is what gets written or replaced.
+class Output {
+public:
+  Output(const std::string &out, bool force, const std::string &disc)
+      : shown_(out == "-" ? "standard output" : out) {
+    if (out == "-") {
+      if (::isatty(STDOUT_FILENO))
+        throw Failure{"refusing to write a title to a terminal; redirect standard output or "
+                      "give -o FILE"};
+      fd_ = STDOUT_FILENO;
+      in_place_ = true;
+      own_fd_ = false;
+      return;
+    }
+    struct stat st;
+    if (::stat(out.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode))
+        throw Failure{out + ": is a directory"};
+      if (same_file(st, disc))
+        throw Failure{out + ": is the disc being copied"};
+      if (!S_ISREG(st.st_mode)) {
+        // Opened through the name as it is (links followed), written in place.
+        fd_ = ::open(out.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd_ < 0)
+          throw Failure{out + ": " + errno_text(errno)};
+        in_place_ = true;
+        if (::isatty(fd_)) {
+          ::close(fd_);
+          fd_ = -1;
+          done_ = true;
+          throw Failure{out + ": refusing to write a title to a terminal"};
+        }
+        return;
+      }
+      if (!force)
+        throw Failure{out + ": exists (use --force to replace it)"};
+      target_ = resolve(out);
+      mode_ = st.st_mode & 07777;
+    } else if (errno == ENOENT) {
+      target_ = resolve(out); // a dangling link: its target is created
+    } else {
+      throw Failure{out + ": " + errno_text(errno)};
+    }
+    part_ = target_ + ".part";
+    struct stat pst;
+    if (::lstat(part_.c_str(), &pst) == 0 && !S_ISREG(pst.st_mode))
+      throw Failure{part_ + ": exists and is not a regular file; not touching it"};
+    fd_ = ::open(part_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd_ < 0)
+      throw Failure{part_ + ": " + errno_text(errno)};
+    if (::fstat(fd_, &pst) != 0 || !S_ISREG(pst.st_mode)) {
+      ::close(fd_);
+      fd_ = -1;
+      throw Failure{part_ + ": not a regular file; not touching it"};
+    }
+    if (mode_ != 0)
+      (void)::fchmod(fd_, mode_);
+  }
+  Output(const Output &) = delete;
+  Output &operator=(const Output &) = delete;
+  ~Output() {
+    if (!done_)
+      abandon();
+  }
+
+  const std::string &name() const { return shown_; }
+  bool in_place() const { return in_place_; }
+
+  void write(const unsigned char *p, size_t len) {
+    for (size_t w = 0; w < len;) {
+      ssize_t k = ::write(fd_, p + w, len - w);
+      if (k < 0 && errno == EINTR)
+        continue;
+      if (k <= 0)
+        fail(errno == 0 ? EIO : errno);
+      w += static_cast<size_t>(k);
+    }
+    written_ += len;
+  }
+
+  void commit() {
+    if (!in_place_) {
+      if (::fsync(fd_) != 0)
+        fail(errno);
+      int e = ::close(fd_) == 0 ? 0 : errno;
+      fd_ = -1;
+      if (e != 0)
+        fail(e);
+      if (::rename(part_.c_str(), target_.c_str()) != 0)
+        fail(errno);
+    } else if (own_fd_) {
+      // A device may buffer; a FIFO or socket cannot be synced (EINVAL).
+      if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
+        fail(errno);
+      int e = ::close(fd_) == 0 ? 0 : errno;
+      fd_ = -1;
+      if (e != 0)
+        fail(e);
+    }
+    done_ = true;
+  }
+
+  // What a failure leaves behind, for its message.
+  std::string leftover() const {
+    if (!in_place_)
+      return "nothing written to " + shown_;
+    return written_ == 0 ? "nothing written to " + shown_
+                         : std::to_string(written_) + " bytes already written to " + shown_;
+  }
+
+  void abandon() {
+    if (fd_ >= 0 && own_fd_)
+      ::close(fd_);
+    fd_ = -1;
+    if (!in_place_ && !part_.empty())
+      ::unlink(part_.c_str());
+    done_ = true;
+  }
+
+private:
+  [[noreturn]] void fail(int e) {
+    std::string where = in_place_ ? shown_ : part_;
+    abandon();
+    throw Failure{where + ": " + errno_text(e)};
+  }
+
+  static bool same_file(const struct stat &st, const std::string &other) {
+    struct stat o;
+    return ::stat(other.c_str(), &o) == 0 && o.st_dev == st.st_dev && o.st_ino == st.st_ino;
+  }
+
+  // The name a link chain ends at (the name itself when it is no link).
+  static std::string resolve(const std::string &path) {
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+      struct stat st;
+      if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return p;
+      char buf[PATH_MAX];
+      ssize_t n = ::readlink(p.c_str(), buf, sizeof buf - 1);
+      if (n < 0)
+        throw Failure{p + ": " + errno_text(errno)};
+      buf[n] = 0;
+      std::string next(buf);
+      if (next.empty() || next[0] != '/') {
+        size_t slash = p.rfind('/');
+        next = (slash == std::string::npos ? std::string() : p.substr(0, slash + 1)) + next;
+      }
+      p = next;
+    }
+    throw Failure{path + ": " + errno_text(ELOOP)};
+  }
+
+  std::string shown_, target_, part_;
+  int fd_ = -1;
+  bool in_place_ = false;
+  bool own_fd_ = true;
+  bool done_ = false;
+  mode_t mode_ = 0;
+  uint64_t written_ = 0;
+};
+
+struct CatalogCloser {
+  void operator()(zurudovoru_catalog_t *c) const { zurudovoru_catalog_close(c); }
+};
+struct ReaderCloser {
+  void operator()(zurudovoru_reader_t *r) const { zurudovoru_reader_close(r); }
+};
+struct OptionsFree {
+  void operator()(zurudovoru_reader_options_t *o) const { zurudovoru_reader_options_free(o); }
+};
+
+void parse_chapters(const std::string &s, int *first, int *last) {
+  *first = *last = 0;
+  if (s.empty())
+    return;
+  size_t dash = s.find('-');
+  try {
+    size_t used = 0;
+    *first = std::stoi(s.substr(0, dash), &used);
+    if (used != (dash == std::string::npos ? s.size() : dash))
+      throw std::invalid_argument(s);
+    if (dash == std::string::npos) {
+      *last = *first;
+    } else {
+      std::string rest = s.substr(dash + 1);
+      *last = std::stoi(rest, &used);
+      if (used != rest.size())
+        throw std::invalid_argument(s);
+    }
+  } catch (const std::exception &) {
+    throw Failure{"--chapters " + s + ": expected A or A-B (chapter numbers from 1)"};
+  }
+  if (*first < 1 || *last < *first)
+    throw Failure{"--chapters " + s + ": expected A or A-B with 1 <= A <= B"};
+}
+
+std::string objects_name(int title_set, bool audio) {
+  char name[32];
+  std::snprintf(name, sizeof name, audio ? "ATS_%02d_1.AOB" : "VTS_%02d_1.VOB", title_set);
+  return name;
+}
+
+const zurudovoru_title_t *find_title(const zurudovoru_catalog_t *cat, int number) {
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i)
+    if (const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i))
+      if (zurudovoru_title_number(t) == number)
+        return t;
+  return nullptr;
+}
+
+} // namespace
+
+CLI::App *add_copy_command(CLI::App &app, CopyArgs &a) {
+  auto *copy = app.add_subcommand(
+      "copy", "Copy a title (or a DVD-Audio track) in playback order to a file, a device, a "
+              "FIFO or standard output");
+  copy->add_option("disc", a.disc, "Disc image, drive or directory")->required();
+  copy->add_option("--title", a.title, "Title number (1-based; on DVD-Audio the audio title)")
+      ->required();
+  copy->add_option("--track", a.track, "DVD-Audio: track number within the title (1-based)")
+      ->check(CLI::PositiveNumber);
+  copy->add_option("--angle", a.angle, "Angle to copy (1-based)")->check(CLI::Range(1, 9));
+  copy->add_option("--chapters", a.chapters, "Chapters A or A-B (1-based, inclusive)");
+  copy->add_flag("--skip-errors", a.skip_errors,
+                 "Leave out unreadable blocks (after retries) instead of stopping");
+  copy->add_option("--retries", a.retries,
+                   "Further attempts at an unreadable block (default 2 "
+                   "with --skip-errors, else 0)")
+      ->check(CLI::Range(0, ZURUDOVORU_READER_MAX_RETRIES));
+  copy->add_option("-o,--output", a.out, "Output file, device or FIFO; - for standard output")
+      ->required();
+  copy->add_flag("-f,--force", a.force, "Replace an existing regular file");
+  copy->add_flag("-q,--quiet", a.quiet, "No progress and no summary");
+  copy->add_option("--progress", a.progress, "Progress display: auto, bar, lines or none")
+      ->check(CLI::IsMember({"auto", "bar", "lines", "none"}));
+  return copy;
+}
+
+int cmd_copy(const CopyArgs &a) {
+  DiscSource src = open_source(a.disc);
+  const bool audio = src.audio;
+  dvd_disc_t *disc = src.disc;
+  zurudovoru_catalog_t *raw_cat = nullptr;
+  open_catalog(src, &raw_cat);
+  std::unique_ptr<zurudovoru_catalog_t, CatalogCloser> cat(raw_cat);
+
+  std::unique_ptr<zurudovoru_reader_options_t, OptionsFree> opts(zurudovoru_reader_options_new());
+  if (!opts)
+    throw Failure{"out of memory"};
+  int first = 0, last = 0;
+  parse_chapters(a.chapters, &first, &last);
+  zurudovoru_reader_options_set_angle(opts.get(), a.angle);
+  zurudovoru_reader_options_set_chapters(opts.get(), first, last);
+  zurudovoru_reader_options_set_skip_errors(opts.get(), a.skip_errors);
+  zurudovoru_reader_options_set_retries(opts.get(),
+                                        a.retries >= 0 ? a.retries : (a.skip_errors ? 2 : 0));
+
+  zurudovoru_reader_t *raw = nullptr;
+  int st = ZURUDOVORU_OK;
+  std::string what;
+  if (audio) {
+    if (a.track < 1)
+      throw Failure{a.disc + ": a DVD-Audio disc: give --track N with --title"};
+    const int count = zurudovoru_catalog_audio_title_count(cat.get());
+    st = zurudovoru_reader_open_track(disc, cat.get(), a.title, a.track, opts.get(), &raw);
+    if (st == ZURUDOVORU_NO_SUCH_TITLE)
+      throw Failure{"title " + std::to_string(a.title) + " is out of range (the disc has " +
+                    std::to_string(count) + " audio titles)"};
+    if (st == ZURUDOVORU_NO_SUCH_TRACK)
+      throw Failure{"track " + std::to_string(a.track) + " is out of range (title " +
+                    std::to_string(a.title) + " has " +
+                    std::to_string(zurudovoru_audio_title_track_count(
+                        zurudovoru_catalog_audio_title(cat.get(), a.title - 1))) +
+                    " tracks)"};
+    what = "track " + std::to_string(a.track) + " of title " + std::to_string(a.title);
+  } else {
+    if (a.track >= 0)
+      throw Failure{a.disc + ": --track is for DVD-Audio discs"};
+    st = zurudovoru_reader_open_title(disc, cat.get(), a.title, opts.get(), &raw);
+    const zurudovoru_title_t *t = find_title(cat.get(), a.title);
+    if (st == ZURUDOVORU_NO_SUCH_TITLE)
+      throw Failure{"title " + std::to_string(a.title) + " is out of range (the disc has " +
+                    std::to_string(zurudovoru_catalog_title_count(cat.get())) + " titles)"};
+    if (st == ZURUDOVORU_NO_SUCH_ANGLE)
+      throw Failure{"angle " + std::to_string(a.angle) + " is out of range (title " +
+                    std::to_string(a.title) + " has " + std::to_string(zurudovoru_title_angles(t)) +
+                    " angles)"};
+    if (st == ZURUDOVORU_NO_SUCH_CHAPTER)
+      throw Failure{"chapters " + a.chapters + " are out of range (title " +
+                    std::to_string(a.title) + " has " +
+                    std::to_string(zurudovoru_title_chapter_count(t)) + " chapters)"};
+    what = "title " + std::to_string(a.title);
+  }
+  if (st != ZURUDOVORU_OK)
+    throw Failure{a.disc + ": " + zurudovoru_strerror(st)};
+  std::unique_ptr<zurudovoru_reader_t, ReaderCloser> reader(raw);
+
+  ProgressStyle style = ProgressStyle::Lines;
+  if (a.quiet || a.progress == "none")
+    style = ProgressStyle::None;
+  else if (a.progress == "bar" || (a.progress == "auto" && ::isatty(STDERR_FILENO)))
+    style = ProgressStyle::Bar;
+
+  // A reader that went away (a closed pipe) is a write error, not a signal.
+  ::signal(SIGPIPE, SIG_IGN);
+  Output out(a.out, a.force, a.disc);
+  Progress progress(stderr, style, zurudovoru_reader_estimated_blocks(reader.get()));
+  constexpr int32_t kChunk = 512; // 1 MiB per call
+  std::vector<unsigned char> buf(static_cast<size_t>(kChunk) * DVD_BLOCK_LEN);
+  progress.update(0);
+  for (;;) {
+    int32_t n = zurudovoru_reader_read(reader.get(), buf.data(), kChunk);
+    if (n == 0)
+      break;
+    if (n < 0) {
+      progress.finish(false);
+      std::string left = out.leftover();
+      out.abandon();
+      if (-n == ZURUDOVORU_IO)
+        throw Failure{objects_name(zurudovoru_reader_error_title_set(reader.get()), audio) +
+                      ": read error at block " +
+                      std::to_string(zurudovoru_reader_error_block(reader.get())) + " (copy of " +
+                      what + " stopped; " + left + ")"};
+      throw Failure{std::string("copy of ") + what + " failed: " + zurudovoru_strerror(-n) + " (" +
+                    left + ")"};
+    }
+    try {
+      out.write(buf.data(), static_cast<size_t>(n) * DVD_BLOCK_LEN);
+    } catch (const Failure &) {
+      progress.finish(false);
+      throw;
+    }
+    progress.update(zurudovoru_reader_blocks_read(reader.get()) +
+                    zurudovoru_reader_skipped_blocks(reader.get()));
+  }
+  out.commit();
+  progress.finish(true);
+
+  const int ranges = zurudovoru_reader_skipped_count(reader.get());
+  if (ranges == 0)
+    return 0;
+  if (!a.quiet) {
+    std::fprintf(stderr,
+                 "zurudovoru: %s copied to %s without %llu unreadable block%s in %d range%s:\n",
+                 what.c_str(), out.name().c_str(),
+                 static_cast<unsigned long long>(zurudovoru_reader_skipped_blocks(reader.get())),
+                 zurudovoru_reader_skipped_blocks(reader.get()) == 1 ? "" : "s", ranges,
+                 ranges == 1 ? "" : "s");
+    for (int i = 0; i < ranges; ++i) {
+      int set = 0;
+      uint32_t f = 0, l = 0;
+      zurudovoru_reader_skipped_range(reader.get(), i, &set, &f, &l);
+      std::fprintf(stderr, "  %s blocks %u-%u (%u)\n", objects_name(set, audio).c_str(), f, l,
+                   l - f + 1);
+    }
+  }
+  return 3;
+}
+
+} // namespace inspector
