@@ -2,7 +2,7 @@
 // fuzz_image.cpp reads it), opened as a video and as an audio disc; its
 // catalogue is built, walked through the accessors and written as JSON,
 // which must always parse. A status other than success must come without
-// a catalogue.
+// a catalogue. Then the title reader reads every title and track.
 #include <cstdlib>
 #include <vector>
 
@@ -39,6 +39,50 @@ uint64_t walk(const zurudovoru_catalog_t *cat) {
   return sum;
 }
 
+// The title reader over every title and angle of the disc opened as
+// video, and every track of the disc opened as audio, skipping what cannot
+// be read, within a budget of blocks per input (a title may claim a whole
+// disc).
+void read_titles(dvd_disc_t *disc, const zurudovoru_catalog_t *cat, bool audio_disc) {
+  zurudovoru_reader_options_t *opts = zurudovoru_reader_options_new();
+  zurudovoru_reader_options_set_skip_errors(opts, 1);
+  zurudovoru_reader_options_set_retries(opts, 1);
+  static unsigned char buf[16 * DVD_BLOCK_LEN];
+  int budget = 2048;
+  auto drain = [&](zurudovoru_reader_t *r) {
+    for (int calls = 0; calls < 8 && budget > 0; ++calls) {
+      const int32_t n = zurudovoru_reader_read(r, buf, 16);
+      if (n <= 0)
+        break;
+      budget -= n;
+    }
+    (void)zurudovoru_reader_skipped_blocks(r);
+    zurudovoru_reader_close(r);
+  };
+  const int titles = audio_disc ? 0 : zurudovoru_catalog_title_count(cat);
+  for (int i = 0; i < titles && i < 16 && budget > 0; ++i) {
+    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    const int angles = zurudovoru_title_angles(t) < 1 ? 1 : zurudovoru_title_angles(t);
+    for (int a = 1; a <= angles && a <= 9 && budget > 0; ++a) {
+      zurudovoru_reader_options_set_angle(opts, a);
+      zurudovoru_reader_t *r = nullptr;
+      if (zurudovoru_reader_open_title(disc, cat, zurudovoru_title_number(t), opts, &r) ==
+          ZURUDOVORU_OK)
+        drain(r);
+    }
+  }
+  const int audio = audio_disc ? zurudovoru_catalog_audio_title_count(cat) : 0;
+  for (int i = 0; i < audio && i < 8 && budget > 0; ++i) {
+    const int tracks = zurudovoru_audio_title_track_count(zurudovoru_catalog_audio_title(cat, i));
+    for (int k = 1; k <= tracks && k <= 8 && budget > 0; ++k) {
+      zurudovoru_reader_t *r = nullptr;
+      if (zurudovoru_reader_open_track(disc, cat, i + 1, k, opts, &r) == ZURUDOVORU_OK)
+        drain(r);
+    }
+  }
+  zurudovoru_reader_options_free(opts);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -73,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (json == nullptr || nlohmann::json::parse(json, nullptr, false).is_discarded())
         std::abort();
       zurudovoru_json_free(json);
+      read_titles(disc, cat, audio != 0);
     }
     zurudovoru_catalog_close(cat);
     DVDClose(disc);
