@@ -56,7 +56,8 @@ typedef enum {
   ZURUDOVORU_INVALID_ARGUMENT = 5
 } zurudovoru_status_t;
 
-/* A short English sentence for a status; never null ("unknown status" for
+/* A short English sentence for a status of any zurudovoru_ call (the title
+ * reader's statuses too); never null ("unknown status" for
  * values outside the enum). */
 ZURU_API const char *zurudovoru_strerror(int status);
 

@@ -4,6 +4,7 @@
 #include "catalog/model.hpp"
 #include "catalog/names.hpp"
 #include "zurudovoru/catalog.h"
+#include "zurudovoru/reader.h"
 
 struct zurudovoru_catalog_s {
   zuru::catalog::Model model;
@@ -74,11 +75,19 @@ ZURU_API const char *zurudovoru_strerror(int status) {
   case ZURUDOVORU_MANAGER_DAMAGED:
     return "the manager's information file and its backup are both damaged";
   case ZURUDOVORU_IO:
-    return "the manager's information file cannot be read";
+    return "the disc could not be read";
   case ZURUDOVORU_NO_MEMORY:
     return "out of memory";
   case ZURUDOVORU_INVALID_ARGUMENT:
     return "invalid argument";
+  case ZURUDOVORU_NO_SUCH_TITLE:
+    return "no such title";
+  case ZURUDOVORU_NO_SUCH_ANGLE:
+    return "no such angle";
+  case ZURUDOVORU_NO_SUCH_CHAPTER:
+    return "no such chapter";
+  case ZURUDOVORU_NO_SUCH_TRACK:
+    return "no such track";
   default:
     return "unknown status";
   }
