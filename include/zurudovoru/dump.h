@@ -10,6 +10,7 @@
 #ifndef ZURUDOVORU_DUMP_H
 #define ZURUDOVORU_DUMP_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "version.h"
@@ -53,6 +54,22 @@ ZURU_API void ifoPrint_TT(const atsi_tt_t *atsi_tt);
  */
 ZURU_API void navPrint_PCI(const pci_t *pci);
 ZURU_API void navPrint_DSI(const dsi_t *dsi);
+
+/*
+ * Disc text made safe to print: the n bytes at text with every byte below
+ * 0x20, 0x7F and every byte of 0x80-0x9F written as \xNN (two lower-case
+ * hexadecimal digits) and a backslash written as \\; all other bytes are
+ * copied unchanged. The dumps print every text taken from a disc (names,
+ * identifiers, language and country codes) this way, so that a hostile
+ * disc cannot send terminal control sequences.
+ *
+ * Writes at most out_size - 1 characters, never part of an escape, and a
+ * terminating zero (nothing when out_size is 0 or out is null), and returns
+ * the length of the whole printable text: a buffer of 4 * n + 1 bytes
+ * always suffices. A null text is an empty one.
+ */
+ZURU_API size_t zurudovoru_printable_text(char *out, size_t out_size,
+                                         const void *text, size_t n);
 
 #ifdef __cplusplus
 }

@@ -116,8 +116,9 @@ void parental_management(const ptl_mait_t *ptl_mait) {
     return;
   for (int i = 0; i < ptl_mait->nr_of_countries; ++i) {
     const ptl_mait_country_t &country = ptl_mait->countries[i];
-    std::printf("Country code: %c%c\n", static_cast<int>(country.country_code >> 8),
-                static_cast<int>(country.country_code & 0xff));
+    std::printf("Country code: ");
+    code_text(country.country_code);
+    std::printf("\n");
     if (country.pf_ptl_mai == nullptr)
       continue;
     // Line j shows the level row that stands j-th on disc, which the
@@ -182,11 +183,10 @@ void title_set_attributes(const vts_atrt_t *vts_atrt) {
 
 void manager_block(const ifo_info_t *ifo) {
   const vmgi_mat_t *m = ifo->vmgi_mat;
-  char text[33];
-
   line("VMG top level\n-------------");
-  field_text(text, m->vmg_identifier, sizeof m->vmg_identifier);
-  std::printf("VMG Identifier: %.12s\n", text);
+  std::printf("VMG Identifier: ");
+  field_text(m->vmg_identifier, sizeof m->vmg_identifier);
+  std::printf("\n");
   std::printf("Last Sector of VMG: %08x\n", m->vmg_last_sector);
   std::printf("Last Sector of VMGI: %08x\n", m->vmgi_last_sector);
   std::printf("Specification version number: %01x.%01x\n", m->specification_version >> 4,
@@ -198,8 +198,9 @@ void manager_block(const ifo_info_t *ifo) {
   std::printf("VMG This Volume: %i\n", m->vmg_this_volume_nr);
   std::printf("Disc side %i\n", m->disc_side);
   std::printf("VMG Number of Title Sets %i\n", m->vmg_nr_of_title_sets);
-  field_text(text, m->provider_identifier, sizeof m->provider_identifier);
-  std::printf("Provider ID: %.32s\n", text);
+  std::printf("Provider ID: ");
+  field_text(m->provider_identifier, sizeof m->provider_identifier);
+  std::printf("\n");
   std::printf("VMG POS Code: %08x", static_cast<uint32_t>(m->vmg_pos_code >> 32));
   std::printf("%08x\n", static_cast<uint32_t>(m->vmg_pos_code));
   std::printf("End byte of VMGI_MAT: %08x\n", m->vmgi_last_byte);
@@ -321,11 +322,10 @@ void time_maps(const vts_tmapt_t *tmapt) {
 
 void title_set_block(const ifo_info_t *ifo) {
   const vtsi_mat_t *m = ifo->vtsi_mat;
-  char text[13];
-
   line("VTS top level\n-------------");
-  field_text(text, m->vts_identifier, sizeof m->vts_identifier);
-  std::printf("VTS Identifier: %.12s\n", text);
+  std::printf("VTS Identifier: ");
+  field_text(m->vts_identifier, sizeof m->vts_identifier);
+  std::printf("\n");
   std::printf("Last Sector of VTS: %08x\n", m->vts_last_sector);
   std::printf("Last Sector of VTSI: %08x\n", m->vtsi_last_sector);
   std::printf("Specification version number: %01x.%01x\n", m->specification_version >> 4,

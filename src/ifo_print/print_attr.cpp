@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/text.hpp"
 #include "ifo_print/print_internal.hpp"
 
 namespace zuru::print {
@@ -29,9 +30,13 @@ bool ascii_letter(unsigned c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c 
 
 } // namespace
 
-void field_text(char *out, const void *field, size_t n) {
-  std::memcpy(out, field, n);
-  out[n] = '\0';
+void field_text(const void *field, size_t n) {
+  print_disc_text(stdout, field, field_length(field, n));
+}
+
+void code_text(unsigned code) {
+  const uint8_t bytes[2] = {static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
+  print_disc_text(stdout, bytes, sizeof bytes);
 }
 
 void video_attr(const video_attr_t *attr) {
@@ -198,7 +203,8 @@ void audio_attr(const audio_attr_t *attr) {
       std::printf("Lang_code 0x%x, please send a bug report!", lang);
     break;
   case 1:
-    std::printf("%c%c ", static_cast<int>(lang >> 8), static_cast<int>(lang & 0xff));
+    code_text(lang);
+    std::printf(" ");
     break;
   default:
     std::printf("%s", kBug);
@@ -286,10 +292,12 @@ void subp_attr(const subp_attr_t *attr) {
 
   const unsigned hi = attr->lang_code >> 8;
   const unsigned lo = attr->lang_code & 0xff;
-  if (ascii_letter(hi) && ascii_letter(lo))
-    std::printf("%c%c ", static_cast<int>(hi), static_cast<int>(lo));
-  else
+  if (ascii_letter(hi) && ascii_letter(lo)) {
+    code_text(attr->lang_code);
+    std::printf(" ");
+  } else {
     std::printf("%02x%02x ", hi, lo);
+  }
 
   std::printf("%d ", static_cast<int>(attr->unknown2));
   std::printf("%d ", static_cast<int>(attr->unknown3));

@@ -15,9 +15,9 @@
 using zuru::print::field_text;
 
 extern "C" ZURU_API void ifoPrint_AMGI_MAT(const amgi_mat_t *amgi_mat) {
-  char id[sizeof amgi_mat->amg_identifier + 1];
-  field_text(id, amgi_mat->amg_identifier, sizeof amgi_mat->amg_identifier);
-  std::printf("AMG Identifier: %.12s\n", id);
+  std::printf("AMG Identifier: ");
+  field_text(amgi_mat->amg_identifier, sizeof amgi_mat->amg_identifier);
+  std::printf("\n");
   std::printf("start Sector of AMG: %08x\n", amgi_mat->amg_start_sector);
   std::printf("Last Sector of AMGI: %08x\n", amgi_mat->amgi_last_sector);
   // A 16-bit version: everything above the low nibble is the major number.
@@ -36,9 +36,9 @@ extern "C" ZURU_API void ifoPrint_AMGI_MAT(const amgi_mat_t *amgi_mat) {
 }
 
 extern "C" ZURU_API void ifoPrint_ATSI_MAT(const atsi_mat_t *atsi_mat) {
-  char id[sizeof atsi_mat->ats_identifier + 1];
-  field_text(id, atsi_mat->ats_identifier, sizeof atsi_mat->ats_identifier);
-  std::printf("ATS Identifier: %.12s\n", id);
+  std::printf("ATS Identifier: ");
+  field_text(atsi_mat->ats_identifier, sizeof atsi_mat->ats_identifier);
+  std::printf("\n");
   std::printf("Last Sector of ATS: %08x\n", atsi_mat->ats_last_sector);
   std::printf("Last Sector of ATSI: %08x\n", atsi_mat->atsi_last_sector);
   std::printf("Specification version number: %01x.%01x\n",

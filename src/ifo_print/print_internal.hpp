@@ -33,9 +33,11 @@ void pgci_ut(const pgci_ut_t *pgci_ut);
 // The sections of the IFO dump, on an open handle.
 void ifo_handle(const ifo_info_t *ifo);
 
-// Copies at most `n` bytes of a disc text field into `out` (n + 1 bytes)
-// and terminates it, so that a field without a terminator never runs into
-// the next one.
-void field_text(char *out, const void *field, size_t n);
+// Disc text, printed through the one printable-text rule (base/text.hpp):
+// a fixed-size field up to its first zero byte (at most n bytes, so that a
+// field without a terminator never runs into the next one), and the two
+// bytes of a language or country code, high byte first.
+void field_text(const void *field, size_t n);
+void code_text(unsigned code);
 
 } // namespace zuru::print

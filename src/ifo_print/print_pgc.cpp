@@ -269,8 +269,9 @@ void pgci_ut(const pgci_ut_t *ut) {
   for (int u = 0; u < ut->nr_of_lus; ++u) {
     const pgci_lu_t &lu = ut->lu[u];
     std::printf("\nMenu Language Unit %d\n", u + 1);
-    std::printf("\nMenu Language Code: %c%c\n", static_cast<int>(lu.lang_code >> 8),
-                static_cast<int>(lu.lang_code & 0xff));
+    std::printf("\nMenu Language Code: ");
+    code_text(lu.lang_code);
+    std::printf("\n");
     const unsigned x = lu.exists;
     std::printf("Menu Existence: %02x: ", x);
     if (x == 0) {

@@ -17,6 +17,7 @@
 #include "support/audio_disc.hpp"
 #include "support/catalog_disc.hpp"
 #include "support/disc_tree.hpp"
+#include "support/hostile_disc.hpp"
 #include "support/temp_dir.hpp"
 #include "run_cli.hpp"
 
@@ -67,6 +68,65 @@ TEST(Cli, InfoJsonCarriesTheFactsInBothModes) {
       EXPECT_TRUE(j["iso9660"].is_null());
       EXPECT_TRUE(j["udf"].is_null());
     }
+  }
+}
+
+// Disc text as the JSON document must carry it: Latin-1 decoded to UTF-8.
+std::string latin1(const std::string &bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xc0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    }
+  }
+  return out;
+}
+
+TEST(Cli, HostileDiscTextReachesNoTerminal) {
+  zuru_test::TempDir dir;
+  const std::string image = dir.write("hostile.iso", zuru_test::hostile_text_image());
+  const std::string &hostile = zuru_test::hostile_text();
+
+  Result info = run({"info", image});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(zuru_test::terminal_control_in(info.out), "");
+  EXPECT_NE(info.out.find("ISO 9660 volume: \"\\x1b]0;owned\\x07\""), std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("\\x9b\xc2\\x9b\\x85\xe9\\\\\\x1b[2J"), std::string::npos)
+      << info.out;
+
+  Result json = run({"info", image, "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(zuru_test::terminal_control_in(json.out, true), "");
+  nlohmann::json j = nlohmann::json::parse(json.out);
+  // The document still says exactly what the disc holds.
+  EXPECT_EQ(j["iso9660"]["volume_id"], "\x1b]0;owned\x07");
+  EXPECT_EQ(j["udf"]["volume_set_id"], latin1(hostile));
+  EXPECT_EQ(j["udf"]["volume_id"], latin1(hostile.substr(0, hostile.find('\0'))));
+
+  Result dump = run({"dump", image});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  EXPECT_EQ(zuru_test::terminal_control_in(dump.out), "");
+  EXPECT_NE(dump.out.find("Provider ID: \\x1b]0;owned\\x07\n"), std::string::npos);
+}
+
+TEST(Cli, JsonEscapesEveryControlOfLatin1Text) {
+  // Every byte value in a volume name: the document parses, carries no
+  // control byte, and decodes to the name's Latin-1 text.
+  zuru_test::TempDir dir;
+  for (int first = 1; first < 256; first += 31) {
+    std::string name;
+    for (int b = first; b < first + 31 && b < 256; ++b)
+      name += static_cast<char>(b);
+    const std::string image = dir.write("bytes.iso", zuru_test::hostile_text_image(name));
+    Result r = run({"info", image, "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(zuru_test::terminal_control_in(r.out, true), "") << "bytes from " << first;
+    nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["udf"]["volume_set_id"], latin1(name)) << "bytes from " << first;
   }
 }
 

@@ -353,8 +353,24 @@ void print_title(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
   }
 }
 
+// Volume names are disc text: decoded as Latin-1, so always valid UTF-8.
 nlohmann::ordered_json opt(const std::optional<std::string> &s) {
-  return s ? nlohmann::ordered_json(*s) : nlohmann::ordered_json(nullptr);
+  return s ? nlohmann::ordered_json(latin1_to_utf8(*s)) : nlohmann::ordered_json(nullptr);
+}
+
+// RFC 8259 needs only the controls below U+0020 escaped; DEL may stand
+// raw in a string, and a terminal showing the document obeys it. It only
+// ever occurs inside strings, so the replacement keeps the document valid.
+std::string escape_del(const std::string &doc) {
+  std::string out;
+  out.reserve(doc.size());
+  for (char c : doc) {
+    if (c == '\x7f')
+      out += "\\u007f";
+    else
+      out += c;
+  }
+  return out;
 }
 
 // The library's document with the inspector's own members after "schema":
@@ -388,7 +404,7 @@ void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int titl
   }
   // Escaped to ASCII: no byte of disc text reaches the terminal raw.
   const json &shown = title > 0 ? doc["titles"][static_cast<size_t>(title - 1)] : doc;
-  std::printf("%s\n", shown.dump(2, ' ', true).c_str());
+  std::printf("%s\n", escape_del(shown.dump(2, ' ', true)).c_str());
 }
 
 } // namespace

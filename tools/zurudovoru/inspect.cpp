@@ -32,45 +32,28 @@ std::string trim(const char *s, size_t n) {
   return out;
 }
 
-// The 128-byte volume set identifier shown as text: printable bytes, the
-// rest as escapes, trailing blanks dropped.
-std::string printable_id(const unsigned char *s, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char c = s[i];
-    if (c >= 0x20 && c < 0x7f) {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    }
-  }
-  while (!out.empty() && out.back() == ' ')
+// The 128-byte volume set identifier as its bytes, trailing blanks and
+// zeros dropped.
+std::string raw_id(const unsigned char *s, size_t n) {
+  std::string out(reinterpret_cast<const char *>(s), n);
+  while (!out.empty() && (out.back() == ' ' || out.back() == '\0'))
     out.pop_back();
-  while (out.size() >= 4 && out.compare(out.size() - 4, 4, "\\x00") == 0)
-    out.resize(out.size() - 4);
   return out;
 }
 
 // A UDF d-string of n bytes: a compression byte (8: one byte a character,
 // 16: two, high byte first), the characters, and in the last byte the
-// number of bytes used. Other forms are shown byte by byte.
+// number of bytes used. Other forms are kept byte by byte. Disc text is
+// Latin-1 here: a 16-bit character beyond it becomes '?'.
 std::string udf_dstring(const unsigned char *s, size_t n) {
   size_t used = s[n - 1];
   if ((s[0] != 8 && s[0] != 16) || used == 0 || used > n - 1)
-    return printable_id(s, n);
+    return raw_id(s, n);
   std::string out;
   const size_t step = s[0] == 8 ? 1 : 2;
   for (size_t i = 1; i + step <= used; i += step) {
     unsigned c = step == 1 ? s[i] : (unsigned{s[i]} << 8) | s[i + 1];
-    if (c >= 0x20 && c < 0x7f) {
-      out += static_cast<char>(c);
-    } else {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, c > 0xff ? "\\u%04x" : "\\x%02x", c);
-      out += buf;
-    }
+    out += c > 0xff ? '?' : static_cast<char>(c);
   }
   return out;
 }
@@ -153,18 +136,15 @@ VolumeNames volume_names(dvd_disc_t *disc) {
 }
 
 void print_volume_names(const VolumeNames &v) {
-  // The ISO 9660 names are raw bytes; the UDF names come decoded, their
-  // control characters already shown as escapes.
-  auto raw = [](const std::optional<std::string> &s) {
-    return s ? "\"" + disc_text(s->c_str()) + "\"" : std::string("-");
+  // Every name is kept as its bytes (Latin-1) and shown through the
+  // library's printable-text rule.
+  auto shown = [](const std::optional<std::string> &s) {
+    return s ? "\"" + disc_text(*s) + "\"" : std::string("-");
   };
-  auto decoded = [](const std::optional<std::string> &s) {
-    return s ? "\"" + *s + "\"" : std::string("-");
-  };
-  std::printf("ISO 9660 volume: %s, volume set: %s\n", raw(v.iso_volume_id).c_str(),
-              raw(v.iso_volume_set_id).c_str());
-  std::printf("UDF volume: %s, volume set: %s\n", raw(v.udf_volume_id).c_str(),
-              decoded(v.udf_volume_set_id).c_str());
+  std::printf("ISO 9660 volume: %s, volume set: %s\n", shown(v.iso_volume_id).c_str(),
+              shown(v.iso_volume_set_id).c_str());
+  std::printf("UDF volume: %s, volume set: %s\n", shown(v.udf_volume_id).c_str(),
+              shown(v.udf_volume_set_id).c_str());
 }
 
 DiscSource open_source(const std::string &path) {
@@ -205,25 +185,28 @@ std::string format_ms(int64_t ms) {
   return buf;
 }
 
-std::string disc_text(const char *s) {
+std::string latin1_to_utf8(const std::string &bytes) {
   std::string out;
-  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p != 0; ++p) {
-    const unsigned char c = *p;
-    if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else if (c >= 0xa0) {
+  for (unsigned char c : bytes) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
       out += static_cast<char>(0xc0 | (c >> 6));
       out += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-      out += static_cast<char>(c);
     }
   }
   return out;
 }
+
+std::string disc_text(const std::string &bytes) {
+  // The library's rule for disc text (controls as \xNN, '\' doubled), then
+  // the Latin-1 letters it leaves as they are written as UTF-8.
+  std::string shown(zurudovoru_printable_text(nullptr, 0, bytes.data(), bytes.size()), '\0');
+  zurudovoru_printable_text(shown.data(), shown.size() + 1, bytes.data(), bytes.size());
+  return latin1_to_utf8(shown);
+}
+
+std::string disc_text(const char *s) { return disc_text(std::string(s)); }
 
 std::string format_time(const dtime_t &t, double *seconds, double *fps) {
   int rate_code = (t.frame_u >> 6) & 3;

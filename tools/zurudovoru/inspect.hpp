@@ -17,7 +17,8 @@ struct Failure {
   std::string what;
 };
 
-// The volume names of an image (none for a directory tree).
+// The volume names of an image (none for a directory tree), as the bytes
+// on the disc (Latin-1; a UDF character beyond it as '?').
 struct VolumeNames {
   std::optional<std::string> iso_volume_id, iso_volume_set_id;
   std::optional<std::string> udf_volume_id, udf_volume_set_id;
@@ -43,10 +44,13 @@ void open_catalog(const DiscSource &src, zurudovoru_catalog_t **out);
 // h:mm:ss.mmm of a duration in milliseconds ("-" when unknown).
 std::string format_ms(int64_t ms);
 
-// Disc text for a terminal: bytes below 0x20, 0x7F and 0x80-0x9F as
-// \xNN, a backslash as two, the rest taken as Latin-1 and written as
-// UTF-8.
+// Disc text for a terminal: the library's zurudovoru_printable_text (bytes
+// below 0x20, 0x7F and 0x80-0x9F as \xNN, a backslash as two), the rest
+// taken as Latin-1 and written as UTF-8.
+std::string disc_text(const std::string &bytes);
 std::string disc_text(const char *s);
+// Disc text (Latin-1 bytes) as UTF-8, for the JSON document.
+std::string latin1_to_utf8(const std::string &bytes);
 
 // Logging of the library: off unless -v, then to standard error.
 const dvd_log_cb *library_logger();

@@ -1,0 +1,190 @@
+// Every printf-family call of the printers and of the inspector, read from
+// the sources: no %c at all (a disc byte printed as a character reaches the
+// terminal raw; the codes go through the printable-text rule), and a %s
+// only for our own text: a literal, a choice between literals, or one of
+// the expressions listed below, each known to hold no disc bytes or to be
+// made printable already. A new %s on a disc field fails here until it goes
+// through zurudovoru_printable_text (or print_disc_text) instead.
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// %s arguments that are not literals, by file.
+const std::map<std::string, std::set<std::string>> kOwnText = {
+    {"src/ifo_print/ifo_print.cpp", {"text"}}, // line(): called with literals only
+    {"src/ifo_print/print_attr.cpp", {"kBug"}},
+    {"src/ifo_print/print_pgc.cpp",
+     {"kModes[cell.block_mode & 3]", "kUopLabels[k]", "menu_type_name(e & 0xf)"}},
+    {"src/ifo_print/print_time.cpp", {"kSource", "condition", "rate"}},
+    {"tools/zurudovoru/commands.cpp",
+     {"r.path.c_str()", // the path the user gave
+      "opt_text(r.iso_volume_id).c_str()", "opt_text(r.iso_volume_set_id).c_str()",
+      "opt_text(r.udf_volume_id).c_str()", "opt_text(r.udf_volume_set_id).c_str()",
+      "r.disc_id.c_str()", // hexadecimal digits
+      "t.length.c_str()",  // digits from format_time
+      "audio_text(t.audio[i]).c_str()",
+      "printable(t.subpictures[i]).c_str()", "eltm.c_str()", "id.c_str()",
+      "escape_c1(doc.dump(2, ' ', false, json::error_handler_t::replace)).c_str()"}},
+    {"tools/zurudovoru/main.cpp", {"f.what.c_str()", "e.what()"}},
+    {"tools/zurudovoru/progress.cpp", {"bar.c_str()", "clock_text(left).c_str()"}},
+};
+
+const char *const kSources[] = {
+    "src/ifo_print/ifo_print.cpp",  "src/ifo_print/print_attr.cpp",
+    "src/ifo_print/print_audio.cpp", "src/ifo_print/print_pgc.cpp",
+    "src/ifo_print/print_time.cpp", "src/nav_print/nav_print.cpp",
+    "tools/zurudovoru/commands.cpp", "tools/zurudovoru/inspect.cpp",
+    "tools/zurudovoru/main.cpp",    "tools/zurudovoru/progress.cpp",
+};
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string trim(const std::string &s) {
+  const size_t a = s.find_first_not_of(" \t\n");
+  const size_t b = s.find_last_not_of(" \t\n");
+  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+std::string squeeze(const std::string &s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\n' || c == '\t')
+      c = ' ';
+    if (c == ' ' && !out.empty() && out.back() == ' ')
+      continue;
+    out += c;
+  }
+  return trim(out);
+}
+
+// The arguments of the call whose '(' is at `open`, split at top-level
+// commas; string literals are kept whole.
+std::vector<std::string> call_arguments(const std::string &src, size_t open) {
+  std::vector<std::string> args;
+  std::string cur;
+  int depth = 0;
+  for (size_t i = open + 1; i < src.size(); ++i) {
+    const char c = src[i];
+    if (c == '"' || c == '\'') {
+      const size_t start = i;
+      for (++i; i < src.size() && src[i] != c; ++i)
+        if (src[i] == '\\')
+          ++i;
+      cur += src.substr(start, i - start + 1);
+      continue;
+    }
+    if (c == '(' || c == '[' || c == '{')
+      ++depth;
+    if (c == ')' || c == ']' || c == '}') {
+      if (depth == 0) {
+        args.push_back(squeeze(cur));
+        return args;
+      }
+      --depth;
+    }
+    if (c == ',' && depth == 0) {
+      args.push_back(squeeze(cur));
+      cur.clear();
+      continue;
+    }
+    cur += c;
+  }
+  return args;
+}
+
+// The text of adjacent string literals ("a" "b"), or false when the
+// argument is not only literals.
+bool literal_text(const std::string &arg, std::string *text) {
+  static const std::regex kLiterals(R"re(^("([^"\\]|\\.)*"\s*)+$)re");
+  if (!std::regex_match(arg, kLiterals))
+    return false;
+  text->clear();
+  static const std::regex kOne(R"re("((?:[^"\\]|\\.)*)")re");
+  for (std::sregex_iterator it(arg.begin(), arg.end(), kOne), end; it != end; ++it)
+    *text += (*it)[1];
+  return true;
+}
+
+// The position of `what` in `arg` outside string and character literals.
+size_t find_outside_literals(const std::string &arg, char what, size_t from = 0) {
+  for (size_t i = from; i < arg.size(); ++i) {
+    if (arg[i] == '"' || arg[i] == '\'') {
+      const char q = arg[i];
+      for (++i; i < arg.size() && arg[i] != q; ++i)
+        if (arg[i] == '\\')
+          ++i;
+      continue;
+    }
+    if (arg[i] == what)
+      return i;
+  }
+  return std::string::npos;
+}
+
+bool own_text(const std::string &file, const std::string &arg) {
+  std::string ignored;
+  if (literal_text(arg, &ignored))
+    return true;
+  // A choice: both branches must be our own text.
+  const size_t q = find_outside_literals(arg, '?');
+  const size_t colon = q == std::string::npos ? q : find_outside_literals(arg, ':', q + 1);
+  if (colon != std::string::npos)
+    return own_text(file, trim(arg.substr(q + 1, colon - q - 1))) &&
+           own_text(file, trim(arg.substr(colon + 1)));
+  auto it = kOwnText.find(file);
+  return it != kOwnText.end() && it->second.count(arg) != 0;
+}
+
+TEST(DiscTextSources, NoPercentCAndPercentSOnlyOnOwnText) {
+  const std::regex kCall(R"re(\b(v?s?n?f?printf)\s*\()re");
+  const std::regex kConversion(R"re(%[-+ #0]*(\*|[0-9]+)?(\.(\*|[0-9]+))?(hh|h|ll|l|z|j|t|L)?([a-zA-Z%]))re");
+  int calls = 0;
+  for (const char *rel : kSources) {
+    const std::string src = read_file(std::string(ZURU_SOURCE_DIR) + "/" + rel);
+    ASSERT_FALSE(src.empty()) << rel;
+    for (std::sregex_iterator it(src.begin(), src.end(), kCall), end; it != end; ++it) {
+      const size_t open = static_cast<size_t>(it->position() + it->length() - 1);
+      std::vector<std::string> args = call_arguments(src, open);
+      // The format is the first literal argument (after the stream or
+      // buffer and size, where the call takes them).
+      size_t f = 0;
+      std::string format;
+      while (f < args.size() && !literal_text(args[f], &format))
+        ++f;
+      if (f == args.size())
+        continue; // vfprintf of a caller's format: the logger's own
+      ++calls;
+      size_t next = f + 1;
+      for (std::sregex_iterator c(format.begin(), format.end(), kConversion), cend; c != cend;
+           ++c) {
+        const std::string conv = (*c)[5];
+        if (conv == "%")
+          continue;
+        next += ((*c)[1] == "*") + ((*c)[3] == "*"); // starred width / precision
+        EXPECT_NE(conv, "c") << rel << ": %c in \"" << format << "\"";
+        if (conv == "s" && next < args.size()) {
+          EXPECT_TRUE(own_text(rel, args[next]))
+              << rel << ": %s of `" << args[next] << "` in \"" << format
+              << "\": print disc text through zurudovoru_printable_text";
+        }
+        ++next;
+      }
+    }
+  }
+  EXPECT_GT(calls, 100); // the sources were read and their calls found
+}
+
+} // namespace
