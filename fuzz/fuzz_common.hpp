@@ -11,33 +11,29 @@
 
 namespace zuru_fuzz {
 
-// The bytes of a disc served through the stream callbacks. When `wrap` is
-// set the image is circular: a position past the end continues at the
-// start (the size is then a whole number of blocks, see fuzz_image.cpp),
-// up to a disc of kWrapEnd bytes, so that a file the disc claims to be
-// gigabytes long cannot really be read whole.
-constexpr uint64_t kWrapEnd = uint64_t{16} << 20;
+// The bytes of a disc served through the stream callbacks, straight from
+// the input (no copy). When `wrap` is set the image is circular: the input
+// padded with zeros to whole blocks (`size` bytes), and a position past
+// that continues at the start, up to a disc of kCircularDisc bytes (see
+// fuzz_image.cpp). That is the medium's size the library is told, so that a
+// file the disc claims to be gigabytes long is refused as it is on an image
+// file.
+constexpr uint64_t kCircularDisc = uint64_t{1} << 20;
 
 struct Bytes {
   const uint8_t *data;
-  size_t size;
-  size_t pos;
+  size_t stored;  // bytes of `data`
+  size_t size;    // bytes of the image: stored, or whole blocks when wrapping
   bool wrap = false;
-  uint64_t vpos = 0; // position on the circular disc
+  uint64_t pos = 0; // position on the disc
+  uint64_t disc_size() const { return wrap ? kCircularDisc : size; }
 };
 
 inline int seek_cb(void *priv, uint64_t pos) {
   auto *b = static_cast<Bytes *>(priv);
-  if (b->wrap) {
-    if (pos > kWrapEnd)
-      return -1;
-    b->vpos = pos;
-    b->pos = static_cast<size_t>(pos % b->size);
-    return 0;
-  }
-  if (pos > b->size)
+  if (pos > b->disc_size())
     return -1;
-  b->pos = static_cast<size_t>(pos);
+  b->pos = pos;
   return 0;
 }
 
@@ -45,31 +41,25 @@ inline int read_cb(void *priv, void *buf, int size) {
   auto *b = static_cast<Bytes *>(priv);
   if (size < 0)
     return -1;
-  if (b->wrap) {
-    auto *out = static_cast<uint8_t *>(buf);
-    uint64_t want = static_cast<uint64_t>(size);
-    if (want > kWrapEnd - b->vpos)
-      want = kWrapEnd - b->vpos;
-    b->vpos += want;
-    size = static_cast<int>(want);
-    size_t left = static_cast<size_t>(want);
-    while (left > 0) {
-      size_t n = b->size - b->pos;
-      if (n > left)
-        n = left;
-      std::memcpy(out, b->data + b->pos, n);
-      out += n;
-      left -= n;
-      b->pos = (b->pos + n) % b->size;
-    }
-    return size;
+  uint64_t want = static_cast<uint64_t>(size);
+  if (want > b->disc_size() - b->pos)
+    want = b->disc_size() - b->pos;
+  auto *out = static_cast<uint8_t *>(buf);
+  uint64_t left = want;
+  while (left > 0) {
+    const size_t at = static_cast<size_t>(b->wrap ? b->pos % b->size : b->pos);
+    size_t n = b->size - at;
+    if (n > left)
+      n = static_cast<size_t>(left);
+    // The padding of the last block reads as zeros.
+    const size_t real = at >= b->stored ? 0 : (b->stored - at < n ? b->stored - at : n);
+    std::memcpy(out, b->data + at, real);
+    std::memset(out + real, 0, n - real);
+    out += n;
+    left -= n;
+    b->pos += n;
   }
-  size_t n = b->size - b->pos;
-  if (n > static_cast<size_t>(size))
-    n = static_cast<size_t>(size);
-  std::memcpy(buf, b->data + b->pos, n);
-  b->pos += n;
-  return static_cast<int>(n);
+  return static_cast<int>(want);
 }
 
 // Every table reader of the API, called on a handle the way an application

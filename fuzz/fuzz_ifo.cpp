@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "alloc_bound.hpp"
 #include "fuzz_common.hpp"
 
 namespace {
@@ -86,6 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   write_file(dir + "/" + kNames[kind], body, first);
 
   const bool audio = kind >= 2;
+  // No file of the disc is longer than the input: neither may any single
+  // allocation be (alloc_bound.hpp).
+  zuru_fuzz::start_allocation_watch();
   dvd_disc_t *disc = audio ? DVDOpenAudio(nullptr, &zuru_fuzz::kQuiet, dir.c_str())
                            : DVDOpen2(nullptr, &zuru_fuzz::kQuiet, dir.c_str());
   if (disc == nullptr)
@@ -103,5 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   unsigned char id[16];
   DVDDiscID(disc, id);
   DVDClose(disc);
+  zuru_fuzz::check_allocation_bound(n);
   return 0;
 }

@@ -6,12 +6,15 @@
 // wastes its time on. An input of fewer than 257 blocks is therefore read
 // as a circular image: padded to whole blocks, a block past its end is the
 // block at that position modulo its length (a 64-block input has its
-// anchor at block 0). Larger inputs are plain images that end where the
-// input ends, as a truncated disc does.
+// anchor at block 0), on a disc of 1 MiB. Larger inputs are plain images
+// that end where the input ends, as a truncated disc does. The library is
+// told the disc's size, as an image file's size tells it, and no single
+// allocation may exceed twice that plus 1 MiB (alloc_bound.hpp).
 #include <initializer_list>
-#include <vector>
 
+#include "alloc_bound.hpp"
 #include "fuzz_common.hpp"
+#include "ifo_print/print_internal.hpp"
 
 namespace {
 
@@ -31,24 +34,28 @@ void walk(dvd_disc_t *disc) {
   unsigned char id[16];
   DVDDiscID(disc, id);
 
+  // Each handle is dumped as it stands (the dump of ifo_print without its
+  // second open of the same file, which would parse the same bytes again).
   int sets = 0;
   if (ifo_info_t *mgr = ifoOpen(disc, 0)) {
     if (mgr->vmgi_mat != nullptr)
       sets = mgr->vmgi_mat->vmg_nr_of_title_sets;
     else if (mgr->amgi_mat != nullptr)
       sets = mgr->amgi_mat->amg_nr_of_title_sets;
+    zuru::print::ifo_handle(mgr);
     ifoClose(mgr);
+  } else {
+    ifo_print(disc, 0); // the dump of a file that cannot be opened
   }
   if (sets > 3)
     sets = 3; // each title set is opened the same way; three show it
-  ifo_print(disc, 0);
   for (int t = 1; t <= sets; ++t) {
     if (ifo_info_t *vts = ifoOpen(disc, t)) {
+      zuru::print::ifo_handle(vts);
       if (t == 1)
         zuru_fuzz::read_every_table(vts); // reads past an image file's recorded size too
       ifoClose(vts);
     }
-    ifo_print(disc, t);
   }
   for (dvd_domain_t domain : {DVD_DOMAIN_MENU_VOBS, DVD_DOMAIN_TITLE_VOBS}) {
     if (dvd_file_t *f = DVDOpenFile(disc, 1, domain)) {
@@ -77,37 +84,37 @@ void walk_uncached(dvd_disc_t *disc) {
     ifoClose(mgr);
 }
 
+// One disc open over the input, sized as the medium it is.
+dvd_disc_t *open_disc(zuru_fuzz::Bytes *bytes, dvd_stream_cb *cb, bool audio) {
+  dvd_disc_t *disc = audio ? DVDOpenStreamAudio(bytes, &zuru_fuzz::kQuiet, cb)
+                           : DVDOpenStream2(bytes, &zuru_fuzz::kQuiet, cb);
+  if (disc != nullptr)
+    zurudovoru_set_stream_size(disc, bytes->disc_size());
+  return disc;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   zuru_fuzz::silence_output();
   constexpr size_t kPlain = size_t{257} * DVD_BLOCK_LEN;
-  std::vector<uint8_t> circular;
-  bool wrap = false;
-  if (size < kPlain) {
-    const size_t blocks = size == 0 ? 1 : (size + DVD_BLOCK_LEN - 1) / DVD_BLOCK_LEN;
-    circular.assign(blocks * DVD_BLOCK_LEN, 0);
-    if (size > 0)
-      std::memcpy(circular.data(), data, size);
-    data = circular.data();
-    size = circular.size();
-    wrap = true;
-  }
-  for (int audio = 0; audio < 2; ++audio) {
-    zuru_fuzz::Bytes bytes{data, size, 0, wrap};
-    dvd_stream_cb cb{zuru_fuzz::seek_cb, zuru_fuzz::read_cb};
-    dvd_disc_t *disc = audio ? DVDOpenStreamAudio(&bytes, &zuru_fuzz::kQuiet, &cb)
-                             : DVDOpenStream2(&bytes, &zuru_fuzz::kQuiet, &cb);
-    if (disc == nullptr)
-      continue;
-    walk(disc);
-    DVDClose(disc);
-  }
-  zuru_fuzz::Bytes bytes{data, size, 0, wrap};
+  const bool wrap = size < kPlain;
+  const size_t blocks = size == 0 ? 1 : (size + DVD_BLOCK_LEN - 1) / DVD_BLOCK_LEN;
+  const size_t image = wrap ? blocks * DVD_BLOCK_LEN : size;
   dvd_stream_cb cb{zuru_fuzz::seek_cb, zuru_fuzz::read_cb};
-  if (dvd_disc_t *disc = DVDOpenStream2(&bytes, &zuru_fuzz::kQuiet, &cb)) {
+  zuru_fuzz::start_allocation_watch();
+  for (int audio = 0; audio < 2; ++audio) {
+    zuru_fuzz::Bytes bytes{data, size, image, wrap};
+    if (dvd_disc_t *disc = open_disc(&bytes, &cb, audio != 0)) {
+      walk(disc);
+      DVDClose(disc);
+    }
+  }
+  zuru_fuzz::Bytes bytes{data, size, image, wrap};
+  if (dvd_disc_t *disc = open_disc(&bytes, &cb, false)) {
     walk_uncached(disc);
     DVDClose(disc);
   }
+  zuru_fuzz::check_allocation_bound(static_cast<size_t>(bytes.disc_size()));
   return 0;
 }

@@ -105,6 +105,16 @@ ZURU_API dvd_disc_t *DVDOpenAudio(void *priv, const dvd_log_cb *logger,
 /* Opens a DVD-Audio disc read from stream callbacks. */
 ZURU_API dvd_disc_t *DVDOpenStreamAudio(void *priv, const dvd_log_cb *logger,
                                         dvd_stream_cb *stream);
+/*
+ * Tells the library how many bytes a disc opened from a stream holds, as an
+ * image file's size tells it for a disc opened by path. Lengths that the
+ * disc claims (file sizes, table lengths) beyond what the stream holds from
+ * where they start are then refused before they size a buffer, as they are
+ * for image files; without it they are bounded by fixed ceilings only.
+ * Call it right after the open, before any file is opened. Returns 0, or -1
+ * when the disc was not opened from a stream.
+ */
+ZURU_API int zurudovoru_set_stream_size(dvd_disc_t *disc, uint64_t size);
 /* Releases a disc and everything it owns. A null disc is ignored. */
 ZURU_API void DVDClose(dvd_disc_t *disc);
 /*

@@ -12,6 +12,15 @@ std::atomic<uint64_t> g_count{0};
 std::atomic<uint64_t> g_fail_at{0};
 std::atomic<int64_t> g_live{0};
 std::atomic<bool> g_poison{false};
+std::atomic<size_t> g_largest{0};
+
+// The largest single request since the last reset, for the tests and fuzz
+// targets that bound what a disc can make us allocate.
+void note_request(size_t size) {
+  size_t seen = g_largest.load(std::memory_order_relaxed);
+  while (size > seen && !g_largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+  }
+}
 
 bool should_fail() {
   uint64_t n = ++g_count;
@@ -22,6 +31,7 @@ bool should_fail() {
 } // namespace
 
 void *mem_alloc(size_t size) {
+  note_request(size);
   if (should_fail())
     return nullptr;
   void *p = std::malloc(size == 0 ? 1 : size);
@@ -36,6 +46,7 @@ void *mem_alloc(size_t size) {
 void *mem_calloc(size_t n, size_t size) {
   if (size != 0 && n > SIZE_MAX / size)
     return nullptr;
+  note_request(n * size);
   if (should_fail())
     return nullptr;
   void *p = std::calloc(n == 0 ? 1 : n, size == 0 ? 1 : size);
@@ -47,6 +58,7 @@ void *mem_calloc(size_t n, size_t size) {
 void *mem_realloc(void *ptr, size_t size) {
   if (ptr == nullptr)
     return mem_alloc(size);
+  note_request(size);
   if (should_fail())
     return nullptr;
   return std::realloc(ptr, size == 0 ? 1 : size);
@@ -95,6 +107,8 @@ void reset_counts() {
   g_count = 0;
   g_fail_at = 0;
 }
+size_t largest_request() { return g_largest.load(); }
+void reset_largest_request() { g_largest = 0; }
 } // namespace testing
 
 } // namespace zuru

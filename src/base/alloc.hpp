@@ -90,6 +90,10 @@ uint64_t allocation_count();
 // Blocks currently allocated through the allocation point (leak check).
 int64_t live_allocations();
 void reset_counts();
+// The largest single request (in bytes) made through the allocation point
+// since the last reset_largest_request, failed requests included.
+size_t largest_request();
+void reset_largest_request();
 } // namespace testing
 
 } // namespace zuru

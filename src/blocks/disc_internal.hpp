@@ -38,6 +38,11 @@ namespace zuru {
 // number of blocks read, or a negative/short result on failure.
 int DVDDeviceReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buffer);
 
+// The bytes an image holds from block `block` on: what a file starting
+// there can hold at most. UINT64_MAX when the image's size is not known
+// (a drive or a stream that gave none), 0 past its end or in path mode.
+uint64_t image_bytes_from(const dvd_disc_t *disc, uint32_t block);
+
 // Opens the image-mode device record for an image, a drive or a stream.
 dvd_device_t *DVDOpenDevice(dvd_disc_t *disc, const char *path, dvd_stream_cb *stream);
 

@@ -55,6 +55,16 @@ int DVDDeviceReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *bu
   return dvdinput_read(disc->device->input, buffer, count);
 }
 
+uint64_t image_bytes_from(const dvd_disc_t *disc, uint32_t block) {
+  if (disc == nullptr || disc->device == nullptr || disc->device->input == nullptr)
+    return 0;
+  const int64_t size = dvdinput_size(disc->device->input);
+  if (size < 0)
+    return UINT64_MAX;
+  const uint64_t start = uint64_t{block} * DVD_BLOCK_LEN;
+  return start >= static_cast<uint64_t>(size) ? 0 : static_cast<uint64_t>(size) - start;
+}
+
 void log_disc(const dvd_disc_t *disc, dvd_log_level_t level, const char *format, ...) {
   va_list args;
   va_start(args, format);

@@ -53,4 +53,12 @@ const dvd_input_ops_t dvd_input_ops = {input_open, input_close, input_seek, inpu
 
 void dvdinput_setup() {}
 
+int64_t dvdinput_size(const dvd_input_t *input) {
+  return input == nullptr ? -1 : device_size(input->device);
+}
+
+bool dvdinput_set_size(dvd_input_t *input, int64_t size) {
+  return input != nullptr && device_set_size(input->device, size);
+}
+
 } // namespace zuru

@@ -25,6 +25,11 @@ struct dvd_input_ops_t {
 
 extern const dvd_input_ops_t dvd_input_ops;
 
+// The bytes the opened medium holds, or -1 when not known (device_size).
+int64_t dvdinput_size(const dvd_input_t *input);
+// Records the size of a stream input; false for any other input.
+bool dvdinput_set_size(dvd_input_t *input, int64_t size);
+
 // Kept as the one place every disc open passes; the table is constant.
 void dvdinput_setup();
 

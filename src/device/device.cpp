@@ -16,6 +16,7 @@ struct Device {
   void *priv = nullptr;              // stream devices
   dvd_stream_cb *stream = nullptr;
   int64_t pos = 0;                   // byte position of the next read
+  int64_t size = -1;                 // bytes the medium holds; -1: not known
 };
 
 namespace {
@@ -54,6 +55,16 @@ Device *device_open_path(const char *path) {
     return nullptr;
   }
   dev->fd = fd;
+  // What the medium holds bounds what a disc may claim (see device.hpp):
+  // a file's size, a block device's end; a character device tells nothing.
+  if (S_ISREG(st.st_mode)) {
+    dev->size = static_cast<int64_t>(st.st_size);
+  } else if (S_ISBLK(st.st_mode)) {
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    dev->size = end >= 0 ? static_cast<int64_t>(end) : -1;
+  } else {
+    dev->size = -1;
+  }
   return dev;
 }
 
@@ -66,7 +77,17 @@ Device *device_open_stream(void *priv, dvd_stream_cb *stream) {
   dev->fd = -1;
   dev->priv = priv;
   dev->stream = stream;
+  dev->size = -1; // until the caller says (zurudovoru_set_stream_size)
   return dev;
+}
+
+int64_t device_size(const Device *dev) { return dev == nullptr ? -1 : dev->size; }
+
+bool device_set_size(Device *dev, int64_t size) {
+  if (dev == nullptr || dev->stream == nullptr || size < 0)
+    return false;
+  dev->size = size;
+  return true;
 }
 
 int device_seek(Device *dev, int block) {

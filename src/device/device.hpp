@@ -23,6 +23,14 @@ int device_seek(Device *dev, int block);
 // number of whole blocks read (a partial last block is not counted), or -1
 // on error when nothing was read.
 int device_read(Device *dev, void *buffer, int blocks);
+// The bytes the medium holds, or -1 when it is not known: a regular file's
+// size and a block device's length, taken at open; a stream's only once
+// its caller gave it (device_set_size); never for a character device.
+// Lengths read from the disc are bounded by it before they size a buffer.
+int64_t device_size(const Device *dev);
+// Records a stream's size; false for a device that is not a stream, or a
+// negative size.
+bool device_set_size(Device *dev, int64_t size);
 // Closes and releases; returns 0, or -1 when the close failed.
 int device_close(Device *dev);
 

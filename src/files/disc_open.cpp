@@ -170,6 +170,13 @@ ZURU_API dvd_disc_t *DVDOpenStreamAudio(void *priv, const dvd_log_cb *logger,
 
 ZURU_API void DVDClose(dvd_disc_t *disc) { release_disc(disc); }
 
+ZURU_API int zurudovoru_set_stream_size(dvd_disc_t *disc, uint64_t size) {
+  if (disc == nullptr || disc->device == nullptr || disc->device->input == nullptr ||
+      size > static_cast<uint64_t>(INT64_MAX))
+    return -1;
+  return zuru::dvdinput_set_size(disc->device->input, static_cast<int64_t>(size)) ? 0 : -1;
+}
+
 ZURU_API int DVDUDFCacheLevel(dvd_disc_t *disc, int level) {
   if (disc == nullptr || disc->device == nullptr)
     return -1; // the contract says non-null; answer rather than crash

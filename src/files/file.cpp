@@ -484,4 +484,14 @@ bool file_reads_past_size(const dvd_file_t *file) {
   return file != nullptr && file->cache == nullptr && file->disc->device->is_image != 0;
 }
 
+uint64_t file_medium_bytes(const dvd_file_t *file) {
+  if (file == nullptr)
+    return 0;
+  if (file->disc->device->is_image != 0)
+    return image_bytes_from(file->disc, file->start_block);
+  // Path mode: the parts as they were examined at open, whole blocks (a
+  // partial last block is never read).
+  return static_cast<uint64_t>(file->size_blocks) * DVD_BLOCK_LEN;
+}
+
 } // namespace zuru

@@ -1,6 +1,8 @@
 // What the layers above may ask of an open file beyond the public calls.
 #pragma once
 
+#include <cstdint>
+
 #include "zurudovoru/disc.h"
 
 namespace zuru {
@@ -11,5 +13,13 @@ namespace zuru {
 // a table from a field on the disc cannot bound it by the recorded size
 // then, and use a ceiling of their own. False for a null file.
 bool file_reads_past_size(const dvd_file_t *file);
+
+// The most bytes that reads from the start of `file` can ever deliver: in
+// image mode what the image holds from the file's first block on (the
+// recorded size is only a hint there), in path mode the part files' real
+// sizes. UINT64_MAX when the medium does not tell (a drive, or a stream
+// whose size was not given); 0 for a null file. A length read from the
+// disc beyond this cannot be read, so it must not size a buffer either.
+uint64_t file_medium_bytes(const dvd_file_t *file);
 
 } // namespace zuru

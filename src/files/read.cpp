@@ -20,6 +20,7 @@
 #include "base/alloc.hpp"
 #include "blocks/disc_internal.hpp"
 #include "files/file_internal.hpp"
+#include "files/file_query.hpp"
 
 namespace zuru {
 
@@ -152,6 +153,11 @@ ZURU_API int64_t QuillonBytes(dvd_file_t *file, void *data, int64_t count) {
   if (count > static_cast<int64_t>(INT32_MAX) - file->position)
     return 0;
   const int64_t end = static_cast<int64_t>(file->position) + count;
+
+  // Bytes the medium cannot hold cannot be read: refused before the work
+  // buffer is sized by them.
+  if (static_cast<uint64_t>(end) > file_medium_bytes(file))
+    return 0;
 
   const int32_t first_block = file->position / DVD_BLOCK_LEN;
   const int64_t skip = file->position % DVD_BLOCK_LEN;

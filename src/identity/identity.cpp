@@ -25,6 +25,7 @@
 #include "base/cursor.hpp"
 #include "blocks/disc_internal.hpp"
 #include "base/md5.hpp"
+#include "files/file_query.hpp"
 #include "zurudovoru/ifo_read.h"
 #include "zurudovoru/udf.h"
 
@@ -66,7 +67,11 @@ int hash_file(dvd_disc_t *disc, int title, Md5 *digest) {
   const int32_t blocks = DVDFileSize(file);
   const uint64_t length = blocks < 0 ? 0 : static_cast<uint64_t>(blocks) * DVD_BLOCK_LEN;
   AlignedBlocks buffer;
-  if (length >= kMaxIdentityFileBytes || !buffer.allocate(static_cast<size_t>(blocks))) {
+  // A size the medium cannot hold (a damaged or hostile extent length) is
+  // refused before it sizes the copy: a small image claiming a 2 GiB file
+  // must not make us allocate 2 GiB.
+  if (length >= kMaxIdentityFileBytes || length > file_medium_bytes(file) ||
+      !buffer.allocate(static_cast<size_t>(blocks))) {
     DVDCloseFile(file);
     log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "DVDDiscId, failed to allocate memory for file read");
     return -1;

@@ -45,6 +45,7 @@
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
 #include "ifo_read/ifo_attributes.hpp"
+#include "files/file_query.hpp"
 #include "ifo_read/ifo_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
 #include "ifo_read/ifo_table.hpp"
@@ -170,6 +171,15 @@ ZURU_API int ifoRead_VTS_ATRT(ifo_info_t *ifo) {
     }
   }
 
+  // Each title set has a record of its own, of at least the minimum size:
+  // more records than the medium can hold from the table on are a damaged
+  // count, refused before it sizes the array (the offsets may all name
+  // one record, which would make 35 MiB of records out of 256 KiB).
+  const uint64_t medium = zuru::file_medium_bytes(ifo->file);
+  if (nr_of_vtss * VTS_ATTRIBUTES_MIN_SIZE > (medium > base ? medium - base : 0)) {
+    ifoFree_VTS_ATRT(ifo);
+    return 0;
+  }
   vts_atrt->vts = zuru::alloc_array<vts_attributes_t>(nr_of_vtss);
   if (vts_atrt->vts == nullptr)
     return 0;

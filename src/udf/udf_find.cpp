@@ -438,6 +438,10 @@ namespace {
 // release). False when nothing could be read.
 bool read_directory(dvd_disc_t *disc, uint32_t block, uint32_t length, udf_directory_entry_t *dir,
                     void **own) {
+  // A directory longer than the image holds from its start on cannot be
+  // read: its length is damaged, and must not size the copy.
+  if (length > image_bytes_from(disc, block))
+    return false;
   // One block more than needed when the length is a multiple of 2048.
   const size_t blocks = static_cast<size_t>(length) / DVD_BLOCK_LEN + 1;
   if (uint64_t{block} + blocks - 1 > UINT32_MAX)

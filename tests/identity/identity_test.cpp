@@ -20,6 +20,9 @@
 #include "support/disc_tree.hpp"
 #include "support/memory_stream.hpp"
 #include "support/temp_dir.hpp"
+#include "support/ifo_builder.hpp"
+#include "support/udf_image.hpp"
+#include "base/alloc.hpp"
 #include "zurudovoru/disc.h"
 
 using zuru_test::CaptureLog;
@@ -250,6 +253,55 @@ TEST(DiscId, InformationFileOfTwoGibFails) {
   EXPECT_TRUE(log.has("DVDDiscId, failed to allocate memory for file read",
                       DVD_LOGGER_LEVEL_ERROR))
       << log.dump();
+}
+
+// A small image whose UDF entry gives VTS_01_0.IFO a length just under
+// 1 GiB (all one extent can hold): the file opens (the recorded size of an image file is only a
+// hint), but the identifier refuses the copy before allocating it, as the
+// image cannot hold the file, from an image file and from a stream that
+// gave its size. No single allocation goes beyond twice the image plus
+// 1 MiB.
+TEST(DiscId, FileClaimingMoreThanTheImageHoldsIsRefusedBeforeItsCopy) {
+  zuru_test::UdfImage img;
+  zuru_test::add_info(img, 0, zuru_test::InfoPair(manager_with_title_sets(1), {}));
+  zuru_test::add_info(img, 1, zuru_test::InfoPair(title_set_bytes(1), {}));
+  const std::string name = "/VIDEO_TS/" + vts_name(1);
+  img.node(name).info_length = 0x7ffff800;
+  std::vector<uint8_t> image = img.build();
+  // Its one short allocation descriptor, after the 176-byte entry.
+  zuru_test::UdfImage::put_le32(image, img.entry_offset(name) + 176, 0x3ffff800);
+  TempDir dir;
+  const std::string path = dir.write("claim.iso", image);
+  const size_t bound = 2 * image.size() + (size_t{1} << 20);
+
+  for (bool stream : {false, true}) {
+    SCOPED_TRACE(stream ? "stream" : "image file");
+    zuru_test::MemoryStream mem(image);
+    CaptureLog file_log;
+    CaptureLog &log = stream ? mem.log : file_log; // a stream's logger gets its pointer
+    DiscPtr disc(stream ? DVDOpenStream2(mem.priv(), mem.log_cb(), mem.cb())
+                        : DVDOpen2(file_log.priv(), file_log.cb(), path.c_str()));
+    ASSERT_NE(disc, nullptr);
+    if (stream) {
+      ASSERT_EQ(zurudovoru_set_stream_size(disc.get(), image.size()), 0);
+    }
+    dvd_file_t *file = DVDOpenFile(disc.get(), 1, DVD_DOMAIN_INFO);
+    ASSERT_NE(file, nullptr) << log.dump();
+    EXPECT_EQ(DVDFileSize(file), 0x3ffff800 / 2048); // an extent holds at most 1 GiB
+    DVDCloseFile(file);
+    log.clear();
+    zuru::testing::reset_largest_request();
+    unsigned char id[16];
+    EXPECT_EQ(DVDDiscID(disc.get(), id), -1);
+    EXPECT_LE(zuru::testing::largest_request(), bound);
+    EXPECT_TRUE(log.has("DVDDiscId, failed to allocate memory for file read",
+                        DVD_LOGGER_LEVEL_ERROR))
+        << log.dump();
+  }
+  // A disc not opened from a stream has no stream size to take.
+  DiscPtr disc(DVDOpen(path.c_str()));
+  EXPECT_EQ(zurudovoru_set_stream_size(disc.get(), 1), -1);
+  EXPECT_EQ(zurudovoru_set_stream_size(nullptr, 1), -1);
 }
 
 // On a DVD-Audio disc the handle holds the audio manager table, whose
