@@ -2,6 +2,9 @@
 // reads of image mode and allocation failures.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/wait.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,15 +199,37 @@ TEST(Open, FifoIsRefused) {
   EXPECT_EQ(log.lines[0].text, "Could not open " + fifo);
 }
 
+// Root reads files whatever their mode (and CI runs as root): there the
+// open runs in a child that has given up root for an unprivileged user.
 TEST(Open, UnreadableImageIsRefused) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "root reads files whatever their mode";
   TempDir dir;
   std::string img = dir.write("locked.iso", blocks(1));
   ::chmod(img.c_str(), 0);
-  CaptureLog log;
-  EXPECT_EQ(DVDOpen2(log.priv(), log.cb(), img.c_str()), nullptr);
-  EXPECT_TRUE(log.has("Can't open " + img + " for reading")) << log.dump();
+  ::chmod(dir.path().c_str(), 0755); // the image can be found, not read
+  auto refused = [&] {
+    CaptureLog log;
+    dvd_disc_t *disc = DVDOpen2(log.priv(), log.cb(), img.c_str());
+    const bool ok = disc == nullptr && log.has("Can't open " + img + " for reading");
+    DVDClose(disc);
+    return ok;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(refused());
+    return;
+  }
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const uid_t nobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+      ::_exit(2);
+    ::_exit(refused() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: privileges could not be dropped, 1: the open was not "
+                                       "refused with its message";
 }
 
 TEST(Open, LoggerRecordMayDieAfterTheOpen) {
@@ -269,6 +294,40 @@ TEST(InputLayer, TargetWinsAndAStreamNeedsItsPrivatePointer) {
   zuru::testing::reset_counts();
   ASSERT_EQ(s.log.lines.size(), 1u) << s.log.dump();
   EXPECT_TRUE(s.log.has("Could not allocate memory.", DVD_LOGGER_LEVEL_ERROR));
+}
+
+// Reads from a stream: whole blocks that arrived before an error are kept
+// (the count says how many); an error before the first whole block is an
+// error; a callback claiming more bytes than it was asked for is broken and
+// its read fails rather than being trusted.
+TEST(InputLayer, StreamReadErrorsKeepWholeBlocksAndOverclaimsFail) {
+  MemoryStream s(blocks(4));
+  s.max_chunk = 2048; // one block per callback
+  s.bad_blocks = {2};
+  zuru::dvd_input_t *in = zuru::dvdinput_open(s.priv(), s.log_cb(), nullptr, s.cb());
+  ASSERT_NE(in, nullptr);
+  std::vector<uint8_t> buf(4 * 2048);
+  ASSERT_EQ(zuru::dvdinput_seek(in, 0), 0);
+  EXPECT_EQ(zuru::dvdinput_read(in, buf.data(), 4), 2); // blocks 0 and 1, then the error
+  EXPECT_EQ(buf[2048], 2); // block 1 of the pattern
+  ASSERT_EQ(zuru::dvdinput_seek(in, 2), 2);
+  EXPECT_EQ(zuru::dvdinput_read(in, buf.data(), 2), -1); // nothing before the error
+  zuru::dvdinput_close(in);
+
+  struct Liar {
+    static int seek(void *, uint64_t) { return 0; }
+    static int read(void *, void *buffer, int size) {
+      std::memset(buffer, 0, static_cast<size_t>(size));
+      return size + 1;
+    }
+  };
+  dvd_stream_cb liar{Liar::seek, Liar::read};
+  int priv = 0;
+  in = zuru::dvdinput_open(&priv, nullptr, nullptr, &liar);
+  ASSERT_NE(in, nullptr);
+  ASSERT_EQ(zuru::dvdinput_seek(in, 0), 0);
+  EXPECT_EQ(zuru::dvdinput_read(in, buf.data(), 2), -1);
+  zuru::dvdinput_close(in);
 }
 
 // Drive roots (E:, E:\, E:/) are tried as a device first; a directory of
