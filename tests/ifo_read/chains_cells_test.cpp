@@ -3,6 +3,8 @@
 // maps read in pieces, and refusing lengths the file cannot hold.
 #include <gtest/gtest.h>
 
+#include "base/alloc.hpp"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -172,6 +174,31 @@ TEST(CellAddresses, TablePastTheRecordedSizeOfAnImageFileIsRead) {
     zuru_chains_test::ShortRecordedImage img(t.file(), cells_at + 1);
     const uint64_t made = allocations_of([&] { EXPECT_EQ(ifoRead_TITLE_C_ADT(img.ifo.get()), 0); });
     EXPECT_LE(made, 3u); // the record, the header's read buffer
+  }
+}
+
+// The same ceiling for a cell table read past an image file's recorded
+// size: 64 MiB of entries are asked for, a table one entry longer is
+// refused before any buffer is sized by it.
+TEST(CellAddresses, LengthPastTheRecordedSizeStopsAtTheCeiling) {
+  constexpr uint32_t kCeiling = 64u << 20; // a multiple of the 12-byte entry
+  struct Case {
+    uint32_t length; // of the entries
+    bool asked;
+  } cases[] = {{kCeiling - kCeiling % 12 + 12, false}, {kCeiling - kCeiling % 12, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.length);
+    TitleSetTables t = with_cells(CAdt{});
+    t.menu_vobu_admap = VobuAdmap{};
+    t.menu_vobu_admap->sectors.assign(40000, 7); // the file is 170 KiB: no whole-file copy
+    t.c_adt->last_byte = c.length + 7;
+    const zuru_test::IfoCanvas file = t.file();
+    const uint32_t cells_at = zuru_chains_test::sector_field(file, 0xe0); // vts_c_adt
+    zuru_chains_test::ShortRecordedImage img(file, cells_at + 1);
+    zuru::testing::reset_largest_request();
+    EXPECT_EQ(ifoRead_TITLE_C_ADT(img.ifo.get()), 0);
+    EXPECT_EQ(zuru::testing::largest_request() >= c.length, c.asked)
+        << zuru::testing::largest_request();
   }
 }
 

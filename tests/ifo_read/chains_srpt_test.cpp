@@ -3,6 +3,8 @@
 // what the table holds, their checks and failures.
 #include <gtest/gtest.h>
 
+#include "base/alloc.hpp"
+
 #include <string>
 #include <vector>
 
@@ -379,6 +381,29 @@ TEST(PttSrpt, TablePastTheRecordedSizeOfAnImageFileIsRead) {
   ASSERT_EQ(img.ifo->vts_ptt_srpt->title[0].nr_of_ptts, 40000);
   EXPECT_EQ(img.ifo->vts_ptt_srpt->title[0].ptt[39999].pgcn, 1);
   EXPECT_TRUE(img.stream.log.has("Ignored size of file indicated in UDF.", DVD_LOGGER_LEVEL_INFO));
+}
+
+// Past the recorded size of an image file nothing bounds a last byte but
+// a ceiling of 64 MiB (a stream that gave no size says nothing of the
+// medium): a length just over it is refused before it sizes a buffer, one
+// at it is asked for (and then fails to read from the small image).
+TEST(PttSrpt, LengthPastTheRecordedSizeStopsAtTheCeiling) {
+  constexpr uint32_t kCeiling = 64u << 20;
+  struct Case {
+    uint32_t length; // of the table after its header
+    bool asked;      // a buffer of about that size was requested
+  } cases[] = {{kCeiling + 4, false}, {kCeiling, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.length);
+    VtsPttSrpt p;
+    p.titles = {std::vector<Ptt>(40000, Ptt{1, 1})}; // 160 KB: no whole-file copy
+    p.last_byte = c.length + 7;
+    zuru_chains_test::ShortRecordedImage img(with_parts(p).file(), 70);
+    zuru::testing::reset_largest_request();
+    EXPECT_EQ(ifoRead_VTS_PTT_SRPT(img.ifo.get()), 0);
+    EXPECT_EQ(zuru::testing::largest_request() >= c.length, c.asked)
+        << zuru::testing::largest_request();
+  }
 }
 
 TEST(PttSrpt, NeedsTheTitleSetTable) {
