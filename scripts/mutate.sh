@@ -9,6 +9,9 @@
 #   ZURU_MUTATE_BUILD=dir            build directory (default build-mutate)
 #   ZURU_MUTATE_TIMEOUT=s            ctest time limit per mutant (default 120)
 #   ZURU_JOBS=n                      parallel jobs (default 6)
+#   ZURU_MUTATE_CMAKE_ARGS="..."     extra configure arguments (a sanitizer
+#                                    build sees mutants that only read
+#                                    out of bounds)
 #
 # Mutants live in scripts/mutants/<folder>.txt, one a line:
 #
@@ -29,7 +32,9 @@ if [ ${#folders[@]} -eq 0 ]; then
   for list in scripts/mutants/*.txt; do folders+=("$(basename "$list" .txt)"); done
 fi
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZURU_BUILD_TOOLS=ON >/dev/null
+# shellcheck disable=SC2086 # the extra arguments are words
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZURU_BUILD_TOOLS=ON \
+  ${ZURU_MUTATE_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j "$jobs" >/dev/null
 if ! ctest --test-dir "$build" -j "$jobs" --timeout "$limit" >/dev/null; then
   echo "the suite fails without mutants: fix that first" >&2

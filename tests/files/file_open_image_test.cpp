@@ -167,6 +167,27 @@ TEST(FileOpenImage, TitleSetSpansItsParts) {
   EXPECT_EQ(tag_of(&all[59 * 2048]), part_tag(1, 3));
 }
 
+// A title set uses all nine parts a disc may have: the ninth counts in the
+// file's size and its stat, a tenth is never looked for.
+TEST(FileOpenImage, TitleSetOfNineParts) {
+  UdfImage img;
+  for (int k = 1; k <= 10; ++k)
+    add(img, "/VIDEO_TS/VTS_03_" + std::to_string(k) + ".VOB", part_tag(3, k),
+        static_cast<size_t>(k));
+  StreamDisc sd(img, false);
+  FilePtr f(DVDOpenFile(sd.disc.get(), 3, DVD_DOMAIN_TITLE_VOBS));
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(DVDFileSize(f.get()), 45); // 1 + 2 + ... + 9 blocks
+  std::vector<uint8_t> all = read_all_blocks(f.get());
+  ASSERT_EQ(all.size(), 45u * 2048);
+  EXPECT_EQ(tag_of(&all[44 * 2048]), part_tag(3, 9));
+  dvd_file_stat_t st{};
+  ASSERT_EQ(DVDFileStat(sd.disc.get(), 3, DVD_DOMAIN_TITLE_VOBS, &st), 0);
+  EXPECT_EQ(st.part_count, 9);
+  EXPECT_EQ(st.part_sizes[8], 9 * 2048);
+  EXPECT_EQ(st.total_size, 45 * 2048);
+}
+
 // Information files below 128 KiB are copied whole at open; byte reads are
 // then served from memory.
 TEST(FileOpenImage, WholeFileCopyBelow128KiB) {

@@ -125,6 +125,31 @@ TEST(ReadBlocksPath, ShortFirstPartReturnsWhatItGot) {
   EXPECT_TRUE(std::equal(want.begin(), want.end(), buf.begin()));
 }
 
+// A read spanning two parts whose second part fails: an error there is
+// the read's result, a short second part adds what it gave.
+TEST(ReadBlocksPath, SecondPartFailingOrShort) {
+  std::vector<uint8_t> buf(8 * 2048);
+  {
+    TitleSet ts({4, 4});
+    ASSERT_EQ(::truncate(ts.tree.dir.at("VIDEO_TS/VTS_01_2.VOB").c_str(), 1 * 2048), 0);
+    EXPECT_EQ(QuillonBlocks(ts.file.get(), 2, 4, buf.data()), 3);
+    auto want = expected_blocks({4, 1}, 2, 3);
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), buf.begin()));
+  }
+  {
+    TitleSet ts({4, 4});
+    MemoryStream failing(pattern_blocks(part_tag(1, 2), 0, 4));
+    failing.bad_blocks = {0};
+    dvd_file_t *file = ts.file.get();
+    zuru::dvdinput_close(file->part_inputs[1]);
+    file->part_inputs[1] = zuru::dvdinput_open(failing.priv(), failing.log_cb(), nullptr,
+                                               failing.cb());
+    ASSERT_NE(file->part_inputs[1], nullptr);
+    EXPECT_EQ(QuillonBlocks(file, 2, 4, buf.data()), -1);
+    EXPECT_EQ(QuillonBlocks(file, 0, 4, buf.data()), 4); // the first part alone still reads
+  }
+}
+
 // Seeks that land elsewhere inside the parts. Inputs over streams give
 // seeks that fail.
 int fail_seek(void *, uint64_t) { return -1; }
@@ -327,6 +352,32 @@ TEST(SeekImage, ForceGrowsTheSizeAndDropsTheCopy) {
   EXPECT_EQ(f->position, 5000);
   EXPECT_EQ(DVDFileSeekForce(f, 0, 50), -1);
   EXPECT_EQ(DVDFileSize(f), 12);
+}
+
+// Bytes the medium cannot hold from the file's start are refused before
+// the work buffer is sized by them: on an image of known size (a stream
+// that gave it) and on a folder's file. Within the medium, reads past an
+// image file's recorded size still work.
+TEST(BytesImage, PastWhatTheMediumHoldsFailsBeforeAllocating) {
+  constexpr int64_t kClaim = 8 << 20;
+  std::vector<uint8_t> buf(static_cast<size_t>(kClaim));
+  {
+    ImageFile im(4, 2, false); // a 64-block image
+    ASSERT_EQ(zurudovoru_set_stream_size(im.disc.get(), 64 * 2048), 0);
+    dvd_file_t *f = im.file.get();
+    zuru::testing::reset_largest_request();
+    EXPECT_EQ(QuillonBytes(f, buf.data(), kClaim), 0);
+    EXPECT_LT(zuru::testing::largest_request(), size_t{1} << 20);
+    EXPECT_EQ(f->position, 0);
+    EXPECT_EQ(QuillonBytes(f, buf.data(), 60 * 2048), 60 * 2048); // up to the image's end
+    EXPECT_EQ(QuillonBytes(f, buf.data(), 1), 0);
+  }
+  {
+    TitleSet ts({4});
+    zuru::testing::reset_largest_request();
+    EXPECT_EQ(QuillonBytes(ts.file.get(), buf.data(), kClaim), 0);
+    EXPECT_LT(zuru::testing::largest_request(), size_t{1} << 20);
+  }
 }
 
 TEST(BytesImage, FromTheWholeFileCopy) {

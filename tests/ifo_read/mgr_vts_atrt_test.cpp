@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/alloc.hpp"
 #include "ifo_read/mgr_fixture.hpp"
 #include "ifo_read/ifo_attributes.hpp"
 #include "support/alloc_sweep.hpp"
@@ -131,6 +132,14 @@ TEST(MgrVtsAtrt, ChecksReportAndKeepTheTable) {
                      a.vtstt_subp_attr[31] = zuru_test::SubpAttr::lang("yy"); // not checked
                    }),
                    {subp_zero + hex(zuru_test::SubpAttr::lang("xx").bytes())}});
+  // A last byte coding 33 records or more codes the 32 the record holds:
+  // the 32nd is checked, nothing past the 542 bytes is read.
+  cases.push_back({"554-byte record codes all 32 sub-picture records",
+                   table([](VtsAttributes &a) {
+                     a.last_byte = 553;
+                     a.vtstt_subp_attr[31] = zuru_test::SubpAttr::lang("zz");
+                   }),
+                   {subp_zero + hex(zuru_test::SubpAttr::lang("zz").bytes())}});
   cases.push_back({"record shorter than the minimum codes all 32",
                    table([](VtsAttributes &a) {
                      a.last_byte = 300;
@@ -231,6 +240,36 @@ TEST(MgrVtsAtrt, UnreadableTablesFail) {
     EXPECT_EQ(ifo->vts_atrt, nullptr);
     EXPECT_EQ(check_texts(d.log, "ifo_vts_atrt.cpp"), c.texts);
   }
+}
+
+// Offsets that all name one record make a table of many title sets out
+// of a few bytes: records of at least the minimum size each, more than the
+// file holds from the table on, are refused before the array is sized.
+TEST(MgrVtsAtrt, MoreRecordsThanTheFileCanHoldAreRefused) {
+  auto table_of = [](uint16_t n) {
+    IfoCanvas file = manager_with(VtsAtrt{});
+    const std::vector<uint8_t> record = VtsAttributes{}.bytes();
+    const uint32_t first = 8 + 4u * n;
+    file.put_u16(kBase, n).put_u32(kBase + 4, first + 541);
+    for (uint16_t i = 0; i < n; ++i)
+      file.put_u32(kBase + 8 + 4u * i, first);
+    file.put_bytes(kBase + first, record);
+    file.resize((file.size() + 2047) / 2048 * 2048);
+    return file;
+  };
+  IfoDisc fits;
+  const IfoCanvas small = table_of(4);
+  ifo_info_t *ifo = fits.open_file(0, small);
+  ASSERT_NE(ifo, nullptr);
+  EXPECT_EQ(ifoRead_VTS_ATRT(ifo), 1);
+  IfoDisc claims;
+  const IfoCanvas big = table_of(2000); // 8 KB of offsets; 2000 records need 712 KB
+  ifo = claims.open_file(0, big);
+  ASSERT_NE(ifo, nullptr);
+  zuru::testing::reset_largest_request();
+  EXPECT_EQ(ifoRead_VTS_ATRT(ifo), 0);
+  EXPECT_EQ(ifo->vts_atrt, nullptr);
+  EXPECT_LE(zuru::testing::largest_request(), 2 * big.size());
 }
 
 TEST(MgrVtsAtrt, AbsentTableIsAFailure) {

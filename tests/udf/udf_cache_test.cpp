@@ -229,6 +229,38 @@ TEST(UdfCache, DirectoriesOverOneGibAreRefusedWithoutReading) {
   }
 }
 
+// Below that ceiling, a directory longer than the image holds from its
+// first block on (here 8 MiB on a small image of known size) is refused
+// before its copy is allocated; one the image holds is read.
+TEST(UdfCache, DirectoriesLongerThanTheImageAreRefusedBeforeTheirCopy) {
+  Built b(small_image());
+  MemoryStream s(b.image);
+  DiscPtr disc = open_stream(s);
+  ASSERT_EQ(zurudovoru_set_stream_size(disc.get(), b.image.size()), 0);
+  uint32_t size;
+  ASSERT_NE(UDFFindFile(disc.get(), kTarget, &size), 0u);
+  zuru::udf_partition_t partition;
+  ASSERT_TRUE(zuru::UDFCacheLookup(disc.get(), zuru::PartitionCache, 0, &partition));
+  const uint32_t dir_block = b.img.dir_block("/VIDEO_TS");
+  const uint64_t holds = b.image.size() - uint64_t{dir_block} * 2048;
+  struct Case {
+    uint64_t length;
+    bool read;
+  } cases[] = {{8u << 20, false}, {holds + 1, false}, {holds, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.length);
+    // A block the cache has not seen: the directory one block on.
+    zuru::udf_extent_t dir = {dir_block + 1 - partition.start, static_cast<uint32_t>(c.length - 2048),
+                              0, 0};
+    zuru::udf_extent_t icb;
+    s.reset_counts();
+    zuru::testing::reset_largest_request();
+    zuru::UDFSearchDirectory(disc.get(), dir, "NONE", partition, false, &icb);
+    EXPECT_EQ(s.reads > 0, c.read);
+    EXPECT_LE(zuru::testing::largest_request(), c.read ? 2 * b.image.size() : 4096);
+  }
+}
+
 // Level 0 walks a directory of many blocks through its two-block window,
 // descriptors straddling block boundaries; the whole-directory walk finds
 // the same.
@@ -509,6 +541,32 @@ TEST(UdfVolumeNames, DescriptorVariations) {
       uint8_t set[128];
       EXPECT_EQ(UDFGetVolumeSetIdentifier(disc.get(), set, sizeof set), c.want_set);
     }
+  }
+}
+
+// The volume identifier is a 32-byte d-string whose last byte counts the
+// bytes used: at most 31, the count itself being the 32nd. A count of 32
+// or more is damaged and read as 31, so the count byte never becomes a
+// character of the name.
+TEST(UdfVolumeIds, IdentifierLengthByteIsCutToThirtyOne) {
+  struct Case {
+    uint8_t length_byte;
+    int want;
+  } cases[] = {{31, 31}, {32, 31}, {255, 31}, {5, 5}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.length_byte);
+    zuru_test::UdfImage img = small_image();
+    img.volume_id = std::string(30, 'V');
+    std::vector<uint8_t> image = img.build();
+    const size_t at = size_t{img.pvd_block()} * 2048 + 24; // the primary descriptor's d-string
+    image[at + 31] = c.length_byte;
+    zuru_test::MemoryStream s(image);
+    DiscPtr disc = open_stream(s);
+    ASSERT_NE(disc, nullptr);
+    char id[64];
+    std::memset(id, 'X', sizeof id);
+    ASSERT_EQ(UDFGetVolumeIdentifier(disc.get(), id, sizeof id), c.want);
+    EXPECT_EQ(std::string(id), std::string(static_cast<size_t>(c.want) - 1, 'V'));
   }
 }
 

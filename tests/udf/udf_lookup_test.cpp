@@ -148,6 +148,25 @@ TEST(UdfLookup, VolumeStructure) {
     run(c);
 }
 
+// The scan of a volume descriptor sequence ends once it holds partition 0
+// and a logical volume of 2048-byte blocks; a logical volume of another
+// block size does not end it, so the rest of the sequence is read up to
+// its terminator (where a later descriptor could still be found).
+TEST(UdfLookup, OnlyALogicalVolumeOf2048ByteBlocksEndsTheScan) {
+  for (uint32_t size : {2048u, 4096u}) {
+    SCOPED_TRACE(size);
+    UdfImage img = small_image(); // primary, implementation use, partition, volume, ...
+    img.main.logical_block_size = size;
+    MemoryStream s(img.build());
+    DiscPtr disc = open_stream(s);
+    ASSERT_NE(disc, nullptr);
+    uint32_t bytes = 0;
+    EXPECT_EQ(UDFFindFile(disc.get(), kTarget, &bytes), img.file_block(kTarget));
+    const uint32_t terminator = img.main_block + 5;
+    EXPECT_EQ(s.block_reads[terminator] > 0, size != 2048);
+  }
+}
+
 // ---- file entries and their allocation descriptors ----------------------
 
 TEST(UdfLookup, FileEntries) {
