@@ -9,10 +9,10 @@ foreach(target image ifo nav catalog vm)
             ${PROJECT_SOURCE_DIR}/fuzz/corpus/${target}
             $<$<STREQUAL:${target},catalog>:${PROJECT_SOURCE_DIR}/fuzz/corpus/image>
             $<$<OR:$<STREQUAL:${target},image>,$<STREQUAL:${target},catalog>>:${ZURU_SAMPLE_DIR}/sample.iso>)
-  # In the sanitizer builds a single allocation above 1 GiB is a finding: a
-  # length taken from a damaged disc must not decide one. (The largest an
-  # image can rightly ask for is the disc identifier's copy of an
-  # information file, whose UDF extent holds at most 1 GiB.) The other
+  # Every build: the targets abort when an input makes a single allocation
+  # above twice its medium plus 1 MiB (fuzz/alloc_bound.hpp). In the
+  # sanitizer builds, ASan also refuses any allocation above 1 GiB, so that
+  # even a target run on a medium of unknown size stays bounded; the other
   # builds ignore the variable.
   set_tests_properties(fuzz_replay_${target} PROPERTIES ENVIRONMENT_MODIFICATION
     "ASAN_OPTIONS=string_append::max_allocation_size_mb=1024")
