@@ -53,7 +53,8 @@ inline int read_cb(void *priv, void *buf, int size) {
       n = static_cast<size_t>(left);
     // The padding of the last block reads as zeros.
     const size_t real = at >= b->stored ? 0 : (b->stored - at < n ? b->stored - at : n);
-    std::memcpy(out, b->data + at, real);
+    if (real > 0) // an empty input may come without its bytes
+      std::memcpy(out, b->data + at, real);
     std::memset(out + real, 0, n - real);
     out += n;
     left -= n;
