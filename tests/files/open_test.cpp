@@ -232,6 +232,28 @@ TEST(Open, UnreadableImageIsRefused) {
                                        "refused with its message";
 }
 
+// A directory that stat finds but that resolves to no absolute path: the
+// working directory after it was removed ("." still has its status). Run
+// in a child, whose working directory may go.
+TEST(Open, DirectoryWithoutAnAbsolutePathIsRefused) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    char tmpl[] = "/tmp/zuru-gone-XXXXXX";
+    if (::mkdtemp(tmpl) == nullptr || ::chdir(tmpl) != 0 || ::rmdir(tmpl) != 0)
+      ::_exit(2);
+    CaptureLog log;
+    dvd_disc_t *disc = DVDOpen2(log.priv(), log.cb(), ".");
+    const bool refused = disc == nullptr && log.has("Could not open .", DVD_LOGGER_LEVEL_ERROR);
+    DVDClose(disc);
+    ::_exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(Open, LoggerRecordMayDieAfterTheOpen) {
   CaptureLog log;
   auto cb = std::make_unique<dvd_log_cb>(*log.cb());
