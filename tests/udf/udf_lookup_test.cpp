@@ -139,6 +139,14 @@ TEST(UdfLookup, VolumeStructure) {
          i.partition_length = 0xFFFFFFFF;
        },
        Missing, Missing},
+      // The scan stops at the partition's last block.
+      {"no file set descriptor, no terminator: the scan ends with the partition",
+       [](UdfImage &i) {
+         i.fsd_tag = 0;
+         i.fsd_terminator = false;
+         i.partition_length = 1;
+       },
+       Missing, Missing},
       {"root entry not a directory", [](UdfImage &i) { i.node("/").file_type = 5; }, Missing,
        Missing},
       {"root entry with another tag", [](UdfImage &i) { i.node("/").fe_tag = 0; }, Missing,
