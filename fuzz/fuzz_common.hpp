@@ -22,8 +22,8 @@ constexpr uint64_t kCircularDisc = uint64_t{1} << 20;
 
 struct Bytes {
   const uint8_t *data;
-  size_t stored;  // bytes of `data`
-  size_t size;    // bytes of the image: stored, or whole blocks when wrapping
+  size_t stored; // bytes of `data`
+  size_t size;   // bytes of the image: stored, or whole blocks when wrapping
   bool wrap = false;
   uint64_t pos = 0; // position on the disc
   uint64_t disc_size() const { return wrap ? kCircularDisc : size; }

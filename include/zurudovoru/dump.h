@@ -68,8 +68,7 @@ ZURU_API void navPrint_DSI(const dsi_t *dsi);
  * the length of the whole printable text: a buffer of 4 * n + 1 bytes
  * always suffices. A null text is an empty one.
  */
-ZURU_API size_t zurudovoru_printable_text(char *out, size_t out_size,
-                                         const void *text, size_t n);
+ZURU_API size_t zurudovoru_printable_text(char *out, size_t out_size, const void *text, size_t n);
 
 #ifdef __cplusplus
 }

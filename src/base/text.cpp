@@ -57,8 +57,9 @@ void print_disc_text(std::FILE *stream, const void *text, size_t n) {
 
 size_t field_length(const void *field, size_t n) {
   const void *zero = std::memchr(field, 0, n);
-  return zero == nullptr ? n : static_cast<size_t>(static_cast<const uint8_t *>(zero) -
-                                                   static_cast<const uint8_t *>(field));
+  return zero == nullptr ? n
+                         : static_cast<size_t>(static_cast<const uint8_t *>(zero) -
+                                               static_cast<const uint8_t *>(field));
 }
 
 } // namespace zuru

@@ -23,8 +23,8 @@
 
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
-#include "blocks/disc_internal.hpp"
 #include "base/md5.hpp"
+#include "blocks/disc_internal.hpp"
 #include "files/file_query.hpp"
 #include "zurudovoru/ifo_read.h"
 #include "zurudovoru/udf.h"

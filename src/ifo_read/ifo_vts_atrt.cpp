@@ -44,8 +44,8 @@
 // bytes as they stand in the file.
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
-#include "ifo_read/ifo_attributes.hpp"
 #include "files/file_query.hpp"
+#include "ifo_read/ifo_attributes.hpp"
 #include "ifo_read/ifo_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
 #include "ifo_read/ifo_table.hpp"

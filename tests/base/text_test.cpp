@@ -45,12 +45,13 @@ TEST(PrintableText, WellFormedTextIsUnchangedAndHostileTextIsInert) {
 }
 
 TEST(PrintableText, CutToTheBufferAtWholeCharacters) {
-  const std::string text = "ab\x1b" "cd";
+  const std::string text = "ab\x1b"
+                           "cd";
   struct Case {
     size_t size;
     const char *want;
-  } cases[] = {{1, ""}, {2, "a"}, {3, "ab"}, {4, "ab"}, {6, "ab"}, {7, "ab\\x1b"},
-               {8, "ab\\x1bc"}, {9, "ab\\x1bcd"}, {20, "ab\\x1bcd"}};
+  } cases[] = {{1, ""},        {2, "a"},        {3, "ab"},        {4, "ab"},        {6, "ab"},
+               {7, "ab\\x1b"}, {8, "ab\\x1bc"}, {9, "ab\\x1bcd"}, {20, "ab\\x1bcd"}};
   for (const Case &c : cases) {
     char out[32];
     std::memset(out, '#', sizeof out);

@@ -331,7 +331,7 @@ TEST(InputLayer, StreamReadErrorsKeepWholeBlocksAndOverclaimsFail) {
   std::vector<uint8_t> buf(4 * 2048);
   ASSERT_EQ(zuru::dvdinput_seek(in, 0), 0);
   EXPECT_EQ(zuru::dvdinput_read(in, buf.data(), 4), 2); // blocks 0 and 1, then the error
-  EXPECT_EQ(buf[2048], 2); // block 1 of the pattern
+  EXPECT_EQ(buf[2048], 2);                              // block 1 of the pattern
   ASSERT_EQ(zuru::dvdinput_seek(in, 2), 2);
   EXPECT_EQ(zuru::dvdinput_read(in, buf.data(), 2), -1); // nothing before the error
   zuru::dvdinput_close(in);

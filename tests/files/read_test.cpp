@@ -142,8 +142,8 @@ TEST(ReadBlocksPath, SecondPartFailingOrShort) {
     failing.bad_blocks = {0};
     dvd_file_t *file = ts.file.get();
     zuru::dvdinput_close(file->part_inputs[1]);
-    file->part_inputs[1] = zuru::dvdinput_open(failing.priv(), failing.log_cb(), nullptr,
-                                               failing.cb());
+    file->part_inputs[1] =
+        zuru::dvdinput_open(failing.priv(), failing.log_cb(), nullptr, failing.cb());
     ASSERT_NE(file->part_inputs[1], nullptr);
     EXPECT_EQ(QuillonBlocks(file, 2, 4, buf.data()), -1);
     EXPECT_EQ(QuillonBlocks(file, 0, 4, buf.data()), 4); // the first part alone still reads

@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "support/handles.hpp"
+#include "base/alloc.hpp"
 #include "base/md5.hpp"
 #include "support/alloc_sweep.hpp"
 #include "support/audio_disc.hpp"
 #include "support/capture_log.hpp"
 #include "support/disc_tree.hpp"
+#include "support/handles.hpp"
+#include "support/ifo_builder.hpp"
 #include "support/memory_stream.hpp"
 #include "support/temp_dir.hpp"
-#include "support/ifo_builder.hpp"
 #include "support/udf_image.hpp"
-#include "base/alloc.hpp"
 #include "zurudovoru/disc.h"
 
 using zuru_test::CaptureLog;
@@ -294,8 +294,8 @@ TEST(DiscId, FileClaimingMoreThanTheImageHoldsIsRefusedBeforeItsCopy) {
     unsigned char id[16];
     EXPECT_EQ(DVDDiscID(disc.get(), id), -1);
     EXPECT_LE(zuru::testing::largest_request(), bound);
-    EXPECT_TRUE(log.has("DVDDiscId, failed to allocate memory for file read",
-                        DVD_LOGGER_LEVEL_ERROR))
+    EXPECT_TRUE(
+        log.has("DVDDiscId, failed to allocate memory for file read", DVD_LOGGER_LEVEL_ERROR))
         << log.dump();
   }
   // A disc not opened from a stream has no stream size to take.

@@ -30,19 +30,18 @@ const std::map<std::string, std::set<std::string>> kOwnText = {
       "opt_text(r.udf_volume_id).c_str()", "opt_text(r.udf_volume_set_id).c_str()",
       "r.disc_id.c_str()", // hexadecimal digits
       "t.length.c_str()",  // digits from format_time
-      "audio_text(t.audio[i]).c_str()",
-      "printable(t.subpictures[i]).c_str()", "eltm.c_str()", "id.c_str()",
-      "escape_c1(doc.dump(2, ' ', false, json::error_handler_t::replace)).c_str()"}},
+      "audio_text(t.audio[i]).c_str()", "printable(t.subpictures[i]).c_str()", "eltm.c_str()",
+      "id.c_str()", "escape_c1(doc.dump(2, ' ', false, json::error_handler_t::replace)).c_str()"}},
     {"tools/zurudovoru/main.cpp", {"f.what.c_str()", "e.what()"}},
     {"tools/zurudovoru/progress.cpp", {"bar.c_str()", "clock_text(left).c_str()"}},
 };
 
 const char *const kSources[] = {
-    "src/ifo_print/ifo_print.cpp",  "src/ifo_print/print_attr.cpp",
+    "src/ifo_print/ifo_print.cpp",   "src/ifo_print/print_attr.cpp",
     "src/ifo_print/print_audio.cpp", "src/ifo_print/print_pgc.cpp",
-    "src/ifo_print/print_time.cpp", "src/nav_print/nav_print.cpp",
+    "src/ifo_print/print_time.cpp",  "src/nav_print/nav_print.cpp",
     "tools/zurudovoru/commands.cpp", "tools/zurudovoru/inspect.cpp",
-    "tools/zurudovoru/main.cpp",    "tools/zurudovoru/progress.cpp",
+    "tools/zurudovoru/main.cpp",     "tools/zurudovoru/progress.cpp",
 };
 
 std::string read_file(const std::string &path) {
@@ -150,7 +149,8 @@ bool own_text(const std::string &file, const std::string &arg) {
 
 TEST(DiscTextSources, NoPercentCAndPercentSOnlyOnOwnText) {
   const std::regex kCall(R"re(\b(v?s?n?f?printf)\s*\()re");
-  const std::regex kConversion(R"re(%[-+ #0]*(\*|[0-9]+)?(\.(\*|[0-9]+))?(hh|h|ll|l|z|j|t|L)?([a-zA-Z%]))re");
+  const std::regex kConversion(
+      R"re(%[-+ #0]*(\*|[0-9]+)?(\.(\*|[0-9]+))?(hh|h|ll|l|z|j|t|L)?([a-zA-Z%]))re");
   int calls = 0;
   for (const char *rel : kSources) {
     const std::string src = read_file(std::string(ZURU_SOURCE_DIR) + "/" + rel);

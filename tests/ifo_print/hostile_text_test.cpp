@@ -24,9 +24,9 @@ TEST(HostileText, IfoDumpsPrintNoTerminalControl) {
   DVDClose(disc);
 
   // Every section that carries disc text was printed.
-  for (const char *section : {"Provider ID: ", "VMGM Number of Audio attributes: 1",
-                              "Menu Language Code: ", "Country code: ",
-                              "Video Title Set Attribute Table"})
+  for (const char *section :
+       {"Provider ID: ", "VMGM Number of Audio attributes: 1",
+        "Menu Language Code: ", "Country code: ", "Video Title Set Attribute Table"})
     EXPECT_NE(manager.find(section), std::string::npos) << section;
   for (const char *section : {"VTS Number of Audio attributes: 8",
                               "VTS Number of Subpicture attributes: 32", "Menu Language Code: "})

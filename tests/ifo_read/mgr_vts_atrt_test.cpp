@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "base/alloc.hpp"
-#include "ifo_read/mgr_fixture.hpp"
 #include "ifo_read/ifo_attributes.hpp"
+#include "ifo_read/mgr_fixture.hpp"
 #include "support/alloc_sweep.hpp"
 
 using zuru_mgr_test::check_texts;

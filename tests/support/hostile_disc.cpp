@@ -13,8 +13,8 @@ namespace {
 
 // ESC ] 0 ; (set the window title) ... BEL, NUL, DEL, CSI as a C1 byte and
 // as UTF-8, NEL, a Latin-1 letter, a backslash and ESC [ 2 J (clear).
-const std::string kHostile = std::string("\x1b]0;owned\x07") + std::string(1, '\0') +
-                             "\x7f\x9b\xc2\x9b\x85\xe9\\\x1b[2J";
+const std::string kHostile =
+    std::string("\x1b]0;owned\x07") + std::string(1, '\0') + "\x7f\x9b\xc2\x9b\x85\xe9\\\x1b[2J";
 
 // Two bytes of the hostile text as a language or country code, the
 // first in the high byte; `at` picks which pair.

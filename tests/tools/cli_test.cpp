@@ -95,8 +95,7 @@ TEST(Cli, HostileDiscTextReachesNoTerminal) {
   EXPECT_EQ(zuru_test::terminal_control_in(info.out), "");
   EXPECT_NE(info.out.find("ISO 9660 volume: \"\\x1b]0;owned\\x07\""), std::string::npos)
       << info.out;
-  EXPECT_NE(info.out.find("\\x9b\xc2\\x9b\\x85\xe9\\\\\\x1b[2J"), std::string::npos)
-      << info.out;
+  EXPECT_NE(info.out.find("\\x9b\xc2\\x9b\\x85\xe9\\\\\\x1b[2J"), std::string::npos) << info.out;
 
   Result json = run({"info", image, "--json"});
   ASSERT_EQ(json.status, 0) << json.err;

@@ -250,8 +250,8 @@ TEST(UdfCache, DirectoriesLongerThanTheImageAreRefusedBeforeTheirCopy) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.length);
     // A block the cache has not seen: the directory one block on.
-    zuru::udf_extent_t dir = {dir_block + 1 - partition.start, static_cast<uint32_t>(c.length - 2048),
-                              0, 0};
+    zuru::udf_extent_t dir = {dir_block + 1 - partition.start,
+                              static_cast<uint32_t>(c.length - 2048), 0, 0};
     zuru::udf_extent_t icb;
     s.reset_counts();
     zuru::testing::reset_largest_request();
