@@ -16,7 +16,10 @@ bool fits_in_file(const ifo_info_t *ifo, uint64_t start, uint64_t length) {
     return false;
   if (end <= file_bytes(ifo))
     return true;
-  return file_reads_past_size(ifo->file) && length <= kTableCeiling;
+  // Past the recorded size, what the medium holds bounds the table as
+  // well: a length it cannot deliver must not size a buffer.
+  return file_reads_past_size(ifo->file) && length <= kTableCeiling &&
+         end <= file_medium_bytes(ifo->file);
 }
 
 bool read_table_header(ifo_info_t *ifo, TableHeader &h) {

@@ -383,22 +383,31 @@ TEST(PttSrpt, TablePastTheRecordedSizeOfAnImageFileIsRead) {
   EXPECT_TRUE(img.stream.log.has("Ignored size of file indicated in UDF.", DVD_LOGGER_LEVEL_INFO));
 }
 
-// Past the recorded size of an image file nothing bounds a last byte but
-// a ceiling of 64 MiB (a stream that gave no size says nothing of the
-// medium): a length just over it is refused before it sizes a buffer, one
-// at it is asked for (and then fails to read from the small image).
+// Past the recorded size of an image file a last byte is bounded by a
+// ceiling of 64 MiB and by what the medium holds: on a stream that gave no
+// size only the ceiling, so a length just over it is refused before it
+// sizes a buffer and one at it is asked for (and then fails to read from
+// the small image); on a stream that gave its size, 1 MiB past the image
+// is refused as well.
 TEST(PttSrpt, LengthPastTheRecordedSizeStopsAtTheCeiling) {
   constexpr uint32_t kCeiling = 64u << 20;
   struct Case {
     uint32_t length; // of the table after its header
+    bool sized;      // the stream gave its size: the medium bounds the table too
     bool asked;      // a buffer of about that size was requested
-  } cases[] = {{kCeiling + 4, false}, {kCeiling, true}};
+  } cases[] = {{kCeiling + 4, false, false},
+               {kCeiling, false, true},
+               {1u << 20, false, true},
+               {1u << 20, true, false}};
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.length);
+    SCOPED_TRACE(std::to_string(c.length) + (c.sized ? " on a sized stream" : ""));
     VtsPttSrpt p;
     p.titles = {std::vector<Ptt>(40000, Ptt{1, 1})}; // 160 KB: no whole-file copy
     p.last_byte = c.length + 7;
     zuru_chains_test::ShortRecordedImage img(with_parts(p).file(), 70);
+    if (c.sized) {
+      ASSERT_EQ(zurudovoru_set_stream_size(img.disc.get(), img.stream.image.size()), 0);
+    }
     zuru::testing::reset_largest_request();
     EXPECT_EQ(ifoRead_VTS_PTT_SRPT(img.ifo.get()), 0);
     EXPECT_EQ(zuru::testing::largest_request() >= c.length, c.asked)
