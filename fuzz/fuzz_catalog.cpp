@@ -1,13 +1,14 @@
 // The input as a disc image (circular when shorter than 257 blocks, as
-// fuzz_image.cpp reads it), opened as a video and as an audio disc; its
+// fuzz_image.cpp reads it, and sized as the medium it is, with the same
+// allocation bound), opened as a video and as an audio disc; its
 // catalogue is built, walked through the accessors and written as JSON,
 // which must always parse. A status other than success must come without
 // a catalogue. Then the title reader reads every title and track.
 #include <cstdlib>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "alloc_bound.hpp"
 #include "fuzz_common.hpp"
 
 namespace {
@@ -88,22 +89,19 @@ void read_titles(dvd_disc_t *disc, const zurudovoru_catalog_t *cat, bool audio_d
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   zuru_fuzz::silence_output();
   constexpr size_t kPlain = size_t{257} * DVD_BLOCK_LEN;
-  std::vector<uint8_t> circular;
-  bool wrap = false;
-  if (size < kPlain) {
-    const size_t blocks = size == 0 ? 1 : (size + DVD_BLOCK_LEN - 1) / DVD_BLOCK_LEN;
-    circular.assign(blocks * DVD_BLOCK_LEN, 0);
-    if (size > 0)
-      std::memcpy(circular.data(), data, size);
-    data = circular.data();
-    size = circular.size();
-    wrap = true;
-  }
+  const bool wrap = size < kPlain;
+  const size_t blocks = size == 0 ? 1 : (size + DVD_BLOCK_LEN - 1) / DVD_BLOCK_LEN;
+  const size_t image = wrap ? blocks * DVD_BLOCK_LEN : size;
+  zuru_fuzz::start_allocation_watch();
+  uint64_t medium = 0;
   for (int audio = 0; audio < 2; ++audio) {
-    zuru_fuzz::Bytes bytes{data, size, 0, wrap};
+    zuru_fuzz::Bytes bytes{data, size, image, wrap};
+    medium = bytes.disc_size();
     dvd_stream_cb cb{zuru_fuzz::seek_cb, zuru_fuzz::read_cb};
     dvd_disc_t *disc = audio ? DVDOpenStreamAudio(&bytes, &zuru_fuzz::kQuiet, &cb)
                              : DVDOpenStream2(&bytes, &zuru_fuzz::kQuiet, &cb);
+    if (disc != nullptr)
+      zurudovoru_set_stream_size(disc, medium); // as an image file's size tells it
     if (disc == nullptr)
       continue;
     zurudovoru_catalog_t *cat = nullptr;
@@ -122,5 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     zurudovoru_catalog_close(cat);
     DVDClose(disc);
   }
+  zuru_fuzz::check_allocation_bound(static_cast<size_t>(medium));
   return 0;
 }

@@ -34,6 +34,11 @@ const std::map<std::string, std::set<std::string>> kOwnText = {
       "id.c_str()", "escape_c1(doc.dump(2, ' ', false, json::error_handler_t::replace)).c_str()"}},
     {"tools/zurudovoru/main.cpp", {"f.what.c_str()", "e.what()"}},
     {"tools/zurudovoru/progress.cpp", {"bar.c_str()", "clock_text(left).c_str()"}},
+    {"tools/zurudovoru/info.cpp",
+     {"video.c_str()", "type", "format", "mode",            // chosen from literals
+      "src.path.c_str()",                                   // the path the user gave
+      "id", "escape_del(shown.dump(2, ' ', true)).c_str()", // hex digits; ASCII JSON
+      "(\"title set \" + std::to_string(set)).c_str()"}},
 };
 
 const char *const kSources[] = {
@@ -42,6 +47,7 @@ const char *const kSources[] = {
     "src/ifo_print/print_time.cpp",  "src/nav_print/nav_print.cpp",
     "tools/zurudovoru/commands.cpp", "tools/zurudovoru/inspect.cpp",
     "tools/zurudovoru/main.cpp",     "tools/zurudovoru/progress.cpp",
+    "tools/zurudovoru/info.cpp",
 };
 
 std::string read_file(const std::string &path) {
@@ -143,6 +149,17 @@ bool own_text(const std::string &file, const std::string &arg) {
   if (colon != std::string::npos)
     return own_text(file, trim(arg.substr(q + 1, colon - q - 1))) &&
            own_text(file, trim(arg.substr(colon + 1)));
+  // Through the helper: the inspector's disc_text (and the lambda that
+  // quotes it) call zurudovoru_printable_text; the other functions build
+  // their text from numbers and literals (the briefs pass a stream's
+  // language through disc_text), or are the catalogue's names and
+  // sentences made of the same.
+  for (const char *own : {"disc_text(", "shown(", "format_ms(", "plural(", "size_text(",
+                          "rate_text(", "yes_no(", "stream_id(", "audio_brief(",
+                          "subpicture_brief(", "video_brief(", "zurudovoru_set_state_name(",
+                          "zurudovoru_title_rank_text(", "zurudovoru_block_position_name("})
+    if (arg.rfind(own, 0) == 0)
+      return true;
   auto it = kOwnText.find(file);
   return it != kOwnText.end() && it->second.count(arg) != 0;
 }

@@ -92,10 +92,12 @@ TEST(Cli, HostileDiscTextReachesNoTerminal) {
 
   Result info = run({"info", image});
   ASSERT_EQ(info.status, 0) << info.err;
-  EXPECT_EQ(zuru_test::terminal_control_in(info.out), "");
+  // The text is UTF-8: the Latin-1 letters of disc text are decoded.
+  EXPECT_EQ(zuru_test::terminal_control_in(info.out, true), "");
   EXPECT_NE(info.out.find("ISO 9660 volume: \"\\x1b]0;owned\\x07\""), std::string::npos)
       << info.out;
-  EXPECT_NE(info.out.find("\\x9b\xc2\\x9b\\x85\xe9\\\\\\x1b[2J"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("\\x9b\xc3\x82\\x9b\\x85\xc3\xa9\\\\\\x1b[2J"), std::string::npos)
+      << info.out;
 
   Result json = run({"info", image, "--json"});
   ASSERT_EQ(json.status, 0) << json.err;
