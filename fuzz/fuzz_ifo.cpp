@@ -12,6 +12,7 @@
 
 #include "alloc_bound.hpp"
 #include "fuzz_common.hpp"
+#include "ifo_print/print_internal.hpp"
 
 namespace {
 
@@ -95,11 +96,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (disc == nullptr)
     return 0;
   const int title = kind % 2;
+  // The dump of the handle as ifoOpen filled it (what ifo_print prints,
+  // without its second open parsing the same bytes again); ifo_print
+  // itself where the file cannot be opened.
   if (ifo_info_t *ifo = ifoOpen(disc, title)) {
+    zuru::print::ifo_handle(ifo);
     zuru_fuzz::read_every_table(ifo);
     ifoClose(ifo);
+  } else {
+    ifo_print(disc, title);
   }
-  ifo_print(disc, title);
   if (ifo_info_t *ifo = title == 0 ? ifoOpenVMGI(disc) : ifoOpenVTSI(disc, title)) {
     zuru_fuzz::read_every_table(ifo);
     ifoClose(ifo);
