@@ -1,6 +1,7 @@
 // Every printf-family call of the printers and of the inspector, read from
-// the sources: no %c at all (a disc byte printed as a character reaches the
-// terminal raw; the codes go through the printable-text rule), and a %s
+// the sources: a %c only of character literals (a disc byte printed as a
+// character reaches the terminal raw; the codes go through the
+// printable-text rule), and a %s
 // only for our own text: a literal, a choice between literals, or one of
 // the expressions listed below, each known to hold no disc bytes or to be
 // made printable already. A new %s on a disc field fails here until it goes
@@ -34,6 +35,14 @@ const std::map<std::string, std::set<std::string>> kOwnText = {
       "id.c_str()", "escape_c1(doc.dump(2, ' ', false, json::error_handler_t::replace)).c_str()"}},
     {"tools/zurudovoru/main.cpp", {"f.what.c_str()", "e.what()"}},
     {"tools/zurudovoru/progress.cpp", {"bar.c_str()", "clock_text(left).c_str()"}},
+    // Chains and steps of the navigation commands: places, command bytes in
+    // hexadecimal and their disassembly; the language through disc_text.
+    {"tools/zurudovoru/cmd_commands.cpp",
+     {"label(c).c_str()", "where.c_str()", "l.bytes.c_str()", "l.text.c_str()",
+      "to_json(chains).dump(2).c_str()"}},
+    {"tools/zurudovoru/cmd_play.cpp",
+     {"where.c_str()", "what.c_str()", "command_text(c->bytes).c_str()", "changes_text.c_str()",
+      "doc.dump(2).c_str()"}},
     {"tools/zurudovoru/info.cpp",
      {"video.c_str()", "type", "format", "mode",            // chosen from literals
       "src.path.c_str()",                                   // the path the user gave
@@ -47,7 +56,8 @@ const char *const kSources[] = {
     "src/ifo_print/print_time.cpp",  "src/nav_print/nav_print.cpp",
     "tools/zurudovoru/commands.cpp", "tools/zurudovoru/inspect.cpp",
     "tools/zurudovoru/main.cpp",     "tools/zurudovoru/progress.cpp",
-    "tools/zurudovoru/info.cpp",
+    "tools/zurudovoru/info.cpp",     "tools/zurudovoru/cmd_commands.cpp",
+    "tools/zurudovoru/cmd_play.cpp",
 };
 
 std::string read_file(const std::string &path) {
@@ -154,10 +164,12 @@ bool own_text(const std::string &file, const std::string &arg) {
   // their text from numbers and literals (the briefs pass a stream's
   // language through disc_text), or are the catalogue's names and
   // sentences made of the same.
-  for (const char *own : {"disc_text(", "shown(", "format_ms(", "plural(", "size_text(",
-                          "rate_text(", "yes_no(", "stream_id(", "audio_brief(",
-                          "subpicture_brief(", "video_brief(", "zurudovoru_set_state_name(",
-                          "zurudovoru_title_rank_text(", "zurudovoru_block_position_name("})
+  for (const char *own :
+       {"disc_text(", "shown(", "format_ms(", "plural(", "size_text(", "rate_text(", "yes_no(",
+        "stream_id(", "audio_brief(", "subpicture_brief(", "video_brief(",
+        "zurudovoru_set_state_name(", "zurudovoru_title_rank_text(",
+        "zurudovoru_block_position_name(", "deciding_signal(", "zurudovoru_play_step_reason(",
+        "zurudovoru_play_end_name("})
     if (arg.rfind(own, 0) == 0)
       return true;
   auto it = kOwnText.find(file);
@@ -191,7 +203,12 @@ TEST(DiscTextSources, NoPercentCAndPercentSOnlyOnOwnText) {
         if (conv == "%")
           continue;
         next += ((*c)[1] == "*") + ((*c)[3] == "*"); // starred width / precision
-        EXPECT_NE(conv, "c") << rel << ": %c in \"" << format << "\"";
+        // A character only from a choice of character literals.
+        static const std::regex kOwnChar(R"re(^([^?]*\?\s*)?'[^']'(\s*:\s*'[^']')?$)re");
+        if (conv == "c" && next < args.size()) {
+          EXPECT_TRUE(std::regex_match(args[next], kOwnChar))
+              << rel << ": %c of `" << args[next] << "` in \"" << format << "\"";
+        }
         if (conv == "s" && next < args.size()) {
           EXPECT_TRUE(own_text(rel, args[next]))
               << rel << ": %s of `" << args[next] << "` in \"" << format

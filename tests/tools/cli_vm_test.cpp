@@ -91,12 +91,12 @@ TEST(CliVm, CommandsShowMenuButtonsAndEscapeDiscText) {
   write_menu_disc(dir);
   Result r = run({"commands", dir.path(), "--title-set", "0"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("language unit 1 (e\\x1B)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("language unit 1 (e\\x1b)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  cell 1 button 2  30 02 00 00 00 01 00 00  JumpTT 1\n"), std::string::npos)
       << r.out;
   r = run({"commands", dir.path(), "--json"});
   nlohmann::json j = nlohmann::json::parse(r.out);
-  EXPECT_EQ(j["chains"][1]["language"], "e\\x1B");
+  EXPECT_EQ(j["chains"][1]["language"], "e\\x1b");
   EXPECT_EQ(j["chains"][1]["buttons"][0]["text"], "JumpTT 2");
   EXPECT_EQ(j["chains"][1]["buttons"][0]["cell"], 1);
 
@@ -106,7 +106,7 @@ TEST(CliVm, CommandsShowMenuButtonsAndEscapeDiscText) {
   r = run({"commands", latin.path(), "--json", "--title-set", "0"});
   ASSERT_EQ(r.status, 0) << r.err;
   j = nlohmann::json::parse(r.out);
-  EXPECT_EQ(j["chains"][1]["language"], "\u00e9\\x9B");
+  EXPECT_EQ(j["chains"][1]["language"], "\u00e9\\x9b");
 }
 
 TEST(CliVm, PlayReportsTheFirstTitleAndTheTrace) {

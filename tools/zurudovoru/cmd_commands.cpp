@@ -15,34 +15,9 @@
 
 namespace inspector {
 
-std::string disc_text(const std::string &bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
-      char esc[5];
-      std::snprintf(esc, sizeof(esc), "\\x%02X", c);
-      out += esc;
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-std::string disc_text_utf8(const std::string &bytes) {
-  std::string out;
-  for (unsigned char c : disc_text(bytes)) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+// The inspector's disc text (inspect.hpp) is already UTF-8 with its
+// controls escaped: what a JSON string may carry as it is.
+std::string disc_text_utf8(const std::string &bytes) { return disc_text(bytes); }
 
 std::string command_bytes(const uint8_t bytes[8]) {
   char buf[32];

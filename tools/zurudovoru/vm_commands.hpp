@@ -15,11 +15,8 @@ int cmd_commands(const std::string &path, int title_set, bool json);
 int cmd_play(const std::string &path, const std::vector<int> &presses, int title_limit,
              int step_limit, bool json);
 
-// Disc text made safe for a terminal: bytes below 0x20, 0x7F and 0x80 to
-// 0x9F as \xNN, the backslash as \\.
-std::string disc_text(const std::string &bytes);
-// The same for a JSON string: the bytes left (0xA0 to 0xFF) read as
-// Latin-1 and written as UTF-8.
+// Disc text for a JSON string: disc_text of inspect.hpp (the library's
+// printable-text rule, the Latin-1 letters left written as UTF-8).
 std::string disc_text_utf8(const std::string &bytes);
 
 // "30 02 00 00 00 01 00 00" and the disassembly of a command.
