@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_bound.hpp"
 #include "fuzz_common.hpp"
 
 namespace {
@@ -136,6 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     zurudovoru_cmd_disassemble(&c, text, sizeof(text));
   }
 
+  // No file of the disc is longer than the input and the chain added to
+  // the manager: neither may a single allocation be (alloc_bound.hpp).
+  zuru_fuzz::start_allocation_watch();
   dvd_disc_t *disc = DVDOpen2(nullptr, &zuru_fuzz::kQuiet, dir.c_str());
   if (disc == nullptr)
     return 0;
@@ -159,5 +163,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   zurudovoru_menu_buttons(disc, 0, 0, buttons, 36);
   zurudovoru_menu_buttons(disc, 1, 0, buttons, 36);
   DVDClose(disc);
+  zuru_fuzz::check_allocation_bound(vmg.size() > size ? vmg.size() : size);
   return 0;
 }
