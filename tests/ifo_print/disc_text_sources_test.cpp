@@ -6,6 +6,8 @@
 // the expressions listed below, each known to hold no disc bytes or to be
 // made printable already. A new %s on a disc field fails here until it goes
 // through zurudovoru_printable_text (or print_disc_text) instead.
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -40,6 +42,8 @@ const std::map<std::string, std::set<std::string>> kOwnText = {
     {"tools/zurudovoru/cmd_commands.cpp",
      {"label(c).c_str()", "where.c_str()", "l.bytes.c_str()", "l.text.c_str()",
       "to_json(chains).dump(2).c_str()"}},
+    {"tools/zurudovoru/copy.cpp",
+     {"what.c_str()", "out.name().c_str()"}}, // title words; the path given
     {"tools/zurudovoru/cmd_play.cpp",
      {"where.c_str()", "what.c_str()", "command_text(c->bytes).c_str()", "changes_text.c_str()",
       "doc.dump(2).c_str()"}},
@@ -50,15 +54,17 @@ const std::map<std::string, std::set<std::string>> kOwnText = {
       "(\"title set \" + std::to_string(set)).c_str()"}},
 };
 
-const char *const kSources[] = {
-    "src/ifo_print/ifo_print.cpp",   "src/ifo_print/print_attr.cpp",
-    "src/ifo_print/print_audio.cpp", "src/ifo_print/print_pgc.cpp",
-    "src/ifo_print/print_time.cpp",  "src/nav_print/nav_print.cpp",
-    "tools/zurudovoru/commands.cpp", "tools/zurudovoru/inspect.cpp",
-    "tools/zurudovoru/main.cpp",     "tools/zurudovoru/progress.cpp",
-    "tools/zurudovoru/info.cpp",     "tools/zurudovoru/cmd_commands.cpp",
-    "tools/zurudovoru/cmd_play.cpp",
-};
+// Every source of the printers and of the inspector, new ones included.
+std::vector<std::string> sources() {
+  std::vector<std::string> out;
+  for (const char *dir : {"src/ifo_print", "src/nav_print", "tools/zurudovoru"})
+    for (const auto &e :
+         std::filesystem::directory_iterator(std::string(ZURU_SOURCE_DIR) + "/" + dir))
+      if (e.path().extension() == ".cpp")
+        out.push_back(std::string(dir) + "/" + e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 std::string read_file(const std::string &path) {
   std::ifstream in(path);
@@ -169,7 +175,7 @@ bool own_text(const std::string &file, const std::string &arg) {
         "stream_id(", "audio_brief(", "subpicture_brief(", "video_brief(",
         "zurudovoru_set_state_name(", "zurudovoru_title_rank_text(",
         "zurudovoru_block_position_name(", "deciding_signal(", "zurudovoru_play_step_reason(",
-        "zurudovoru_play_end_name("})
+        "zurudovoru_play_end_name(", "bytes_text(", "objects_name("})
     if (arg.rfind(own, 0) == 0)
       return true;
   auto it = kOwnText.find(file);
@@ -181,7 +187,7 @@ TEST(DiscTextSources, NoPercentCAndPercentSOnlyOnOwnText) {
   const std::regex kConversion(
       R"re(%[-+ #0]*(\*|[0-9]+)?(\.(\*|[0-9]+))?(hh|h|ll|l|z|j|t|L)?([a-zA-Z%]))re");
   int calls = 0;
-  for (const char *rel : kSources) {
+  for (const std::string &rel : sources()) {
     const std::string src = read_file(std::string(ZURU_SOURCE_DIR) + "/" + rel);
     ASSERT_FALSE(src.empty()) << rel;
     for (std::sregex_iterator it(src.begin(), src.end(), kCall), end; it != end; ++it) {
