@@ -12,6 +12,8 @@
 // are printed at the end.
 #include <benchmark/benchmark.h>
 
+#include "times_reporter.hpp"
+
 #include <cstdarg>
 #include <cstdio>
 #include <map>
@@ -110,21 +112,11 @@ void BM_CatalogueJson(benchmark::State &state) {
 }
 BENCHMARK(BM_CatalogueJson)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        g_seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  zuru_bench::TimesReporter reporter(g_seconds);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double base = g_seconds["BM_IfoOpenEveryFile"], cat = g_seconds["BM_Catalogue"];
   const double with_id = g_seconds["BM_IfoOpenEveryFileAndDiscId"];

@@ -14,6 +14,8 @@
 // baseline), so that the ratio of the two is measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include "times_reporter.hpp"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -200,21 +202,11 @@ template <bool Old> void BM_DecodeRecords(benchmark::State &state) {
 BENCHMARK(BM_DecodeRecords<true>)->Name("BM_DecodeRecords/before")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeRecords<false>)->Name("BM_DecodeRecords/after")->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        g_seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  zuru_bench::TimesReporter reporter(g_seconds);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto before = g_seconds.find("BM_DecodeRecords/before");
   const auto after = g_seconds.find("BM_DecodeRecords/after");

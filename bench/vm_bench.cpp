@@ -13,6 +13,8 @@
 // title 99. At the end the ratios are printed.
 #include <benchmark/benchmark.h>
 
+#include "times_reporter.hpp"
+
 #include <cstdarg>
 #include <cstdio>
 #include <map>
@@ -112,21 +114,11 @@ BENCHMARK(BM_PlayToFirstTitle)->Arg(0)->Arg(99)->Unit(benchmark::kMicrosecond);
 
 std::map<std::string, double> g_time;
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        g_time[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  zuru_bench::TimesReporter reporter(g_time);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char *arg : {"0", "99"}) {
     const std::string play = std::string("BM_PlayToFirstTitle/") + arg;
