@@ -15,11 +15,13 @@
 
 #include <cstdint>
 
-#include "catalog/vec.hpp"
+#include "base/vec.hpp"
 #include "zurudovoru/catalog.h"
 #include "zurudovoru/disc.h"
 
 namespace zuru::catalog {
+
+using zuru::Vec;
 
 // Frame rate codes of a time, as frames per displayed second.
 constexpr uint8_t kRateNone = 0;

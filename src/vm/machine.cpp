@@ -124,7 +124,7 @@ public:
     e.vts = n;
     e.sector = sector;
     e.found = read(n, sector, e.buttons, oom);
-    if (!cache_.push(e))
+    if (!cache_.push_back(e))
       *oom = true;
     out = e.buttons;
     return e.found;
@@ -309,7 +309,7 @@ private:
       s.cmd = *cmd;
     s.reason = reason;
     s.change_first = static_cast<uint32_t>(out_.changes.size());
-    if (!out_.steps.push(s))
+    if (!out_.steps.push_back(s))
       oom_ = true;
   }
   void reason(const char *why) {
@@ -319,7 +319,7 @@ private:
   void record(uint8_t reg, uint16_t before, uint16_t after) {
     if (ended_ || before == after || out_.steps.empty())
       return;
-    if (!out_.changes.push(Change{reg, before, after}))
+    if (!out_.changes.push_back(Change{reg, before, after}))
       oom_ = true;
     else
       ++out_.steps.back().change_count;
@@ -1072,7 +1072,7 @@ private:
     begin(ZURUDOVORU_STEP_TITLE, "the title starts playing");
     if (ended_)
       return false;
-    if (!out_.titles.push(t))
+    if (!out_.titles.push_back(t))
       oom_ = true;
     if (out_.titles.size() >= settings_.title_limit) {
       finish(ZURUDOVORU_END_TITLE, "title limit reached");

@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vm/vec.hpp"
+#include "base/vec.hpp"
 #include "zurudovoru/disc.h"
 #include "zurudovoru/ifo_types.h"
 #include "zurudovoru/vm.h"

@@ -7,7 +7,7 @@
 
 struct zurudovoru_play_options_s {
   zuru::vm::Settings settings;
-  zuru::vm::Vec<uint8_t> presses;
+  zuru::Vec<uint8_t> presses;
 };
 
 struct zurudovoru_play_s {
@@ -60,7 +60,7 @@ void zurudovoru_play_options_set_title_limit(zurudovoru_play_options_t *options,
 int zurudovoru_play_options_add_press(zurudovoru_play_options_t *options, int button) {
   if (options == nullptr || button < 1 || button > 36)
     return 0;
-  return options->presses.push(static_cast<uint8_t>(button)) ? 1 : 0;
+  return options->presses.push_back(static_cast<uint8_t>(button)) ? 1 : 0;
 }
 
 void zurudovoru_play_options_set_seed(zurudovoru_play_options_t *options, uint32_t seed) {

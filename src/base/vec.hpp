@@ -15,7 +15,7 @@
 
 #include "base/alloc.hpp"
 
-namespace zuru::catalog {
+namespace zuru {
 
 template <typename T> class Vec {
 public:
@@ -51,6 +51,8 @@ public:
   T *end() { return data_ + size_; }
   const T *begin() const { return data_; }
   const T *end() const { return data_ + size_; }
+  T *data() { return data_; }
+  const T *data() const { return data_; }
   T &back() { return data_[size_ - 1]; }
   const T &back() const { return data_[size_ - 1]; }
 
@@ -107,4 +109,4 @@ private:
   size_t cap_ = 0;
 };
 
-} // namespace zuru::catalog
+} // namespace zuru
