@@ -1,0 +1,432 @@
+"""The disc: opening by path or from a Python file object, its catalogue,
+its volume names and raw block reads."""
+
+from __future__ import annotations
+
+import itertools
+import json
+import logging
+import os
+import stat
+import threading
+from ctypes import (byref, c_char, c_void_p, create_string_buffer, memmove, string_at)
+from typing import Any, BinaryIO, Optional, Union
+
+from . import _catalog
+from ._errors import DiscNotFound, Error, NotADisc, Status, from_status
+from ._native import (LOG_FN, READ_FN, SEEK_FN, LogCallbacks, StreamCallbacks, lib,
+                      vsnprintf)
+from ._types import AudioTitle, Domain, Kind, Title, TitleSet, Volume
+
+log = logging.getLogger("zurudovoru")
+log.addHandler(logging.NullHandler())
+
+PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+
+# The library's log levels (dvd_log_level_t) as the logging module's.
+_LEVELS = {0: logging.INFO, 1: logging.ERROR, 2: logging.WARNING, 3: logging.DEBUG}
+_LOG_ERROR = 1
+
+
+class _Context:
+    """What the library's callbacks reach through their private pointer: the
+    error messages of an open in progress, and a stream's file object."""
+
+    __slots__ = ("key", "errors", "fileobj", "readinto", "stream_error", "callbacks")
+
+    def __init__(self, fileobj: Optional[BinaryIO] = None) -> None:
+        self.key = next(_keys)
+        self.errors: list[str] = []
+        self.fileobj = fileobj
+        self.readinto = getattr(fileobj, "readinto", None)
+        self.stream_error: Optional[BaseException] = None
+        self.callbacks: Optional[StreamCallbacks] = None
+
+
+# Private pointers are small integers naming a live context; 0 is never one
+# (a stream needs a non-null pointer).
+_keys = itertools.count(1)
+_contexts: dict[int, _Context] = {}
+_contexts_lock = threading.Lock()
+
+
+def _register(ctx: _Context) -> None:
+    with _contexts_lock:
+        _contexts[ctx.key] = ctx
+
+
+def _unregister(ctx: _Context) -> None:
+    with _contexts_lock:
+        _contexts.pop(ctx.key, None)
+
+
+@LOG_FN
+def _log_fn(priv: Optional[int], level: int, fmt: Optional[bytes], args: Optional[int]) -> None:
+    try:
+        ctx = _contexts.get(priv or 0)
+        pylevel = _LEVELS.get(level, logging.INFO)
+        keep = ctx is not None and level == _LOG_ERROR
+        if fmt is None or not (keep or log.isEnabledFor(pylevel)):
+            return
+        buf = create_string_buffer(1024)
+        vsnprintf(buf, len(buf), fmt, args)
+        message = buf.value.decode("utf-8", "backslashreplace")
+        if keep:
+            ctx.errors.append(message)  # type: ignore[union-attr]
+        log.log(pylevel, "%s", message)
+    except BaseException:  # nothing may escape into the library
+        pass
+
+
+@SEEK_FN
+def _seek_fn(priv: Optional[int], pos: int) -> int:
+    ctx = _contexts.get(priv or 0)
+    if ctx is None or ctx.fileobj is None:
+        return -1
+    try:
+        ctx.fileobj.seek(pos)
+        return 0
+    except BaseException as e:
+        ctx.stream_error = e
+        return -1
+
+
+@READ_FN
+def _read_fn(priv: Optional[int], buf: Optional[int], size: int) -> int:
+    ctx = _contexts.get(priv or 0)
+    if ctx is None or ctx.fileobj is None or not buf or size < 0:
+        return -1
+    try:
+        if ctx.readinto is not None:
+            view = memoryview((c_char * size).from_address(buf)).cast("B")
+            n = ctx.readinto(view)
+            if n is None:  # a non-blocking stream with nothing to give
+                return -1
+        else:
+            data = ctx.fileobj.read(size)
+            n = len(data)
+            if n > size:
+                return -1
+            memmove(buf, data, n)
+        return n if 0 <= n <= size else -1
+    except BaseException as e:
+        ctx.stream_error = e
+        return -1
+
+
+# One logger record for every disc: the private pointer tells them apart.
+_LOGGER = LogCallbacks(_log_fn)
+
+
+def _decode_iso(raw: bytes) -> str:
+    return raw.split(b"\0", 1)[0].decode("latin-1").rstrip(" ")
+
+
+def _decode_dstring(raw: bytes) -> str:
+    """A UDF d-string: a compression byte (8: one byte a character, 16: two,
+    high byte first), the characters, and the length used in the last byte.
+    Other forms are read as Latin-1 up to the first zero byte."""
+    used = raw[-1]
+    if raw[0] in (8, 16) and 0 < used <= len(raw) - 1:
+        body = raw[1:used]
+        if raw[0] == 8:
+            return body.decode("latin-1")
+        return body[:len(body) // 2 * 2].decode("utf-16-be", "replace")
+    return _decode_iso(raw)
+
+
+def _is_info_file(path: str) -> bool:
+    return path[-4:].upper() in (".IFO", ".BUP")
+
+
+class Disc:
+    """An opened DVD-Video or DVD-Audio disc and its catalogue.
+
+    Open one with :func:`zurudovoru.open` or :meth:`Disc.from_stream`; use it
+    as a context manager or call :meth:`close`. A disc is for one thread at a
+    time. The records it returns (titles, chapters, ...) are plain data and
+    stay usable after the disc is closed.
+    """
+
+    __slots__ = ("_disc", "_cat", "_ctx", "_files", "_titles", "_volume", "path", "mode",
+                 "__weakref__")
+
+    def __init__(self) -> None:
+        raise TypeError("use zurudovoru.open(path) or Disc.from_stream(fileobj)")
+
+    # ---- opening ---------------------------------------------------------
+
+    @classmethod
+    def _start(cls, ctx: _Context, path: Optional[str], mode: str) -> "Disc":
+        self = object.__new__(cls)
+        self._disc = None
+        self._cat = None
+        self._ctx = ctx
+        self._files: dict[tuple[int, int], int] = {}
+        self._titles: Optional[list[Title]] = None
+        self._volume: Optional[Volume] = None
+        self.path = path
+        self.mode = mode
+        return self
+
+    @classmethod
+    def open(cls, path: PathLike) -> "Disc":
+        """Opens a disc image, a drive, or a directory holding VIDEO_TS or
+        AUDIO_TS (an information file stands for its folder). Raises
+        DiscNotFound, NotADisc, Damaged or Error."""
+        shown = os.fsdecode(os.fspath(path))
+        target = os.fsencode(os.fspath(path))
+        try:
+            st = os.stat(target)
+        except FileNotFoundError as e:
+            raise DiscNotFound(e.strerror or "No such file or directory", shown) from None
+        except OSError as e:
+            raise NotADisc(e.strerror or str(e), None, shown) from None
+        if stat.S_ISREG(st.st_mode) and _is_info_file(shown):
+            target = os.path.dirname(target) or b"."
+            st = os.stat(target)
+        mode = "tree" if stat.S_ISDIR(st.st_mode) else "image"
+        ctx = _Context()
+        self = cls._start(ctx, shown, mode)
+        _register(ctx)
+        try:
+            self._open_catalog(lambda audio: (lib.DVDOpenAudio if audio else lib.DVDOpen2)(
+                c_void_p(ctx.key), byref(_LOGGER), target))
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    @classmethod
+    def from_stream(cls, fileobj: BinaryIO) -> "Disc":
+        """Opens a disc image read from a seekable binary file object (an
+        open file, ``io.BytesIO``, an object over a network layer...). Only
+        ``seek`` and ``readinto`` (or ``read``) are called; the object must
+        stay open until the disc is closed, and is not closed with it."""
+        if not hasattr(fileobj, "seek") or not (hasattr(fileobj, "readinto") or
+                                                hasattr(fileobj, "read")):
+            raise TypeError("from_stream needs a binary file object with seek() and read()")
+        seekable = getattr(fileobj, "seekable", None)
+        if seekable is not None and not seekable():
+            raise ValueError("from_stream needs a seekable file object")
+        ctx = _Context(fileobj)
+        ctx.callbacks = StreamCallbacks(_seek_fn, _read_fn)
+        self = cls._start(ctx, None, "stream")
+        _register(ctx)
+        try:
+            self._open_catalog(lambda audio: (
+                lib.DVDOpenStreamAudio if audio else lib.DVDOpenStream2)(
+                    c_void_p(ctx.key), byref(_LOGGER), byref(ctx.callbacks)))
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def _fail(self, reason: str, status: Optional[int] = None) -> Error:
+        err = from_status(status, reason, self.path) if status is not None else \
+            NotADisc(reason, None, self.path)
+        if self._ctx.stream_error is not None:
+            err.__cause__ = self._ctx.stream_error
+        return err
+
+    def _open_catalog(self, opener: Any) -> None:
+        ctx = self._ctx
+        self._disc = opener(False)
+        if not self._disc:
+            reason = "; ".join(ctx.errors) or "cannot be opened as a disc"
+            raise self._fail(reason)
+        cat = c_void_p()
+        status = lib.zurudovoru_catalog_open(self._disc, byref(cat))
+        if status == Status.OK and lib.zurudovoru_catalog_kind(cat) == 2:
+            # An audio-only disc: its files are read under AUDIO_TS names, so
+            # it is opened again as DVD-Audio.
+            audio = opener(True)
+            audio_cat = c_void_p()
+            if audio and lib.zurudovoru_catalog_open(audio, byref(audio_cat)) == Status.OK:
+                lib.zurudovoru_catalog_close(cat)
+                lib.DVDClose(self._disc)
+                self._disc, cat = audio, audio_cat
+            else:
+                lib.DVDClose(audio)
+        if status != Status.OK:
+            raise self._fail(_catalog.text(lib.zurudovoru_strerror(status)) or "", status)
+        self._cat = cat.value
+        ctx.errors.clear()
+
+    # ---- closing ---------------------------------------------------------
+
+    def close(self) -> None:
+        """Releases the disc and everything the library holds for it. Closing
+        twice does nothing."""
+        files, self._files = self._files, {}
+        for handle in files.values():
+            lib.DVDCloseFile(handle)
+        if self._cat:
+            lib.zurudovoru_catalog_close(self._cat)
+            self._cat = None
+        if self._disc:
+            lib.DVDClose(self._disc)
+            self._disc = None
+        _unregister(self._ctx)
+        self._ctx.fileobj = None
+        self._ctx.readinto = None
+
+    def __enter__(self) -> "Disc":
+        return self
+
+    def __exit__(self, *exc: object) -> None:
+        self.close()
+
+    def __del__(self) -> None:
+        try:
+            self.close()
+        except Exception:
+            pass
+
+    @property
+    def closed(self) -> bool:
+        return not self._disc
+
+    def _live(self) -> int:
+        if not self._disc:
+            raise ValueError("operation on a closed disc")
+        return self._cat  # type: ignore[return-value]
+
+    def __repr__(self) -> str:
+        where = self.path if self.path is not None else "stream"
+        return f"<zurudovoru.Disc {where!r}{' closed' if self.closed else ''}>"
+
+    # ---- what the disc holds ---------------------------------------------
+
+    @property
+    def disc_id(self) -> Optional[str]:
+        """The disc identifier, 32 lower-case hexadecimal digits (an MD5
+        digest of the information files); None when it cannot be computed."""
+        return _catalog.text(lib.zurudovoru_catalog_disc_id(self._live()))
+
+    @property
+    def kind(self) -> Kind:
+        """DVD-Video, DVD-Audio or a hybrid of both."""
+        return Kind(_catalog.text(lib.zurudovoru_kind_name(
+            lib.zurudovoru_catalog_kind(self._live()))))
+
+    @property
+    def has_manager(self) -> bool:
+        """False for a disc of title set files without their manager."""
+        return bool(lib.zurudovoru_catalog_has_manager(self._live()))
+
+    @property
+    def warnings(self) -> list[str]:
+        """What is damaged or missing, in words; empty for a sound disc."""
+        cat = self._live()
+        return [_catalog.text(lib.zurudovoru_catalog_warning(cat, i)) or ""
+                for i in range(lib.zurudovoru_catalog_warning_count(cat))]
+
+    @property
+    def titles(self) -> list[Title]:
+        """The DVD-Video titles, in the order of the disc's title table."""
+        cat = self._live()
+        if self._titles is None:
+            self._titles = _catalog.titles(cat)
+        return list(self._titles)
+
+    @property
+    def main_title(self) -> Optional[Title]:
+        """The main feature as the catalogue ranks it, or None."""
+        for t in self.titles:
+            if t.rank == 1:
+                return t
+        return None
+
+    @property
+    def title_sets(self) -> list[TitleSet]:
+        """The video title sets with their state."""
+        return _catalog.title_sets(self._live())
+
+    @property
+    def audio_title_sets(self) -> list[TitleSet]:
+        """The audio title sets of a DVD-Audio or hybrid disc."""
+        return _catalog.audio_title_sets(self._live())
+
+    @property
+    def audio_titles(self) -> list[AudioTitle]:
+        """The DVD-Audio titles with their tracks."""
+        return _catalog.audio_titles(self._live())
+
+    @property
+    def volume(self) -> Volume:
+        """The ISO 9660 and UDF volume names (all None for a directory)."""
+        self._live()
+        if self._volume is None:
+            self._volume = self._read_volume()
+        return self._volume
+
+    def _read_volume(self) -> Volume:
+        volid = create_string_buffer(33)
+        volset = create_string_buffer(128)
+        iso = udf = (None, None)
+        if lib.DVDISOVolumeInfo(self._disc, volid, len(volid), volset, len(volset)) == 0:
+            iso = (_decode_iso(volid.raw), _decode_iso(volset.raw))
+        volset = create_string_buffer(128)
+        if lib.DVDUDFVolumeInfo(self._disc, volid, len(volid), volset, len(volset)) == 0:
+            udf = (_decode_iso(volid.raw), _decode_dstring(volset.raw))
+        return Volume(iso_volume_id=iso[0], iso_volume_set_id=iso[1],
+                      udf_volume_id=udf[0], udf_volume_set_id=udf[1])
+
+    def as_dict(self) -> dict[str, Any]:
+        """The library's whole catalogue document (schema
+        "zurudovoru-info/2"), menus included, parsed."""
+        raw = lib.zurudovoru_catalog_json(self._live())
+        if not raw:
+            raise MemoryError("the catalogue's document could not be built")
+        try:
+            doc: dict[str, Any] = json.loads(string_at(raw).decode("utf-8"))
+        finally:
+            lib.zurudovoru_json_free(raw)
+        return doc
+
+    # ---- raw blocks ------------------------------------------------------
+
+    def read_blocks(self, title_set: int, domain: Union[Domain, int], first: int,
+                    count: int) -> bytes:
+        """Reads ``count`` 2048-byte blocks starting ``first`` blocks into a
+        file of the disc: the file of ``domain`` (a Domain) for title set
+        ``title_set`` (0 for the manager). Fewer blocks are returned at the
+        end of the file. Raises Error when the file is not on the disc or
+        the blocks cannot be read."""
+        self._live()
+        domain = Domain(domain)
+        if first < 0 or count < 0:
+            raise ValueError("first and count must not be negative")
+        if not 0 <= title_set <= 99:
+            raise ValueError("title_set must be 0 to 99")
+        handle = self._file(title_set, domain)
+        size = lib.DVDFileSize(handle)
+        if count == 0 or first >= size:
+            return b""
+        count = min(count, size - first)
+        buf = create_string_buffer(count * 2048)
+        got = lib.QuillonBlocks(handle, first, count, buf)
+        if got < 0 or (got == 0 and count > 0):
+            raise Error(f"blocks {first} to {first + count - 1} of {domain.name} of title set "
+                        f"{title_set} cannot be read", None, self.path)
+        return string_at(buf, got * 2048)
+
+    def _file(self, title_set: int, domain: Domain) -> int:
+        key = (title_set, int(domain))
+        handle = self._files.get(key)
+        if handle is None:
+            handle = lib.DVDOpenFile(self._disc, title_set, int(domain))
+            if not handle:
+                raise Error(f"title set {title_set} has no {domain.name} file on this disc",
+                            None, self.path)
+            self._files[key] = handle
+        return handle
+
+
+def open(path: PathLike) -> Disc:  # noqa: A001 - the package's verb, as io.open
+    """Opens a disc by path; see :meth:`Disc.open`."""
+    return Disc.open(path)
+
+
+__all__ = ["Disc", "open"]

@@ -1,0 +1,66 @@
+"""The exceptions of the package, one family under Error."""
+
+from __future__ import annotations
+
+import enum
+from typing import Optional
+
+
+class Status(enum.IntEnum):
+    """The library's status codes (zurudovoru_status_t)."""
+
+    OK = 0
+    NOT_A_DVD = 1          # no manager information file and no title set file
+    MANAGER_DAMAGED = 2    # the manager's IFO and BUP are there but unreadable as a manager
+    IO = 3                 # the manager's files are there but their blocks cannot be read
+    NO_MEMORY = 4
+    INVALID_ARGUMENT = 5
+
+
+class Error(Exception):
+    """A disc could not be opened or read.
+
+    ``status`` is the library's status (a Status) when the library gave one,
+    None when the failure has no status code (a path that cannot be opened,
+    a file missing from the disc, a failed read); ``reason`` says what went
+    wrong in words; ``path`` names the disc when there is one.
+    """
+
+    def __init__(self, reason: str, status: Optional[int] = None,
+                 path: Optional[str] = None) -> None:
+        self.reason = reason
+        self.status: Optional[Status] = Status(status) if status in Status._value2member_map_ \
+            else None
+        self.raw_status = status
+        self.path = path
+        super().__init__(f"{path}: {reason}" if path else reason)
+
+
+class NotADisc(Error):
+    """The path or stream holds no DVD-Video or DVD-Audio disc, or does not exist."""
+
+
+class DiscNotFound(NotADisc, FileNotFoundError):
+    """The path does not exist. Also a FileNotFoundError."""
+
+    def __init__(self, reason: str, path: str) -> None:
+        NotADisc.__init__(self, reason, None, path)
+        self.errno = 2  # ENOENT
+        self.strerror = reason
+        self.filename = path
+
+    def __str__(self) -> str:
+        return f"{self.path}: {self.reason}"
+
+
+class Damaged(Error):
+    """The disc's information files are there but cannot be read."""
+
+
+def from_status(status: int, reason: str, path: Optional[str]) -> Error:
+    """The exception for a failed catalogue open."""
+    if status == Status.NOT_A_DVD:
+        return NotADisc(reason, status, path)
+    if status in (Status.MANAGER_DAMAGED, Status.IO):
+        return Damaged(reason, status, path)
+    return Error(reason, status, path)
