@@ -202,6 +202,9 @@ def _title_set(ts: int) -> TitleSet:
         number=lib.zurudovoru_title_set_number(ts),
         state=text(lib.zurudovoru_set_state_name(lib.zurudovoru_title_set_state(ts))) or "",
         vob_blocks=blocks if blocks >= 0 else None,
+        audio_format=text(lib.zurudovoru_title_set_audio_format(ts)),
+        sample_rate=lib.zurudovoru_title_set_audio_sample_rate(ts),
+        channels=lib.zurudovoru_title_set_audio_channels(ts),
     )
 
 

@@ -48,11 +48,16 @@ class Volume:
 @dataclass(frozen=True, slots=True)
 class TitleSet:
     """A video or audio title set: its number, state ("ok", "read from
-    backup", "missing", "damaged") and the blocks of its title objects."""
+    backup", "missing", "damaged") and the blocks of its title objects. An
+    audio title set also names its first audio format ("LPCM", "MLP",
+    "DTS"...), sample rate in Hz and channels (0 when not named)."""
 
     number: int
     state: str
     vob_blocks: Optional[int]
+    audio_format: Optional[str] = None
+    sample_rate: int = 0
+    channels: int = 0
 
 
 @dataclass(frozen=True, slots=True)

@@ -1,0 +1,66 @@
+// Writes builder discs for the Python package's tests into a folder:
+//
+//   feature.iso  DVD-Video, two title sets. Title 1 (set 1, PAL): a 10 s
+//                cell, a three-angle block of 20 s cells, a 10 s cell, in
+//                three chapters. Title 2 (set 2, NTSC): three chapters of
+//                one 1-minute cell (1800 frames) each.
+//   audio.iso    DVD-Audio: the audio builder's small disc (two audio title
+//                sets; set 1 with titles of 2 and 1 tracks, set 2 with one
+//                title of 3 tracks).
+//
+// Usage: python_discs FOLDER
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/audio_disc.hpp"
+#include "support/catalog_disc.hpp"
+
+namespace {
+
+bool write(const std::string &path, const std::vector<uint8_t> &bytes) {
+  std::FILE *f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr)
+    return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+std::vector<uint8_t> feature() {
+  using namespace zuru_test;
+  std::vector<CellPlayback> angles = {cell(0, 99, hmsf(0, 0, 10))};
+  for (unsigned mode = 1; mode <= 3; ++mode) {
+    CellPlayback c = cell(100 * mode, 100 * mode + 99, hmsf(0, 0, 20));
+    c.block_mode = mode;
+    c.block_type = 1;
+    c.seamless_angle = 1;
+    c.interleaved = 1;
+    angles.push_back(c);
+  }
+  angles.push_back(cell(400, 499, hmsf(0, 0, 10)));
+  const uint8_t ntsc = 0xC0;
+  std::vector<CellPlayback> minutes;
+  for (uint32_t i = 0; i < 3; ++i)
+    minutes.push_back(cell(1000 * i, 1000 * i + 999, hmsf(0, 1, 0, 0, ntsc)));
+  VideoDisc d = VideoDisc::of(
+      {VideoTitleSet::of({chain(angles, {1, 2, 5})}, {{Ptt{1, 1}, Ptt{1, 2}, Ptt{1, 3}}}),
+       VideoTitleSet::of({chain(minutes)}, {{Ptt{1, 1}, Ptt{1, 2}, Ptt{1, 3}}})});
+  d.manager.tt_srpt->titles[0].nr_of_angles = 3;
+  return d.image();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: python_discs FOLDER\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  if (!write(dir + "/feature.iso", feature()) ||
+      !write(dir + "/audio.iso", zuru_test::AudioDisc::small().image())) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  return 0;
+}
