@@ -1,0 +1,99 @@
+"""Builder discs (angle blocks, NTSC frames, DVD-Audio) and a folder of
+title set files without their manager."""
+
+from __future__ import annotations
+
+import unittest
+from datetime import timedelta
+from fractions import Fraction
+
+from support import TempDir, builder_discs
+
+import zurudovoru
+from zurudovoru import Domain, Kind
+
+
+class FeatureDisc(unittest.TestCase):
+    """feature.iso: title 1 (PAL) with a three-angle block, title 2 (NTSC)
+    of three one-minute chapters; see tests/python/python_discs.cpp."""
+
+    def setUp(self):
+        self.path = builder_discs(self) / "feature.iso"
+
+    def test_angle_block(self):
+        with zurudovoru.open(self.path) as disc:
+            t = disc.titles[0]
+        self.assertEqual((t.number, t.title_set, t.angles), (1, 1, 3))
+        # Of the block only angle 1 plays: 10 + 20 + 10 s, 300 blocks.
+        self.assertEqual(t.duration, timedelta(seconds=40))
+        self.assertEqual(t.size_bytes, 300 * 2048)
+        self.assertEqual([c.block_position for c in t.cells],
+                         ["none", "first", "middle", "last", "none"])
+        self.assertEqual([c.angle_1 for c in t.cells], [True, True, False, False, True])
+        self.assertEqual([c.angle_block for c in t.cells], [False, True, True, True, False])
+        self.assertTrue(all(c.seamless_angle for c in t.cells[1:4]))
+        chapter = t.chapters[1]
+        self.assertEqual(chapter.cells, t.cells[1:4])
+        self.assertEqual((chapter.start_ms, chapter.duration_ms, chapter.blocks), (10000, 20000, 100))
+        self.assertEqual(t.chapters[2].start, timedelta(seconds=30))
+
+    def test_ntsc_frames_are_exact(self):
+        with zurudovoru.open(self.path) as disc:
+            t = disc.titles[1]
+            main = disc.main_title
+        self.assertEqual(t.frame_rate, Fraction(30000, 1001))
+        # 1800 frames a minute of time code, at 30000/1001 frames a second.
+        self.assertEqual(t.frames, 5400)
+        self.assertEqual(t.duration_ms, 180180)
+        self.assertEqual(t.duration, timedelta(milliseconds=180180))
+        self.assertEqual([c.start_ms for c in t.chapters], [0, 60060, 120120])
+        self.assertEqual(main, t)  # the longest title
+        self.assertEqual(t.rank, 1)
+
+    def test_stream_gives_the_same_catalogue(self):
+        with zurudovoru.open(self.path) as by_path, open(self.path, "rb") as f, \
+                zurudovoru.Disc.from_stream(f) as by_stream:
+            self.assertEqual(by_stream.titles, by_path.titles)
+            self.assertEqual(by_stream.disc_id, by_path.disc_id)
+            self.assertEqual(by_stream.volume, by_path.volume)
+            self.assertEqual(by_stream.as_dict(), by_path.as_dict())
+
+
+class AudioDisc(unittest.TestCase):
+    def test_titles_and_tracks(self):
+        path = builder_discs(self) / "audio.iso"
+        with zurudovoru.open(path) as disc:
+            self.assertIs(disc.kind, Kind.AUDIO)
+            self.assertEqual(disc.titles, [])
+            self.assertIsNone(disc.main_title)
+            sets = disc.audio_title_sets
+            titles = disc.audio_titles
+            # Files are read under AUDIO_TS names: set 1's objects are 3 + 2 blocks.
+            self.assertEqual(len(disc.read_blocks(1, Domain.TITLE_VOBS, 0, 100)), 5 * 2048)
+            self.assertIsNotNone(disc.disc_id)
+        self.assertEqual([(s.number, s.audio_format) for s in sets], [(1, "LPCM"), (2, "DTS")])
+        self.assertEqual([(t.title_set, t.number, len(t.tracks)) for t in titles],
+                         [(1, 1, 2), (1, 2, 1), (2, 1, 3)])
+        self.assertEqual([t.duration_ms for t in titles], [4000, 1000, 6000])
+        self.assertEqual([tr.start for tr in titles[2].tracks],
+                         [timedelta(0), timedelta(seconds=2), timedelta(seconds=4)])
+
+
+class TitleSetsAlone(unittest.TestCase):
+    def test_folder_without_manager(self):
+        root = TempDir(self).sample_tree(leave_out=("VIDEO_TS.IFO", "VIDEO_TS.BUP",
+                                                    "VIDEO_TS.VOB"))
+        for path in (root, root / "VIDEO_TS", root / "VIDEO_TS" / "VTS_01_0.IFO"):
+            with self.subTest(path=path.name), zurudovoru.open(path) as disc:
+                self.assertFalse(disc.has_manager)
+                self.assertIs(disc.kind, Kind.VIDEO)
+                [t] = disc.titles
+                self.assertEqual((t.number, t.title_set, t.duration_ms), (1, 1, 5000))
+                self.assertEqual(len(t.chapters), 3)
+                self.assertEqual(disc.main_title, t)
+                with self.assertRaises(zurudovoru.Error):
+                    disc.read_blocks(0, Domain.INFO, 0, 1)
+
+
+if __name__ == "__main__":
+    unittest.main()

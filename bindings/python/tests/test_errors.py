@@ -1,0 +1,173 @@
+"""Failures: paths that are no disc, damaged information files, streams
+that fail, misuse of a disc, and a library of the wrong version."""
+
+from __future__ import annotations
+
+import errno
+import io
+import os
+import subprocess
+import sys
+import unittest
+
+from support import PACKAGE_ROOT, SAMPLE_ISO, TempDir, damage
+
+import zurudovoru
+from zurudovoru import Damaged, DiscNotFound, Domain, Error, NotADisc, Status
+from zurudovoru import _native
+
+
+class OpeningWhatIsNoDisc(unittest.TestCase):
+    def test_missing_path(self):
+        missing = str(TempDir(self).path / "nothing-here.iso")
+        with self.assertRaises(DiscNotFound) as cm:
+            zurudovoru.open(missing)
+        e = cm.exception
+        # Both families catch it: the package's and the language's own.
+        self.assertIsInstance(e, FileNotFoundError)
+        self.assertIsInstance(e, Error)
+        self.assertEqual((e.errno, e.filename, e.path), (errno.ENOENT, missing, missing))
+        self.assertIsNone(e.status)
+        self.assertIn("nothing-here.iso", str(e))
+
+    def test_files_and_folders_without_a_disc(self):
+        tmp = TempDir(self)
+        cases = {
+            "text file": tmp.path / "notes.txt",
+            "empty file": tmp.path / "empty.iso",
+            "random image": tmp.path / "noise.iso",
+            "empty folder": tmp.path / "folder",
+        }
+        cases["text file"].write_text("not a disc\n" * 400)
+        cases["empty file"].write_bytes(b"")
+        cases["random image"].write_bytes(os.urandom(300 * 2048))
+        cases["empty folder"].mkdir()
+        for name, path in cases.items():
+            with self.subTest(name):
+                with self.assertRaises(NotADisc) as cm:
+                    zurudovoru.open(path)
+                self.assertEqual(cm.exception.status, Status.NOT_A_DVD)
+                self.assertIn("no DVD-Video or DVD-Audio", cm.exception.reason)
+                self.assertEqual(cm.exception.path, str(path))
+
+    def test_stream_of_no_disc(self):
+        for name, data in {"empty": b"", "zeros": bytes(400 * 2048)}.items():
+            with self.subTest(name):
+                with self.assertRaises(NotADisc):
+                    zurudovoru.Disc.from_stream(io.BytesIO(data))
+
+    def test_stream_objects_refused(self):
+        class NoSeek(io.RawIOBase):
+            def readable(self):
+                return True
+
+            def seekable(self):
+                return False
+
+        with self.assertRaises(ValueError):
+            zurudovoru.Disc.from_stream(NoSeek())
+        with self.assertRaises(TypeError):
+            zurudovoru.Disc.from_stream(b"bytes are no stream")
+
+    def test_stream_whose_reads_fail(self):
+        class Failing(io.BytesIO):
+            def readinto(self, b):
+                raise OSError(errno.EIO, "the network went away")
+
+        with self.assertRaises(Error) as cm:
+            zurudovoru.Disc.from_stream(Failing(SAMPLE_ISO.read_bytes()))
+        # The stream's own exception is kept as the cause.
+        self.assertIsInstance(cm.exception.__cause__, OSError)
+        self.assertEqual(cm.exception.__cause__.errno, errno.EIO)
+
+    def test_stream_that_fails_after_the_open(self):
+        class Breaks(io.BytesIO):
+            broken = False
+
+            def readinto(self, b):
+                if self.broken:
+                    raise OSError(errno.EIO, "gone")
+                return super().readinto(b)
+
+        stream = Breaks(SAMPLE_ISO.read_bytes())
+        with zurudovoru.Disc.from_stream(stream) as disc:
+            stream.broken = True
+            with self.assertRaises(Error):
+                disc.read_blocks(1, Domain.TITLE_VOBS, 0, 4)
+
+
+class DamagedDiscs(unittest.TestCase):
+    def test_manager_and_backup_damaged(self):
+        root = TempDir(self).sample_tree()
+        damage(root / "VIDEO_TS" / "VIDEO_TS.IFO")
+        damage(root / "VIDEO_TS" / "VIDEO_TS.BUP")
+        with self.assertRaises(Damaged) as cm:
+            zurudovoru.open(root)
+        self.assertEqual(cm.exception.status, Status.MANAGER_DAMAGED)
+        self.assertTrue(cm.exception.reason)
+
+    def test_title_set_read_from_its_backup(self):
+        root = TempDir(self).sample_tree()
+        damage(root / "VIDEO_TS" / "VTS_01_0.IFO")
+        with zurudovoru.open(root) as disc:
+            self.assertEqual(disc.warnings, ["VTS_01_0.IFO: damaged, read from VTS_01_0.BUP"])
+            self.assertEqual([ts.state for ts in disc.title_sets], ["read from backup"])
+            self.assertEqual(disc.titles[0].duration_ms, 5000)
+
+    def test_title_set_missing(self):
+        root = TempDir(self).sample_tree(leave_out=("VTS_01_0.IFO", "VTS_01_0.BUP"))
+        with zurudovoru.open(root) as disc:
+            self.assertEqual([ts.state for ts in disc.title_sets], ["missing"])
+            self.assertTrue(disc.warnings)
+            self.assertIsNone(disc.main_title)
+
+
+class Misuse(unittest.TestCase):
+    def test_bad_block_requests(self):
+        with zurudovoru.open(SAMPLE_ISO) as disc:
+            for args in [(1, Domain.TITLE_VOBS, -1, 1), (1, Domain.TITLE_VOBS, 0, -1),
+                         (100, Domain.INFO, 0, 1), (-1, Domain.INFO, 0, 1), (1, 7, 0, 1)]:
+                with self.subTest(args=args), self.assertRaises(ValueError):
+                    disc.read_blocks(*args)
+
+    def test_no_direct_construction(self):
+        with self.assertRaises(TypeError):
+            zurudovoru.Disc()
+
+
+class LibraryVersion(unittest.TestCase):
+    def test_package_and_library_agree(self):
+        # Raised at import otherwise; and the package's version follows the library's.
+        self.assertEqual(zurudovoru.__version__, zurudovoru.library_version())
+
+    def test_version_rule(self):
+        made_for = _native.LIBRARY_VERSION_NUMBER
+        major = made_for // 1000000
+        accepted = [made_for, made_for + 1, major * 1000000 + 999999]
+        refused = [made_for - 1, (major + 1) * 1000000, 0]
+        for found in accepted:
+            with self.subTest(found=found):
+                _native.check_version(found, "lib.so")
+        for found in refused:
+            with self.subTest(found=found), self.assertRaises(_native.LibraryError) as cm:
+                _native.check_version(found, "/x/lib.so")
+            message = str(cm.exception)
+            self.assertIn(_native.version_text(found), message)
+            self.assertIn(_native.version_text(made_for), message)
+            self.assertIn("/x/lib.so", message)
+
+    def test_import_names_what_it_could_not_load(self):
+        tmp = TempDir(self)
+        cases = {"missing": str(tmp.path / "libzurudovoru.so.0"), "not a library": __file__}
+        for name, path in cases.items():
+            with self.subTest(name):
+                env = dict(os.environ, ZURUDOVORU_LIBRARY=path, PYTHONPATH=str(PACKAGE_ROOT))
+                r = subprocess.run([sys.executable, "-c", "import zurudovoru"], env=env,
+                                   capture_output=True, text=True)
+                self.assertNotEqual(r.returncode, 0)
+                self.assertIn("LibraryError", r.stderr)
+                self.assertIn("cannot load libzurudovoru.so.0", r.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
