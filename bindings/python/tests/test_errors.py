@@ -50,6 +50,15 @@ class OpeningWhatIsNoDisc(unittest.TestCase):
                 self.assertIn("no DVD-Video or DVD-Audio", cm.exception.reason)
                 self.assertEqual(cm.exception.path, str(path))
 
+    def test_path_the_library_cannot_open(self):
+        fifo = TempDir(self).path / "pipe"
+        os.mkfifo(fifo)
+        with self.assertRaises(NotADisc) as cm:
+            zurudovoru.open(fifo)
+        # The reason is the library's own message, formatted from its log.
+        self.assertEqual(cm.exception.reason, f"Could not open {fifo}")
+        self.assertIsNone(cm.exception.status)
+
     def test_stream_of_no_disc(self):
         for name, data in {"empty": b"", "zeros": bytes(400 * 2048)}.items():
             with self.subTest(name):
@@ -113,6 +122,13 @@ class DamagedDiscs(unittest.TestCase):
             self.assertEqual(disc.warnings, ["VTS_01_0.IFO: damaged, read from VTS_01_0.BUP"])
             self.assertEqual([ts.state for ts in disc.title_sets], ["read from backup"])
             self.assertEqual(disc.titles[0].duration_ms, 5000)
+
+    def test_library_messages_reach_logging(self):
+        root = TempDir(self).sample_tree()
+        damage(root / "VIDEO_TS" / "VTS_01_0.IFO")
+        with self.assertLogs("zurudovoru", "WARNING") as logs, zurudovoru.open(root):
+            pass
+        self.assertIn("WARNING:zurudovoru:Invalid IFO for title 1 (VTS_01_0.IFO).", logs.output)
 
     def test_title_set_missing(self):
         root = TempDir(self).sample_tree(leave_out=("VTS_01_0.IFO", "VTS_01_0.BUP"))
