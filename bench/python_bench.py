@@ -24,6 +24,7 @@ import statistics
 import sys
 import time
 from pathlib import Path
+from typing import Callable
 
 REPO = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(REPO / "bindings" / "python"))
@@ -54,14 +55,16 @@ def main() -> int:
         with zurudovoru.open(args.disc) as disc:
             disc.titles
 
-    def per_call(fn) -> float:
+    def per_call(fn: Callable[[], None]) -> float:
         start = time.perf_counter()
         for _ in range(args.iterations):
             fn()
-        return (time.perf_counter() - start) / args.iterations
+        return float(time.perf_counter() - start) / int(args.iterations)
 
-    c_catalogue(), python_titles()  # caches warm
-    c_times, py_times = [], []
+    c_catalogue()  # caches warm
+    python_titles()
+    c_times: list[float] = []
+    py_times: list[float] = []
     for _ in range(args.rounds):
         c_times.append(per_call(c_catalogue))
         py_times.append(per_call(python_titles))

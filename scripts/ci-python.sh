@@ -2,8 +2,9 @@
 # The Python package (bindings/python): its unittest suite against the build
 # tree's library (build/, as scripts/test-all.sh leaves it; configured here
 # when missing), the builder discs written by tests/python/python_discs, then
-# an install into a temporary prefix imported with no hint of where the
-# library is, and one short run of the benchmark script. A few seconds.
+# a strict type check, an install into a temporary prefix imported with no
+# hint of where the library is, and one short run of the benchmark script.
+# A few seconds.
 #
 #   ZURU_PYTHON_BUILD  build directory to test against (default build)
 set -euo pipefail
@@ -21,6 +22,9 @@ ZURUDOVORU_LIBRARY=$PWD/$build/src/libzurudovoru.so.0 \
 ZURUDOVORU_DISC_BUILDER=$PWD/$build/tests/python_discs \
 PYTHONDONTWRITEBYTECODE=1 \
   python3 -m unittest discover -s bindings/python/tests -t bindings/python/tests
+
+echo "== mypy --strict (the package ships py.typed: its hints must hold)"
+mypy --strict --cache-dir="$build/mypy-cache" bindings/python/zurudovoru bench/python_bench.py
 
 echo "== the installed package finds its own library"
 prefix=$(mktemp -d)

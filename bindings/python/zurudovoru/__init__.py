@@ -18,7 +18,7 @@ from ._native import LIBRARY_PATH, LibraryError
 from ._errors import Damaged, DiscNotFound, Error, NotADisc, Status
 from ._types import (AudioStream, AudioTitle, AudioTrack, Cell, Chapter, Domain, Kind,
                      SubpictureStream, Title, TitleSet, Video, Volume)
-from ._disc import Disc, open
+from ._disc import Disc, Stream, open
 
 BLOCK_SIZE = 2048
 """Bytes of a logical block, the unit of every block number and count."""
@@ -27,12 +27,12 @@ BLOCK_SIZE = 2048
 def library_version() -> str:
     """The version of the libzurudovoru in use, e.g. "0.1.0"."""
     from ._native import lib
-    return lib.zurudovoru_version().decode("ascii")
+    return str(lib.zurudovoru_version().decode("ascii"))
 
 
 __all__ = [
     "AudioStream", "AudioTitle", "AudioTrack", "BLOCK_SIZE", "Cell", "Chapter", "Damaged",
     "Disc", "DiscNotFound", "Domain", "Error", "Kind", "LIBRARY_PATH", "LibraryError",
-    "NotADisc", "Status", "SubpictureStream", "Title", "TitleSet", "Video", "Volume",
+    "NotADisc", "Status", "Stream", "SubpictureStream", "Title", "TitleSet", "Video", "Volume",
     "__version__", "library_version", "open",
 ]

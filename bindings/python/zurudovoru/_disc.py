@@ -10,7 +10,7 @@ import os
 import stat
 import threading
 from ctypes import (byref, c_char, c_void_p, create_string_buffer, memmove, string_at)
-from typing import Any, BinaryIO, Optional, Union
+from typing import Any, Callable, Optional, Protocol, Union, cast
 
 from . import _catalog
 from ._errors import DiscNotFound, Error, NotADisc, Status, from_status
@@ -28,13 +28,23 @@ _LEVELS = {0: logging.INFO, 1: logging.ERROR, 2: logging.WARNING, 3: logging.DEB
 _LOG_ERROR = 1
 
 
+class Stream(Protocol):
+    """What Disc.from_stream needs of a file object: ``seek(pos)`` to an
+    absolute byte position, and ``read(n)`` (``readinto(buffer)`` is used
+    instead when the object has it)."""
+
+    def seek(self, pos: int, /) -> Any: ...
+
+    def read(self, n: int, /) -> bytes: ...
+
+
 class _Context:
     """What the library's callbacks reach through their private pointer: the
     error messages of an open in progress, and a stream's file object."""
 
     __slots__ = ("key", "errors", "fileobj", "readinto", "stream_error", "callbacks")
 
-    def __init__(self, fileobj: Optional[BinaryIO] = None) -> None:
+    def __init__(self, fileobj: Optional[Stream] = None) -> None:
         self.key = next(_keys)
         self.errors: list[str] = []
         self.fileobj = fileobj
@@ -60,7 +70,7 @@ def _unregister(ctx: _Context) -> None:
         _contexts.pop(ctx.key, None)
 
 
-@LOG_FN
+@LOG_FN  # type: ignore[misc]
 def _log_fn(priv: Optional[int], level: int, fmt: Optional[bytes], args: Optional[int]) -> None:
     try:
         ctx = _contexts.get(priv or 0)
@@ -78,7 +88,7 @@ def _log_fn(priv: Optional[int], level: int, fmt: Optional[bytes], args: Optiona
         pass
 
 
-@SEEK_FN
+@SEEK_FN  # type: ignore[misc]
 def _seek_fn(priv: Optional[int], pos: int) -> int:
     ctx = _contexts.get(priv or 0)
     if ctx is None or ctx.fileobj is None:
@@ -91,7 +101,7 @@ def _seek_fn(priv: Optional[int], pos: int) -> int:
         return -1
 
 
-@READ_FN
+@READ_FN  # type: ignore[misc]
 def _read_fn(priv: Optional[int], buf: Optional[int], size: int) -> int:
     ctx = _contexts.get(priv or 0)
     if ctx is None or ctx.fileobj is None or not buf or size < 0:
@@ -108,7 +118,7 @@ def _read_fn(priv: Optional[int], buf: Optional[int], size: int) -> int:
             if n > size:
                 return -1
             memmove(buf, data, n)
-        return n if 0 <= n <= size else -1
+        return int(n) if 0 <= n <= size else -1
     except BaseException as e:
         ctx.stream_error = e
         return -1
@@ -150,6 +160,16 @@ class Disc:
 
     __slots__ = ("_disc", "_cat", "_ctx", "_files", "_titles", "_volume", "path", "mode",
                  "__weakref__")
+    _disc: Optional[int]
+    _cat: Optional[int]
+    _ctx: _Context
+    _files: dict[tuple[int, int], int]
+    _titles: Optional[list[Title]]
+    _volume: Optional[Volume]
+    path: Optional[str]
+    """The path the disc was opened on; None for a stream."""
+    mode: str
+    """How the disc is read: "image", "tree" (a directory) or "stream"."""
 
     def __init__(self) -> None:
         raise TypeError("use zurudovoru.open(path) or Disc.from_stream(fileobj)")
@@ -162,9 +182,9 @@ class Disc:
         self._disc = None
         self._cat = None
         self._ctx = ctx
-        self._files: dict[tuple[int, int], int] = {}
-        self._titles: Optional[list[Title]] = None
-        self._volume: Optional[Volume] = None
+        self._files = {}
+        self._titles = None
+        self._volume = None
         self.path = path
         self.mode = mode
         return self
@@ -189,16 +209,20 @@ class Disc:
         ctx = _Context()
         self = cls._start(ctx, shown, mode)
         _register(ctx)
+
+        def opener(audio: bool) -> Optional[int]:
+            fn = lib.DVDOpenAudio if audio else lib.DVDOpen2
+            return cast(Optional[int], fn(c_void_p(ctx.key), byref(_LOGGER), target))
+
         try:
-            self._open_catalog(lambda audio: (lib.DVDOpenAudio if audio else lib.DVDOpen2)(
-                c_void_p(ctx.key), byref(_LOGGER), target))
+            self._open_catalog(opener)
         except BaseException:
             self.close()
             raise
         return self
 
     @classmethod
-    def from_stream(cls, fileobj: BinaryIO) -> "Disc":
+    def from_stream(cls, fileobj: Stream) -> "Disc":
         """Opens a disc image read from a seekable binary file object (an
         open file, ``io.BytesIO``, an object over a network layer...). Only
         ``seek`` and ``readinto`` (or ``read``) are called; the object must
@@ -210,13 +234,17 @@ class Disc:
         if seekable is not None and not seekable():
             raise ValueError("from_stream needs a seekable file object")
         ctx = _Context(fileobj)
-        ctx.callbacks = StreamCallbacks(_seek_fn, _read_fn)
+        # The library keeps a pointer to this record until the disc closes.
+        callbacks = ctx.callbacks = StreamCallbacks(_seek_fn, _read_fn)
         self = cls._start(ctx, None, "stream")
         _register(ctx)
+
+        def opener(audio: bool) -> Optional[int]:
+            fn = lib.DVDOpenStreamAudio if audio else lib.DVDOpenStream2
+            return cast(Optional[int], fn(c_void_p(ctx.key), byref(_LOGGER), byref(callbacks)))
+
         try:
-            self._open_catalog(lambda audio: (
-                lib.DVDOpenStreamAudio if audio else lib.DVDOpenStream2)(
-                    c_void_p(ctx.key), byref(_LOGGER), byref(ctx.callbacks)))
+            self._open_catalog(opener)
         except BaseException:
             self.close()
             raise
@@ -229,7 +257,7 @@ class Disc:
             err.__cause__ = self._ctx.stream_error
         return err
 
-    def _open_catalog(self, opener: Any) -> None:
+    def _open_catalog(self, opener: Callable[[bool], Optional[int]]) -> None:
         ctx = self._ctx
         self._disc = opener(False)
         if not self._disc:
@@ -288,9 +316,9 @@ class Disc:
         return not self._disc
 
     def _live(self) -> int:
-        if not self._disc:
+        if not self._disc or self._cat is None:
             raise ValueError("operation on a closed disc")
-        return self._cat  # type: ignore[return-value]
+        return self._cat
 
     def __repr__(self) -> str:
         where = self.path if self.path is not None else "stream"
@@ -364,7 +392,8 @@ class Disc:
     def _read_volume(self) -> Volume:
         volid = create_string_buffer(33)
         volset = create_string_buffer(128)
-        iso = udf = (None, None)
+        iso: tuple[Optional[str], Optional[str]] = (None, None)
+        udf = iso
         if lib.DVDISOVolumeInfo(self._disc, volid, len(volid), volset, len(volset)) == 0:
             iso = (_decode_iso(volid.raw), _decode_iso(volset.raw))
         volset = create_string_buffer(128)
@@ -410,14 +439,14 @@ class Disc:
         if got < 0 or (got == 0 and count > 0):
             raise Error(f"blocks {first} to {first + count - 1} of {domain.name} of title set "
                         f"{title_set} cannot be read", None, self.path)
-        return string_at(buf, got * 2048)
+        return bytes(string_at(buf, got * 2048))
 
     def _file(self, title_set: int, domain: Domain) -> int:
         key = (title_set, int(domain))
         handle = self._files.get(key)
         if handle is None:
-            handle = lib.DVDOpenFile(self._disc, title_set, int(domain))
-            if not handle:
+            handle = cast(Optional[int], lib.DVDOpenFile(self._disc, title_set, int(domain)))
+            if handle is None:
                 raise Error(f"title set {title_set} has no {domain.name} file on this disc",
                             None, self.path)
             self._files[key] = handle

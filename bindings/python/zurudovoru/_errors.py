@@ -29,8 +29,9 @@ class Error(Exception):
     def __init__(self, reason: str, status: Optional[int] = None,
                  path: Optional[str] = None) -> None:
         self.reason = reason
-        self.status: Optional[Status] = Status(status) if status in Status._value2member_map_ \
-            else None
+        self.status: Optional[Status] = (
+            Status(status) if status is not None and status in Status._value2member_map_
+            else None)
         self.raw_status = status
         self.path = path
         super().__init__(f"{path}: {reason}" if path else reason)

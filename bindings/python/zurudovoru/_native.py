@@ -19,6 +19,7 @@ from __future__ import annotations
 
 import ctypes
 import os
+from typing import Any
 from ctypes import (CFUNCTYPE, POINTER, Structure, c_char_p, c_int, c_int32, c_int64,
                     c_size_t, c_uint, c_uint32, c_uint64, c_void_p)
 
@@ -55,7 +56,7 @@ def _candidates() -> list[str]:
         return [explicit]
     found = []
     try:
-        from ._install import LIBRARY_RELATIVE  # written by the CMake install
+        from ._install import LIBRARY_RELATIVE  # type: ignore[import]  # the CMake install
     except ImportError:
         pass
     else:
@@ -99,7 +100,7 @@ class StreamCallbacks(Structure):
 
 P = c_void_p  # every opaque handle
 
-_PROTOTYPES: dict[str, tuple] = {
+_PROTOTYPES: dict[str, tuple[Any, ...]] = {
     # version
     "zurudovoru_version_number": (c_int,),
     "zurudovoru_version": (c_char_p,),
