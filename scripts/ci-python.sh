@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The Python package (bindings/python): its unittest suite against the build
 # tree's library (build/, as scripts/test-all.sh leaves it; configured here
-# when missing), the builder discs written by tests/python/python_discs, then
+# when missing) with the builder discs written by tests/python/python_discs,
+# the same against the sanitizer build's library when there is one, then
 # a strict type check, an install into a temporary prefix imported with no
 # hint of where the library is, and one short run of the benchmark script.
-# A few seconds.
+# About 15 seconds on this machine.
 #
-#   ZURU_PYTHON_BUILD  build directory to test against (default build)
+#   ZURU_PYTHON_BUILD       build directory to test against (default build)
+#   ZURU_PYTHON_ASAN_BUILD  sanitizer build directory (default build-asan)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! command -v python3 >/dev/null; then
@@ -22,6 +24,24 @@ ZURUDOVORU_LIBRARY=$PWD/$build/src/libzurudovoru.so.0 \
 ZURUDOVORU_DISC_BUILDER=$PWD/$build/tests/python_discs \
 PYTHONDONTWRITEBYTECODE=1 \
   python3 -m unittest discover -s bindings/python/tests -t bindings/python/tests
+
+# The same suite against the sanitizer build's library, when test-all.sh
+# left one: the sanitizer runtime is preloaded into the interpreter (whose
+# own allocations at exit are not ours: no leak report), and freed memory is
+# not held in quarantine, so that the memory checks stay meaningful.
+asan_build=${ZURU_PYTHON_ASAN_BUILD:-build-asan}
+asan_rt=$(clang -print-file-name=libclang_rt.asan-x86_64.so 2>/dev/null || true)
+if [ -f "$asan_build/src/libzurudovoru.so.0" ] && [ -f "$asan_rt" ]; then
+  echo "== python3 -m unittest against $asan_build (ASan + UBSan)"
+  cmake --build "$asan_build" --target zurudovoru python_discs >/dev/null
+  LD_PRELOAD=$asan_rt \
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:quarantine_size_mb=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ZURUDOVORU_LIBRARY=$PWD/$asan_build/src/libzurudovoru.so.0 \
+  ZURUDOVORU_DISC_BUILDER=$PWD/$asan_build/tests/python_discs \
+  PYTHONDONTWRITEBYTECODE=1 \
+    python3 -m unittest discover -s bindings/python/tests -t bindings/python/tests
+fi
 
 echo "== mypy --strict (the package ships py.typed: its hints must hold)"
 mypy --strict --cache-dir="$build/mypy-cache" bindings/python/zurudovoru bench/python_bench.py

@@ -61,6 +61,8 @@ def builder_discs(test: unittest.TestCase) -> Path:
         folder = Path(tempfile.mkdtemp(prefix="zuru-py-discs-"))
         import atexit
         atexit.register(shutil.rmtree, folder, True)
-        subprocess.run([helper, str(folder)], check=True)
+        # A sanitizer runtime preloaded into Python is not the helper's own.
+        env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+        subprocess.run([helper, str(folder)], check=True, env=env)
         _built["dir"] = folder
     return _built["dir"]
