@@ -1,6 +1,6 @@
 """The bundled sample disc: every fact of tests/data/FACTS.md, through each
 way of opening it (image, directory tree, file object, bare read/seek
-object)."""
+object, a stream of short reads)."""
 
 from __future__ import annotations
 
@@ -31,6 +31,14 @@ class ReadSeekOnly:
         return self._f.seek(pos)
 
 
+class Trickle(io.BytesIO):
+    """A stream that gives at most 777 bytes a read, as a pipe or a socket
+    may: the library must ask again for the rest of each block."""
+
+    def readinto(self, b) -> int:  # type: ignore[no-untyped-def]
+        return super().readinto(memoryview(b)[:777])
+
+
 def _openers() -> list[tuple[str, Callable[[unittest.TestCase], zurudovoru.Disc]]]:
     def from_file(test: unittest.TestCase) -> zurudovoru.Disc:
         f = open(SAMPLE_ISO, "rb")
@@ -43,6 +51,7 @@ def _openers() -> list[tuple[str, Callable[[unittest.TestCase], zurudovoru.Disc]
         ("stream", from_file),
         ("read-seek", lambda test: zurudovoru.Disc.from_stream(
             ReadSeekOnly(SAMPLE_ISO.read_bytes()))),
+        ("trickle", lambda test: zurudovoru.Disc.from_stream(Trickle(SAMPLE_ISO.read_bytes()))),
     ]
 
 

@@ -42,10 +42,11 @@ class _Context:
     """What the library's callbacks reach through their private pointer: the
     error messages of an open in progress, and a stream's file object."""
 
-    __slots__ = ("key", "errors", "fileobj", "readinto", "stream_error", "callbacks")
+    __slots__ = ("key", "opening", "errors", "fileobj", "readinto", "stream_error", "callbacks")
 
     def __init__(self, fileobj: Optional[Stream] = None) -> None:
         self.key = next(_keys)
+        self.opening = True  # error messages are kept only while opening
         self.errors: list[str] = []
         self.fileobj = fileobj
         self.readinto = getattr(fileobj, "readinto", None)
@@ -75,7 +76,7 @@ def _log_fn(priv: Optional[int], level: int, fmt: Optional[bytes], args: Optiona
     try:
         ctx = _contexts.get(priv or 0)
         pylevel = _LEVELS.get(level, logging.INFO)
-        keep = ctx is not None and level == _LOG_ERROR
+        keep = ctx is not None and ctx.opening and level == _LOG_ERROR
         if fmt is None or not (keep or log.isEnabledFor(pylevel)):
             return
         buf = create_string_buffer(1024)
@@ -279,6 +280,7 @@ class Disc:
         if status != Status.OK:
             raise self._fail(_catalog.text(lib.zurudovoru_strerror(status)) or "", status)
         self._cat = cat.value
+        ctx.opening = False
         ctx.errors.clear()
 
     # ---- closing ---------------------------------------------------------
