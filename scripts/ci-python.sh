@@ -17,9 +17,13 @@ if ! command -v python3 >/dev/null; then
 fi
 build=${ZURU_PYTHON_BUILD:-build}
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target zurudovoru python_discs >/dev/null
+cmake --build "$build" >/dev/null  # a no-op after scripts/test-all.sh
+
+inspector=$PWD/$build/tools/zurudovoru
+[ -x "$inspector" ] || inspector=""  # built without ZURU_BUILD_TOOLS: not compared
 
 echo "== python3 -m unittest (bindings/python/tests)"
+ZURUDOVORU_INSPECTOR=$inspector \
 ZURUDOVORU_LIBRARY=$PWD/$build/src/libzurudovoru.so.0 \
 ZURUDOVORU_DISC_BUILDER=$PWD/$build/tests/python_discs \
 PYTHONDONTWRITEBYTECODE=1 \

@@ -10,7 +10,7 @@ import subprocess
 import sys
 import unittest
 
-from support import PACKAGE_ROOT, REPO, SAMPLE_ISO, SAMPLE_TREE, TempDir
+from support import PACKAGE_ROOT, REPO, SAMPLE_ISO, SAMPLE_TREE, TempDir, builder_discs
 
 SAMPLE_OVERVIEW = """\
 disc: {path}
@@ -81,6 +81,30 @@ class InfoCommand(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(r.stderr, "zurudovoru: warning: VTS_01_0.IFO: damaged, read from "
                                    "VTS_01_0.BUP\n")
+
+
+class SameAsTheInspector(unittest.TestCase):
+    """The command mirrors the inspector's info: text, warnings and JSON alike."""
+
+    def test_discs(self):
+        inspector = os.environ.get("ZURUDOVORU_INSPECTOR")
+        if not inspector:
+            self.skipTest("ZURUDOVORU_INSPECTOR is not set (scripts/ci-python.sh sets it)")
+        damaged = TempDir(self).sample_tree()
+        with open(damaged / "VIDEO_TS" / "VTS_01_0.IFO", "r+b") as f:
+            f.write(b"\x01" * 12)
+        discs = [SAMPLE_ISO, SAMPLE_TREE, damaged]
+        if os.environ.get("ZURUDOVORU_DISC_BUILDER"):
+            built = builder_discs(self)
+            discs += [built / "feature.iso", built / "audio.iso"]
+        for disc in discs:
+            for extra in ([], ["--json"]):
+                with self.subTest(disc=disc.name, args=extra):
+                    ours = run("-m", "zurudovoru", "info", str(disc), *extra)
+                    theirs = subprocess.run([inspector, "info", str(disc), *extra],
+                                            capture_output=True, text=True, cwd=REPO)
+                    self.assertEqual(ours.returncode, 0, ours.stderr)
+                    self.assertEqual((ours.stdout, ours.stderr), (theirs.stdout, theirs.stderr))
 
 
 class DocumentedExample(unittest.TestCase):
