@@ -7,6 +7,8 @@
 //   audio.iso    DVD-Audio: the audio builder's small disc (two audio title
 //                sets; set 1 with titles of 2 and 1 tracks, set 2 with one
 //                title of 3 tracks).
+//   hybrid.iso   both: that audio disc and a video side of two titles, each
+//                of two 30 s chapters (information files only).
 //
 // Usage: python_discs FOLDER
 #include <cstdio>
@@ -49,6 +51,13 @@ std::vector<uint8_t> feature() {
   return d.image();
 }
 
+std::vector<uint8_t> hybrid() {
+  zuru_test::UdfImage img;
+  zuru_test::AudioDisc::small().add_to(img);
+  zuru_test::VideoDisc::simple(2, 2, 30).add_to(img);
+  return img.build();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -58,7 +67,8 @@ int main(int argc, char **argv) {
   }
   const std::string dir = argv[1];
   if (!write(dir + "/feature.iso", feature()) ||
-      !write(dir + "/audio.iso", zuru_test::AudioDisc::small().image())) {
+      !write(dir + "/audio.iso", zuru_test::AudioDisc::small().image()) ||
+      !write(dir + "/hybrid.iso", hybrid())) {
     std::perror(argv[1]);
     return 1;
   }

@@ -96,7 +96,7 @@ class SameAsTheInspector(unittest.TestCase):
         discs = [SAMPLE_ISO, SAMPLE_TREE, damaged]
         if os.environ.get("ZURUDOVORU_DISC_BUILDER"):
             built = builder_discs(self)
-            discs += [built / "feature.iso", built / "audio.iso"]
+            discs += [built / "feature.iso", built / "audio.iso", built / "hybrid.iso"]
         for disc in discs:
             for extra in ([], ["--json"]):
                 with self.subTest(disc=disc.name, args=extra):

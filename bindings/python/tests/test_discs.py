@@ -79,6 +79,18 @@ class AudioDisc(unittest.TestCase):
                          [timedelta(0), timedelta(seconds=2), timedelta(seconds=4)])
 
 
+class HybridDisc(unittest.TestCase):
+    def test_both_sides(self):
+        path = builder_discs(self) / "hybrid.iso"
+        with zurudovoru.open(path) as disc:
+            self.assertIs(disc.kind, Kind.HYBRID)
+            self.assertEqual([t.duration_ms for t in disc.titles], [60000, 60000])
+            self.assertEqual([len(t.tracks) for t in disc.audio_titles], [2, 1, 3])
+            self.assertEqual(disc.warnings, [])
+            # Blocks come from the DVD-Video side.
+            self.assertEqual(disc.read_blocks(1, Domain.INFO, 0, 1)[:12], b"DVDVIDEO-VTS")
+
+
 class TitleSetsAlone(unittest.TestCase):
     def test_folder_without_manager(self):
         root = TempDir(self).sample_tree(leave_out=("VIDEO_TS.IFO", "VIDEO_TS.BUP",
