@@ -6,6 +6,7 @@ from __future__ import annotations
 import errno
 import io
 import os
+import random
 import subprocess
 import sys
 import unittest
@@ -136,6 +137,30 @@ class DamagedDiscs(unittest.TestCase):
             self.assertEqual([ts.state for ts in disc.title_sets], ["missing"])
             self.assertTrue(disc.warnings)
             self.assertIsNone(disc.main_title)
+
+
+class HostileImages(unittest.TestCase):
+    def test_mutated_information_files(self):
+        """Bytes of the sample's IFOs overwritten at random (a fixed seed):
+        whatever the library makes of them, the package gives records or an
+        Error, never another exception."""
+        image = SAMPLE_ISO.read_bytes()
+        ifo_blocks = [(278, 284), (312, 318)]  # VIDEO_TS.IFO, VTS_01_0.IFO
+        rng = random.Random(1234)
+        for _ in range(300):
+            data = bytearray(image)
+            for _ in range(rng.randint(1, 40)):
+                first, end = rng.choice(ifo_blocks)
+                pos = rng.randrange(first * 2048, end * 2048)
+                data[pos] = rng.randrange(256)
+            try:
+                with zurudovoru.Disc.from_stream(io.BytesIO(bytes(data))) as disc:
+                    for t in disc.titles:
+                        for c in t.chapters:
+                            self.assertLessEqual(len(c.cells), len(t.cells))
+                    disc.warnings, disc.volume, disc.as_dict(), disc.audio_titles
+            except Error:
+                pass
 
 
 class Misuse(unittest.TestCase):
