@@ -19,7 +19,7 @@ ISO 9660 volume: {iso}
 UDF volume: {udf}
 disc id: 3747869b4ab56124b14044430e6af1b6
 title sets: 1
-titles: 1, main title: 1
+titles: 1, main title: 1 (the title the disc plays first)
   title 1: 0:00:05.000, 3 chapters, 1 angle, title set 1, 1.4 MB, PAL 720x576 4:3  [main title]
     audio: en AC-3 1ch 48 kHz
     subpictures: en [unavailable]

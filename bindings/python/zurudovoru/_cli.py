@@ -122,8 +122,13 @@ def overview(disc: Disc) -> str:
         sets = {ts.number: ts.state for ts in disc.title_sets}
         titles = disc.titles
         lines.append(f"title sets: {len(sets)}")
+        line = f"titles: {len(titles)}"
         main = disc.main_title
-        lines.append(f"titles: {len(titles)}" + (f", main title: {main.number}" if main else ""))
+        if main is not None:
+            # The signal that chose it, from the first title of that number.
+            text = next(t.rank_text for t in titles if t.number == main.number)
+            line += f", main title: {main.number} ({text.removeprefix('main title: ')})"
+        lines.append(line)
         for t in titles:
             state = sets.get(t.title_set, "missing")
             lines += _title_line(disc, t, state in ("ok", "read from backup"), state)
