@@ -72,6 +72,14 @@ class AudioDisc(unittest.TestCase):
             self.assertEqual(len(disc.read_blocks(1, Domain.TITLE_VOBS, 0, 100)), 5 * 2048)
             self.assertIsNotNone(disc.disc_id)
         self.assertEqual([(s.number, s.audio_format) for s in sets], [(1, "LPCM"), (2, "DTS")])
+        with zurudovoru.open(path) as disc:
+            # Set 1's first title: track 1 is sectors 0 and 1, track 2 from sector 2.
+            objects = disc.read_blocks(1, Domain.TITLE_VOBS, 0, 5)
+            with disc.track_blocks(1, 1) as reader:
+                self.assertEqual(b"".join(reader), objects[:2 * 2048])
+            with self.assertRaises(zurudovoru.Error) as cm:
+                disc.track_blocks(1, 3)
+            self.assertEqual(cm.exception.status, zurudovoru.Status.NO_SUCH_TRACK)
         self.assertEqual([(t.title_set, t.number, len(t.tracks)) for t in titles],
                          [(1, 1, 2), (1, 2, 1), (2, 1, 3)])
         self.assertEqual([t.duration_ms for t in titles], [4000, 1000, 6000])

@@ -31,6 +31,8 @@ class NoLeaks(unittest.TestCase):
             with opener() as disc:
                 disc.titles
                 disc.read_blocks(1, Domain.TITLE_VOBS, 0, 1)
+                with disc.title_blocks(1, blocks_per_read=4) as reader:
+                    reader.read()
 
     def test_open_close_many_times(self):
         data = SAMPLE_ISO.read_bytes()
@@ -59,6 +61,10 @@ class NoLeaks(unittest.TestCase):
         for _ in range(200):
             zurudovoru.open(SAMPLE_TREE).read_blocks(1, Domain.TITLE_VOBS, 0, 1)
             zurudovoru.Disc.from_stream(io.BytesIO(data)).titles
+            disc = zurudovoru.open(SAMPLE_ISO)
+            disc.title_blocks(1, blocks_per_read=2).read()  # the reader dropped first
+            disc.title_blocks(1, blocks_per_read=2)         # this one with its disc
+            del disc
         gc.collect()
         self.assertEqual(open_fds(), fds)
         self.assertEqual(_disc._contexts, {})

@@ -163,6 +163,42 @@ class SampleDisc(unittest.TestCase):
                 with self.assertRaises(zurudovoru.Error):
                     disc.read_blocks(2, Domain.INFO, 0, 1)
 
+    def test_title_blocks_in_playback_order(self):
+        for name, opener in _openers():
+            with self.subTest(opened=name), opener(self) as disc:
+                # The title plays its three cells in disc order: all of VTS_01_1.VOB.
+                with disc.title_blocks(disc.titles[0], blocks_per_read=100) as reader:
+                    self.assertEqual(reader.estimated_blocks, 696)
+                    chunks = list(reader)
+                    self.assertEqual(reader.blocks_read, 696)
+                    self.assertEqual(reader.skipped, [])
+                self.assertTrue(all(len(c) <= 100 * 2048 for c in chunks))
+                data = b"".join(chunks)
+                self.assertEqual(hashlib.md5(data).hexdigest(), FILES["VTS_01_1.VOB"][3])
+                # Chapters 2 and 3: from cell 2, sector 205, on.
+                with disc.title_blocks(1, chapters=(2, 3)) as reader:
+                    self.assertEqual(b"".join(reader), data[205 * 2048:])
+
+    def test_title_blocks_refused(self):
+        with zurudovoru.open(SAMPLE_ISO) as disc:
+            cases = {"no title 2": ((2,), {}, zurudovoru.Status.NO_SUCH_TITLE),
+                     "no angle 2": ((1,), {"angle": 2}, zurudovoru.Status.NO_SUCH_ANGLE),
+                     "no chapter 4": ((1,), {"chapters": (2, 4)},
+                                      zurudovoru.Status.NO_SUCH_CHAPTER)}
+            for name, (args, kwargs, status) in cases.items():
+                with self.subTest(name), self.assertRaises(zurudovoru.Error) as cm:
+                    disc.title_blocks(*args, **kwargs)
+                self.assertEqual(cm.exception.status, status)
+            for kwargs in ({"angle": 0}, {"retries": 99}, {"blocks_per_read": 0}):
+                with self.subTest(**kwargs), self.assertRaises(ValueError):
+                    disc.title_blocks(1, **kwargs)
+            # A reader left open is closed with its disc.
+            reader = disc.title_blocks(1)
+            reader.read(1)
+        with self.assertRaises(ValueError):
+            reader.read()
+        reader.close()
+
     def test_records_outlive_the_disc(self):
         with zurudovoru.open(SAMPLE_ISO) as disc:
             titles = disc.titles

@@ -19,6 +19,7 @@ from ._errors import Damaged, DiscNotFound, Error, NotADisc, Status
 from ._types import (AudioStream, AudioTitle, AudioTrack, Cell, Chapter, Domain, Kind,
                      SubpictureStream, Title, TitleSet, Video, Volume)
 from ._disc import Disc, Stream, open
+from ._reader import BlockReader
 
 BLOCK_SIZE = 2048
 """Bytes of a logical block, the unit of every block number and count."""
@@ -31,7 +32,7 @@ def library_version() -> str:
 
 
 __all__ = [
-    "AudioStream", "AudioTitle", "AudioTrack", "BLOCK_SIZE", "Cell", "Chapter", "Damaged",
+    "AudioStream", "AudioTitle", "AudioTrack", "BLOCK_SIZE", "BlockReader", "Cell", "Chapter", "Damaged",
     "Disc", "DiscNotFound", "Domain", "Error", "Kind", "LIBRARY_PATH", "LibraryError",
     "NotADisc", "Status", "Stream", "SubpictureStream", "Title", "TitleSet", "Video", "Volume",
     "__version__", "library_version", "open",

@@ -9,6 +9,7 @@ import logging
 import os
 import stat
 import threading
+import weakref
 from ctypes import (byref, c_char, c_void_p, create_string_buffer, memmove, string_at)
 from typing import Any, Callable, Optional, Protocol, Union, cast
 
@@ -16,6 +17,7 @@ from . import _catalog
 from ._errors import DiscNotFound, Error, NotADisc, Status, from_status
 from ._native import (LOG_FN, READ_FN, SEEK_FN, LogCallbacks, StreamCallbacks, lib,
                       vsnprintf)
+from ._reader import BlockReader, open_reader
 from ._types import AudioTitle, Domain, Kind, Title, TitleSet, Volume
 
 log = logging.getLogger("zurudovoru")
@@ -159,12 +161,13 @@ class Disc:
     stay usable after the disc is closed.
     """
 
-    __slots__ = ("_disc", "_cat", "_ctx", "_files", "_titles", "_volume", "path", "mode",
-                 "__weakref__")
+    __slots__ = ("_disc", "_cat", "_ctx", "_files", "_readers", "_titles", "_volume", "path",
+                 "mode", "__weakref__")
     _disc: Optional[int]
     _cat: Optional[int]
     _ctx: _Context
     _files: dict[tuple[int, int], int]
+    _readers: "weakref.WeakValueDictionary[int, BlockReader]"
     _titles: Optional[list[Title]]
     _volume: Optional[Volume]
     path: Optional[str]
@@ -184,6 +187,7 @@ class Disc:
         self._cat = None
         self._ctx = ctx
         self._files = {}
+        self._readers = weakref.WeakValueDictionary()
         self._titles = None
         self._volume = None
         self.path = path
@@ -287,7 +291,12 @@ class Disc:
 
     def close(self) -> None:
         """Releases the disc and everything the library holds for it. Closing
-        twice does nothing."""
+        twice does nothing. Block readers still open are closed first."""
+        readers = list(self._readers.items())
+        self._readers.clear()
+        for handle, reader in readers:
+            reader._closed_by_disc()
+            lib.zurudovoru_reader_close(handle)
         files, self._files = self._files, {}
         for handle in files.values():
             lib.DVDCloseFile(handle)
@@ -442,6 +451,37 @@ class Disc:
             raise Error(f"blocks {first} to {first + count - 1} of {domain.name} of title set "
                         f"{title_set} cannot be read", None, self.path)
         return bytes(string_at(buf, got * 2048))
+
+    def title_blocks(self, title: Union[Title, int], *, angle: int = 1,
+                     chapters: Optional[tuple[int, int]] = None, skip_errors: bool = False,
+                     retries: int = 0, blocks_per_read: int = 512) -> BlockReader:
+        """A reader of a title's blocks in playback order: ``title`` (a Title
+        or its number) with angle ``angle`` and chapters ``chapters`` (first
+        and last, 1-based; None for all). With ``skip_errors`` an unreadable
+        block is tried ``retries`` more times, then left out (the reader's
+        ``skipped`` lists it) instead of raising Error. Iterate over the
+        reader for chunks of up to ``blocks_per_read`` blocks."""
+        cat = self._live()
+        number = title.number if isinstance(title, Title) else int(title)
+        reader = open_reader(self, cast(int, self._disc), cat, number, None, angle, chapters,
+                             skip_errors, retries, blocks_per_read)
+        self._readers[cast(int, reader._handle)] = reader
+        return reader
+
+    def track_blocks(self, audio_title: int, track: int, *, skip_errors: bool = False,
+                     retries: int = 0, blocks_per_read: int = 512) -> BlockReader:
+        """A reader of a DVD-Audio track's blocks: track ``track`` (1-based)
+        of the audio title at place ``audio_title`` (1-based) of
+        :attr:`audio_titles`. Of a DVD-Audio disc only (not the audio side of
+        a hybrid disc, whose files are read as DVD-Video)."""
+        cat = self._live()
+        reader = open_reader(self, cast(int, self._disc), cat, None, (audio_title, track), 1,
+                             None, skip_errors, retries, blocks_per_read)
+        self._readers[cast(int, reader._handle)] = reader
+        return reader
+
+    def _forget_reader(self, handle: int) -> None:
+        self._readers.pop(handle, None)
 
     def _file(self, title_set: int, domain: Domain) -> int:
         key = (title_set, int(domain))

@@ -15,6 +15,10 @@ class Status(enum.IntEnum):
     IO = 3                 # the manager's files are there but their blocks cannot be read
     NO_MEMORY = 4
     INVALID_ARGUMENT = 5
+    NO_SUCH_TITLE = 16     # the title reader's: no such title, angle, chapter, track
+    NO_SUCH_ANGLE = 17
+    NO_SUCH_CHAPTER = 18
+    NO_SUCH_TRACK = 19
 
 
 class Error(Exception):
