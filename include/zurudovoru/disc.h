@@ -9,6 +9,18 @@
  * Ownership: every handle returned here belongs to the caller and is
  * released with its matching call (DVDClose, DVDCloseFile). Files and IFO
  * handles must be released before the disc they were opened on.
+ *
+ * Threads: the library starts no thread and takes no lock of its own except
+ * around the default logger. Separate discs may be used on separate threads
+ * at the same time, each with its own files and IFO handles. One disc, with
+ * everything opened on it (files, IFO handles), is used by one thread at a
+ * time: its UDF cache, its device position and its backup flags are not
+ * guarded, so a program that shares a disc between threads serialises every
+ * call on it. Safe from any thread at any time: the bit reader, navRead_PCI
+ * and navRead_DSI on separate records, QuillonLog, the version calls and
+ * zurudovoru_set_default_logger. The dumps write to standard output; calls
+ * on separate threads are safe but their lines interleave. Loggers and
+ * stream callbacks are called on the thread that made the call.
  */
 #ifndef ZURUDOVORU_DISC_H
 #define ZURUDOVORU_DISC_H
@@ -62,6 +74,23 @@ ZURU_API void QuillonLog(void *priv, const dvd_log_cb *logger,
     __attribute__((format(printf, 4, 5)))
 #endif
     ;
+
+/*
+ * Sets the process-wide default logger: the sink for messages that concern
+ * no disc (failed checks of navigation packets, the bit reader's and the
+ * time printer's reports, QuillonLog with no logger) and for every message
+ * of a disc opened without a logger (or with a record whose log_fn is
+ * null). As with a disc's logger, log_fn is copied and the record may be a
+ * temporary; priv is handed to it unchanged. A null cb, or a cb whose
+ * log_fn is null, restores the built-in sink described at QuillonLog.
+ *
+ * It may be called at any time, from any thread: messages logged after it
+ * returns go to the new sink. A message that another thread was delivering
+ * while it ran may still reach the previous logger, so keep the previous
+ * logger's private data alive until such threads have stopped logging.
+ * The logger itself may be called from any thread that uses the library.
+ */
+ZURU_API void zurudovoru_set_default_logger(void *priv, const dvd_log_cb *cb);
 
 /* ---- Streams --------------------------------------------------------- */
 

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/log.hpp"
+
 extern "C" {
 
 ZURU_API int quillon_getbits_init(bit_reader_t *state, const uint8_t *start) {
@@ -22,8 +24,13 @@ ZURU_API int quillon_getbits_init(bit_reader_t *state, const uint8_t *start) {
 
 ZURU_API uint32_t quillon_getbits(bit_reader_t *state, uint32_t number_of_bits) {
   if (number_of_bits > 32) {
-    std::fputs("Number of bits > 32 in getbits\n", stdout);
-    std::fflush(stdout); // the process ends abnormally next: keep the line
+    // A broken contract: the line goes to the program's default logger when
+    // it set one, else to standard output as it always has; then the
+    // process ends.
+    if (!zuru::log_to_default_logger(DVD_LOGGER_LEVEL_ERROR, "Number of bits > 32 in getbits")) {
+      std::fputs("Number of bits > 32 in getbits\n", stdout);
+      std::fflush(stdout); // the process ends abnormally next: keep the line
+    }
     std::abort();
   }
   uint32_t n = number_of_bits;

@@ -3,8 +3,8 @@
 // A path is classified with stat: block and character devices and regular
 // files are images read block by block (image mode); a directory is a tree
 // read file by file (path mode); anything else is refused. Streams are
-// always image mode. Drive letters (E:, E:\) are string rules that matter on
-// hosts that have them; elsewhere they are ordinary names.
+// always image mode. Drive letters (E:, E:\) are rules of hosts that have
+// them (files/path_rules.hpp); elsewhere ':' is part of an ordinary name.
 #include "blocks/disc_internal.hpp"
 
 #include <cerrno>
@@ -20,9 +20,9 @@
 
 namespace zuru {
 
-void strip_trailing_backslash(char *path) {
+void strip_trailing_backslash(char *path, HostPaths host) {
   size_t n = std::strlen(path);
-  if (n > 1 && path[n - 1] == '\\' && path[n - 2] != ':')
+  if (n > 1 && path[n - 1] == '\\' && (host == HostPaths::plain || path[n - 2] != ':'))
     path[n - 1] = '\0';
 }
 
@@ -65,8 +65,11 @@ dvd_disc_t *open_as_image(dvd_disc_t *disc, const char *path, dvd_stream_cb *str
   return disc;
 }
 
-dvd_disc_t *DVDOpenDisc(void *priv, const dvd_log_cb *logger, const char *path,
-                        dvd_stream_cb *stream, int is_audio) {
+} // namespace
+
+dvd_disc_t *open_disc(void *priv, const dvd_log_cb *logger, const char *path,
+                      dvd_stream_cb *stream, int is_audio, HostPaths host) {
+  const bool drive_letters = host == HostPaths::drive_letters;
   auto *disc = alloc_zeroed<dvd_disc_t>();
   if (disc == nullptr)
     return nullptr;
@@ -88,16 +91,18 @@ dvd_disc_t *DVDOpenDisc(void *priv, const dvd_log_cb *logger, const char *path,
   }
   Owned<char> owned_copy(copy);
   dvdinput_setup();
-  strip_trailing_backslash(copy);
+  strip_trailing_backslash(copy, host);
 
   struct stat st;
   if (::stat(copy, &st) < 0) {
-    if (std::strchr(copy, ':') != nullptr)
+    // A drive such as E: that stat cannot examine.
+    if (drive_letters && std::strchr(copy, ':') != nullptr)
       return open_as_image(disc, copy, nullptr);
     int saved = errno;
     log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "Can't stat %s", copy);
-    errno = saved;
-    std::perror("");
+    // The host's text for the error, through the disc's logger like every
+    // other message (the built-in sink prints it alone on standard error).
+    log_system_error(disc->log_private, &disc->logger, saved);
     log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "Could not open %s", copy);
     release_disc(disc);
     return nullptr;
@@ -118,7 +123,7 @@ dvd_disc_t *DVDOpenDisc(void *priv, const dvd_log_cb *logger, const char *path,
     release_disc(disc);
     return nullptr;
   }
-  if (is_drive_root(copy)) {
+  if (drive_letters && is_drive_root(copy)) {
     // A drive root is read as an image when its device opens, else as a tree.
     disc->device = DVDOpenDevice(disc, copy, nullptr);
     if (disc->device != nullptr)
@@ -134,6 +139,13 @@ dvd_disc_t *DVDOpenDisc(void *priv, const dvd_log_cb *logger, const char *path,
   dev->udf_cache_level = 1;
   disc->device = dev;
   return disc;
+}
+
+namespace {
+
+dvd_disc_t *DVDOpenDisc(void *priv, const dvd_log_cb *logger, const char *path,
+                        dvd_stream_cb *stream, int is_audio) {
+  return open_disc(priv, logger, path, stream, is_audio, kHostPaths);
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 // byte whose bits 7-6 are the frame-rate code (1 = 25 fps, 3 = 29.97 fps;
 // 0 and 2 name no rate) and whose bits 5-0 are the frame number, two BCD
 // digits. The digits are shown as they are, also when they are not decimal;
-// such digits are reported on standard error first, naming the condition
-// that failed, and the text is printed anyway.
+// such digits are reported first (on standard error, or to the program's
+// default logger), naming the condition that failed, and the text is
+// printed anyway.
 #include <cstdio>
 
+#include "base/log.hpp"
 #include "zurudovoru/dump.h"
 
 namespace {
@@ -15,7 +17,13 @@ namespace {
 // The source named in the reports of invalid digits.
 constexpr const char *kSource = "../src/ifo_print/print_time.cpp";
 
+// To the program's default logger when it set one (a warning: the time is
+// printed anyway), else on standard error.
 void report_digits(const char *condition, int line) {
+  if (zuru::log_to_default_logger(DVD_LOGGER_LEVEL_WARN,
+                                  "%s:%d: quillon_print_time: Assertion `%s' failed.", kSource,
+                                  line, condition))
+    return;
   std::fprintf(stderr, "%s:%d: quillon_print_time: Assertion `%s' failed.\n", kSource, line,
                condition);
 }

@@ -33,16 +33,24 @@ std::vector<uint8_t> blocks(size_t n, size_t extra = 0) {
   return v;
 }
 
+using zuru::HostPaths;
+
+// A drive root keeps its '\' only where drive letters exist.
 TEST(PathRules, TrailingBackslash) {
   struct Case {
-    const char *in, *out;
-  } cases[] = {{"C:\\DVD\\", "C:\\DVD"}, {"D:\\", "D:\\"}, {"\\", "\\"},
-               {"/a/b\\", "/a/b"},       {"/a/b", "/a/b"}, {"", ""}};
+    const char *in, *drive_letters, *plain;
+  } cases[] = {{"C:\\DVD\\", "C:\\DVD", "C:\\DVD"}, {"D:\\", "D:\\", "D:"},
+               {"\\", "\\", "\\"},                 {"/a/b\\", "/a/b", "/a/b"},
+               {"/a/b", "/a/b", "/a/b"},           {"", "", ""}};
   for (const auto &c : cases) {
     std::string s = c.in;
-    zuru::strip_trailing_backslash(s.data());
-    EXPECT_STREQ(s.c_str(), c.out) << c.in;
+    zuru::strip_trailing_backslash(s.data(), HostPaths::drive_letters);
+    EXPECT_STREQ(s.c_str(), c.drive_letters) << c.in;
+    s = c.in;
+    zuru::strip_trailing_backslash(s.data(), HostPaths::plain);
+    EXPECT_STREQ(s.c_str(), c.plain) << c.in;
   }
+  EXPECT_EQ(zuru::kHostPaths, HostPaths::plain) << "this host has no drive letters";
 }
 
 TEST(PathRules, DriveRoots) {
@@ -164,16 +172,32 @@ TEST(Open, StreamDeviceFailureIsReported) {
   EXPECT_TRUE(log.has("Can't open (stream) for reading", DVD_LOGGER_LEVEL_ERROR)) << log.dump();
 }
 
+// The host's error text comes between the two messages: through the
+// caller's logger when there is one (nothing on the standard streams),
+// alone on standard error from the built-in sink. A ':' in the name changes
+// nothing on a host without drive letters.
 TEST(Open, MissingPathIsReportedThroughTheLogger) {
-  CaptureLog log;
-  testing::internal::CaptureStderr(); // perror's line
-  EXPECT_EQ(DVDOpen2(log.priv(), log.cb(), "/nonexistent/zuru/disc"), nullptr);
-  std::string err = testing::internal::GetCapturedStderr();
-  ASSERT_EQ(log.lines.size(), 2u) << log.dump();
-  EXPECT_EQ(log.lines[0].text, "Can't stat /nonexistent/zuru/disc");
-  EXPECT_EQ(log.lines[1].text, "Could not open /nonexistent/zuru/disc");
-  EXPECT_EQ(log.lines[1].level, DVD_LOGGER_LEVEL_ERROR);
-  EXPECT_NE(err.find("No such file or directory"), std::string::npos) << err;
+  for (const char *path : {"/nonexistent/zuru/disc", "/nonexistent/a:b", "Q:"}) {
+    SCOPED_TRACE(path);
+    CaptureLog log;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(DVDOpen2(log.priv(), log.cb(), path), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(log.lines.size(), 3u) << log.dump();
+    EXPECT_EQ(log.lines[0].text, std::string("Can't stat ") + path);
+    EXPECT_EQ(log.lines[1].text, "No such file or directory");
+    EXPECT_EQ(log.lines[2].text, std::string("Could not open ") + path);
+    for (const auto &line : log.lines)
+      EXPECT_EQ(line.level, DVD_LOGGER_LEVEL_ERROR) << line.text;
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(DVDOpen("/nonexistent/zuru/disc"), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zurudovoru: Can't stat /nonexistent/zuru/disc\n"
+            "No such file or directory\n"
+            "zurudovoru: Could not open /nonexistent/zuru/disc\n");
 }
 
 TEST(Open, NullPathIsReported) {
@@ -182,11 +206,19 @@ TEST(Open, NullPathIsReported) {
   EXPECT_TRUE(log.has("Could not open (stream)", DVD_LOGGER_LEVEL_ERROR)) << log.dump();
 }
 
+// Where drive letters exist, a name with ':' that stat cannot examine is a
+// drive, tried as a device.
 TEST(Open, PathWithColonThatCannotBeOpenedFailsInTheInputLayer) {
-  CaptureLog log;
-  EXPECT_EQ(DVDOpen2(log.priv(), log.cb(), "Q:"), nullptr);
-  EXPECT_TRUE(log.has("Could not open Q: with the device layer.")) << log.dump();
-  EXPECT_TRUE(log.has("Can't open Q: for reading", DVD_LOGGER_LEVEL_ERROR)) << log.dump();
+  for (const char *path : {"Q:", "/nonexistent/a:b"}) {
+    SCOPED_TRACE(path);
+    CaptureLog log;
+    EXPECT_EQ(zuru::open_disc(log.priv(), log.cb(), path, nullptr, 0, HostPaths::drive_letters),
+              nullptr);
+    ASSERT_EQ(log.lines.size(), 2u) << log.dump();
+    EXPECT_EQ(log.lines[0].text, std::string("Could not open ") + path + " with the device layer.");
+    EXPECT_EQ(log.lines[1].text, std::string("Can't open ") + path + " for reading");
+    EXPECT_EQ(log.lines[1].level, DVD_LOGGER_LEVEL_ERROR);
+  }
 }
 
 TEST(Open, FifoIsRefused) {
@@ -352,10 +384,13 @@ TEST(InputLayer, StreamReadErrorsKeepWholeBlocksAndOverclaimsFail) {
   zuru::dvdinput_close(in);
 }
 
-// Drive roots (E:, E:\, E:/) are tried as a device first; a directory of
-// that name is not one, so the disc opens as a tree on it, after the input
-// layer's messages. Other names holding ':' or '\' are plain directories.
-// The names are relative, so the test runs inside its temporary directory.
+// Where drive letters exist, drive roots (E:, E:\, E:/) are tried as a
+// device first; a directory of that name is not one, so the disc opens as a
+// tree on it, after the input layer's messages. Other names holding ':' or
+// '\' are plain directories. Without drive letters every such name is a
+// plain directory, opened without a message ("E:\" loses its '\' like any
+// other name). The names are relative, so the test runs inside its
+// temporary directory.
 TEST(Open, DriveRootsFallBackToTheDirectoryTree) {
   TempDir dir;
   dir.mkdir("E:");
@@ -376,19 +411,25 @@ TEST(Open, DriveRootsFallBackToTheDirectoryTree) {
   } in_dir(dir.path());
   ASSERT_TRUE(in_dir.ok);
   struct Case {
+    HostPaths host;
     const char *path, *root;
     bool drive_root;
   } cases[] = {
-      {"E:", "E:", true},
-      {"E:\\", "E:\\", true}, // keeps its backslash
-      {"E:/", "E:/", true},
-      {"E:\\movie", "E:\\movie", false},
-      {"C:\\DVD\\", "C:\\DVD", false},
+      {HostPaths::drive_letters, "E:", "E:", true},
+      {HostPaths::drive_letters, "E:\\", "E:\\", true}, // keeps its backslash
+      {HostPaths::drive_letters, "E:/", "E:/", true},
+      {HostPaths::drive_letters, "E:\\movie", "E:\\movie", false},
+      {HostPaths::drive_letters, "C:\\DVD\\", "C:\\DVD", false},
+      {HostPaths::plain, "E:", "E:", false},
+      {HostPaths::plain, "E:\\", "E:", false},
+      {HostPaths::plain, "E:/", "E:/", false},
+      {HostPaths::plain, "E:\\movie", "E:\\movie", false},
+      {HostPaths::plain, "C:\\DVD\\", "C:\\DVD", false},
   };
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.path);
+    SCOPED_TRACE(std::string(c.path) + (c.host == HostPaths::plain ? " (plain)" : " (drives)"));
     CaptureLog log;
-    dvd_disc_t *disc = DVDOpen2(log.priv(), log.cb(), c.path);
+    dvd_disc_t *disc = zuru::open_disc(log.priv(), log.cb(), c.path, nullptr, 0, c.host);
     EXPECT_NE(disc, nullptr) << log.dump();
     if (disc == nullptr)
       continue;
@@ -403,6 +444,13 @@ TEST(Open, DriveRootsFallBackToTheDirectoryTree) {
     }
     DVDClose(disc);
   }
+  // The exported openers follow this host's rules.
+  CaptureLog log;
+  dvd_disc_t *disc = DVDOpen2(log.priv(), log.cb(), "E:");
+  ASSERT_NE(disc, nullptr);
+  EXPECT_STREQ(disc->device->root_path, "E:");
+  EXPECT_TRUE(log.lines.empty()) << log.dump();
+  DVDClose(disc);
 }
 
 TEST(Open, UdfCacheLevelSwitch) {
