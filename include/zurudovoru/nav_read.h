@@ -5,7 +5,9 @@
  * first data byte of each (the byte after the sub-stream number); the
  * library parses no pack or packet header. Nothing is allocated and no disc
  * is involved: failed plausibility checks are logged as warnings through
- * QuillonLog with no logger (the default sink) and never reject a packet.
+ * QuillonLog with no logger, so they reach the default logger set with
+ * zurudovoru_set_default_logger (the built-in sink when none is set), and
+ * never reject a packet. Calls on separate records may run on any threads.
  */
 #ifndef ZURUDOVORU_NAV_READ_H
 #define ZURUDOVORU_NAV_READ_H
