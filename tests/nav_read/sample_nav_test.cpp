@@ -113,12 +113,12 @@ TEST(NavSample, TheTitleSetsVobuMapAddressesExactlyTheNavigationPacks) {
   for (const NavPack &n : packs)
     found.push_back(n.block);
 
-  const auto disc = zurudovoru::Disc::open(zuru_test::sample_path("sample").c_str());
+  const auto disc = zurudovoru::Disc::open(zuru_test::sample_path("sample"));
   ASSERT_TRUE(disc);
-  const auto ifo = zurudovoru::Ifo::open(disc, 1);
+  const auto ifo = zurudovoru::Ifo::open(*disc, 1);
   ASSERT_TRUE(ifo);
   // The map: last_byte, then one 4-byte first sector per VOBU.
-  const vobu_admap_t *map = ifo->vts_vobu_admap;
+  const vobu_admap_t *map = (*ifo)->vts_vobu_admap;
   ASSERT_NE(map, nullptr);
   ASSERT_GE(map->last_byte + 1u, 4u);
   const size_t entries = (map->last_byte + 1u - 4u) / 4u;

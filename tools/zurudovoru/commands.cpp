@@ -58,9 +58,9 @@ int cmd_id(const std::string &path) {
 
 int cmd_dump(const std::string &path, int title_set, int title) {
   DiscSource src = open_source(path);
-  zurudovoru_catalog_t *opened = nullptr;
-  open_catalog(src, &opened); // warnings about missing title sets go to stderr
-  const zurudovoru::Catalog cat(opened);
+  // Warnings about missing title sets go to stderr.
+  const zurudovoru::Catalog catalog = open_catalog(src);
+  zurudovoru_catalog_t *const cat = catalog.get();
   if (title > 0) {
     const int n = zurudovoru_catalog_title_count(cat);
     if (title > n)
@@ -107,7 +107,7 @@ int cmd_dump(const std::string &path, int title_set, int title) {
   }
   std::fflush(stdout);
   for (int t : sets)
-    ifo_print(src.disc, t);
+    ifo_print(src.disc.get(), t);
   std::fflush(stdout);
   return 0;
 }
@@ -115,7 +115,8 @@ int cmd_dump(const std::string &path, int title_set, int title) {
 int cmd_nav(const std::string &path, int title, long limit, bool summary) {
   zurudovoru::Disc disc = open_disc(path);
   TitleCells tc = title_cells(disc, title);
-  zurudovoru::File vob = zurudovoru::File::open(disc, tc.title_set, DVD_DOMAIN_TITLE_VOBS);
+  zurudovoru::File vob =
+      or_empty(zurudovoru::File::open(disc, tc.title_set, DVD_DOMAIN_TITLE_VOBS));
   char name[32];
   std::snprintf(name, sizeof name, "VTS_%02d_1.VOB", tc.title_set);
   if (!vob)
@@ -125,7 +126,7 @@ int cmd_nav(const std::string &path, int title, long limit, bool summary) {
   for (size_t c = 0; c < tc.cells.size() && (limit < 0 || shown < limit); ++c) {
     uint32_t lbn = tc.cells[c].first;
     while (lbn <= tc.cells[c].second && (limit < 0 || shown < limit)) {
-      if (lbn > INT32_MAX || QuillonBlocks(vob, static_cast<int32_t>(lbn), 1, block) != 1)
+      if (lbn > INT32_MAX || QuillonBlocks(vob.get(), static_cast<int32_t>(lbn), 1, block) != 1)
         throw Failure{std::string(name) + ": read error at block " + std::to_string(lbn)};
       size_t pci_at, dsi_at;
       if (!find_nav_payloads(block, &pci_at, &dsi_at))

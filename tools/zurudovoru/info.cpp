@@ -411,9 +411,7 @@ void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int titl
 
 int cmd_info(const std::string &path, int title, bool json) {
   DiscSource src = open_source(path);
-  zurudovoru_catalog_t *opened = nullptr;
-  open_catalog(src, &opened);
-  const zurudovoru::Catalog c(opened);
+  const zurudovoru::Catalog c = open_catalog(src);
   if (title > 0) {
     const int n = zurudovoru_catalog_title_count(c.get());
     if (title > n)

@@ -97,23 +97,24 @@ zurudovoru::Disc open_disc(const std::string &given, bool *audio_out, std::strin
   const bool tree = S_ISDIR(st.st_mode);
   if (mode_out != nullptr)
     *mode_out = tree ? "tree" : "image";
-  zurudovoru::Disc disc = zurudovoru::Disc::open(path.c_str(), nullptr, library_logger());
+  zurudovoru::Disc disc = or_empty(zurudovoru::Disc::open(path, nullptr, library_logger()));
   if (!disc)
     throw Failure{given + ": not a disc image, drive or disc directory that can be read"};
   if (audio_out != nullptr)
     *audio_out = false;
-  if (has_info(disc, 0))
+  if (has_info(disc.get(), 0))
     return disc;
   // No VIDEO_TS manager: perhaps a DVD-Audio disc.
-  zurudovoru::Disc audio = zurudovoru::Disc::open_audio(path.c_str(), nullptr, library_logger());
-  if (audio && has_info(audio, 0)) {
+  zurudovoru::Disc audio =
+      or_empty(zurudovoru::Disc::open_audio(path, nullptr, library_logger()));
+  if (audio && has_info(audio.get(), 0)) {
     if (audio_out != nullptr)
       *audio_out = true;
     return audio;
   }
   // Or title set files without their manager.
   for (int title = 1; title <= 99; ++title)
-    if (has_info(disc, title))
+    if (has_info(disc.get(), title))
       return disc;
   throw Failure{given + ": no VIDEO_TS or AUDIO_TS manager information file (VIDEO_TS.IFO, "
                         "AUDIO_TS.IFO) nor any title set information file on this disc"};
@@ -151,12 +152,13 @@ DiscSource open_source(const std::string &path) {
   DiscSource src;
   src.path = path;
   src.disc = open_disc(path, &src.audio, &src.mode);
-  src.volumes = volume_names(src.disc);
+  src.volumes = volume_names(src.disc.get());
   return src;
 }
 
-void open_catalog(const DiscSource &src, zurudovoru_catalog_t **out) {
-  const int status = zurudovoru_catalog_open(src.disc, out);
+zurudovoru::Catalog open_catalog(const DiscSource &src) {
+  auto opened = zurudovoru::Catalog::open(src.disc);
+  const int status = opened ? ZURUDOVORU_OK : opened.error().status;
   const char *kind = src.audio ? "AUDIO_TS" : "VIDEO_TS";
   switch (status) {
   case ZURUDOVORU_OK:
@@ -170,9 +172,9 @@ void open_catalog(const DiscSource &src, zurudovoru_catalog_t **out) {
     throw Failure{src.path + ": " + zurudovoru_strerror(status)};
   }
   std::fflush(stdout);
-  for (int i = 0; i < zurudovoru_catalog_warning_count(*out); ++i)
-    std::fprintf(stderr, "zurudovoru: warning: %s\n",
-                 disc_text(zurudovoru_catalog_warning(*out, i)).c_str());
+  for (const char *warning : opened->warnings())
+    std::fprintf(stderr, "zurudovoru: warning: %s\n", disc_text(warning).c_str());
+  return std::move(*opened);
 }
 
 std::string format_ms(int64_t ms) {
@@ -222,9 +224,9 @@ std::string format_time(const dtime_t &t, double *seconds, double *fps) {
   return buf;
 }
 
-std::string disc_id_hex(dvd_disc_t *disc) {
+std::string disc_id_hex(const zurudovoru::Disc &disc) {
   unsigned char id[16];
-  if (DVDDiscID(disc, id) != 0)
+  if (DVDDiscID(disc.get(), id) != 0)
     return "";
   char hex[33];
   for (int i = 0; i < 16; ++i)
@@ -251,8 +253,8 @@ const pgc_t *title_pgc(const ifo_info_t *vts, int title_in_set) {
 
 } // namespace
 
-TitleCells title_cells(dvd_disc_t *disc, int number) {
-  zurudovoru::Ifo vmg = zurudovoru::Ifo::open(disc, 0);
+TitleCells title_cells(const zurudovoru::Disc &disc, int number) {
+  zurudovoru::Ifo vmg = or_empty(zurudovoru::Ifo::open(disc, 0));
   if (!vmg || vmg->tt_srpt == nullptr)
     throw Failure{"VIDEO_TS.IFO: the title search table cannot be read"};
   if (number < 1 || number > vmg->tt_srpt->nr_of_srpts)
@@ -261,7 +263,7 @@ TitleCells title_cells(dvd_disc_t *disc, int number) {
   const title_info_t &ti = vmg->tt_srpt->title[number - 1];
   TitleCells tc;
   tc.title_set = ti.title_set_nr;
-  zurudovoru::Ifo vts = zurudovoru::Ifo::open(disc, ti.title_set_nr);
+  zurudovoru::Ifo vts = or_empty(zurudovoru::Ifo::open(disc, ti.title_set_nr));
   char name[32];
   std::snprintf(name, sizeof name, "VTS_%02d_0.IFO", ti.title_set_nr);
   if (!vts)

@@ -39,7 +39,7 @@ DiscSource open_source(const std::string &path);
 
 // The catalogue of a source; its warnings go to standard error. Throws
 // Failure when the disc's manager and its backup are unusable.
-void open_catalog(const DiscSource &src, zurudovoru_catalog_t **out);
+zurudovoru::Catalog open_catalog(const DiscSource &src);
 
 // h:mm:ss.mmm of a duration in milliseconds ("-" when unknown).
 std::string format_ms(int64_t ms);
@@ -52,6 +52,10 @@ std::string disc_text(const char *s);
 // Disc text (Latin-1 bytes) as UTF-8, for the JSON document.
 std::string latin1_to_utf8(const std::string &bytes);
 
+// The handle of a Result, or an empty handle when the call failed (the
+// library has logged why; the inspector words its own message).
+template <typename T> T or_empty(zurudovoru::Result<T> r) { return r ? std::move(*r) : T{}; }
+
 // Logging of the library: off unless -v, then to standard error.
 const dvd_log_cb *library_logger();
 void set_verbose(bool verbose);
@@ -63,7 +67,7 @@ void set_verbose(bool verbose);
 zurudovoru::Disc open_disc(const std::string &path, bool *audio_out = nullptr,
                            std::string *mode_out = nullptr);
 
-std::string disc_id_hex(dvd_disc_t *disc);
+std::string disc_id_hex(const zurudovoru::Disc &disc);
 
 // hh:mm:ss.ff of a playing time, and its length in seconds and frame rate.
 std::string format_time(const dtime_t &t, double *seconds, double *fps);
@@ -74,6 +78,6 @@ struct TitleCells {
   int title_set = 0;
   std::vector<std::pair<uint32_t, uint32_t>> cells;
 };
-TitleCells title_cells(dvd_disc_t *disc, int number);
+TitleCells title_cells(const zurudovoru::Disc &disc, int number);
 
 } // namespace inspector
