@@ -234,6 +234,32 @@ TEST(Cli, VerboseShowsLibraryLogLinesOnStandardError) {
   EXPECT_EQ(quiet.err.find("library:"), std::string::npos);
 }
 
+// A failed check of a navigation packet concerns no disc: it follows -v
+// like every other library message and never lands in the dump on
+// standard output.
+TEST(Cli, NavPacketChecksFollowVerbose) {
+  zuru_test::TempDir dir;
+  for (const char *name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP",
+                           "VTS_01_1.VOB"}) {
+    std::vector<uint8_t> bytes =
+        zuru_test::read_file(zuru_test::sample_path(std::string("sample/VIDEO_TS/") + name));
+    if (std::string(name) == "VTS_01_1.VOB")
+      bytes[45 + 6] = 1; // the first pack's PCI: a reserved word that must be 0
+    dir.write(std::string("tree/VIDEO_TS/") + name, bytes);
+  }
+  Result quiet = run({"nav", dir.at("tree"), "--title", "1", "--limit", "1"});
+  Result loud = run({"-v", "nav", dir.at("tree"), "--title", "1", "--limit", "1"});
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(loud.status, 0) << loud.err;
+  EXPECT_EQ(quiet.out, loud.out);
+  EXPECT_EQ(quiet.out.find("CHECK_VALUE"), std::string::npos) << quiet.out;
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_NE(loud.err.find("zurudovoru: library: CHECK_VALUE failed in ../src/nav_read:"),
+            std::string::npos)
+      << loud.err;
+  EXPECT_NE(loud.err.find("for pci->pci_gi.zero1 == 0"), std::string::npos) << loud.err;
+}
+
 TEST(Cli, AudioDiscShowsItsTitlesAndTracksInBothModes) {
   const zuru_test::AudioDisc fixture = zuru_test::AudioDisc::small();
   zuru_test::DiscTree tree(zuru_test::TreeLayout::upper, true);

@@ -135,6 +135,8 @@ int main(int argc, char **argv) {
     return rc == 0 ? 0 : 2;
   }
   inspector::set_verbose(verbose);
+  // Messages without a disc (failed navigation packet checks) follow -v too.
+  zurudovoru_set_default_logger(nullptr, inspector::library_logger());
 
   try {
     if (*dump)
