@@ -122,7 +122,11 @@ typedef struct dvd_disc_s dvd_disc_t;
 ZURU_API dvd_disc_t *DVDOpen(const char *path);
 /* Opens a disc read from stream callbacks; priv must not be null. */
 ZURU_API dvd_disc_t *DVDOpenStream(void *priv, dvd_stream_cb *stream);
-/* As DVDOpen, with messages routed to logger (may be null). */
+/*
+ * As DVDOpen, with messages routed to logger (may be null), those of a
+ * failing open included: the host's text of a system error arrives as an
+ * error message of its own (format "%s").
+ */
 ZURU_API dvd_disc_t *DVDOpen2(void *priv, const dvd_log_cb *logger,
                               const char *path);
 /* As DVDOpenStream, with messages routed to logger (may be null). */

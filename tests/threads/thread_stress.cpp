@@ -13,6 +13,7 @@
 //
 // A plain program, not a gtest one, so that the sanitizer build compiles
 // only the library and this file.
+#include <algorithm>
 #include <atomic>
 #include <cinttypes>
 #include <cstdarg>
