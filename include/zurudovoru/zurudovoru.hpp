@@ -28,6 +28,10 @@
 #ifndef ZURUDOVORU_HPP
 #define ZURUDOVORU_HPP
 
+#if __cplusplus < 202002L
+#error "zurudovoru.hpp needs C++20; the C API of zurudovoru.h does not"
+#endif
+
 #include <array>
 #include <concepts>
 #include <cstdarg>
