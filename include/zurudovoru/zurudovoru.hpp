@@ -25,6 +25,9 @@
 // - Spans for reads and navigation packets (bounds known, so a short packet
 //   buffer is an error rather than an overread), string_view and
 //   std::filesystem::path for paths.
+// - The catalogue: Catalog::open(disc) with the catalogue's status in its
+//   Error, and ranges over its titles and their chapters, cells and
+//   streams (for (auto *chapter : zurudovoru::chapters(title)) ...).
 #ifndef ZURUDOVORU_HPP
 #define ZURUDOVORU_HPP
 
@@ -447,9 +450,6 @@ private:
 };
 
 // ---- The catalogue ----------------------------------------------------------
-//
-// Present when zurudovoru.h declares the catalogue (catalog.h).
-#if defined(ZURUDOVORU_CATALOG_H)
 
 namespace detail {
 
@@ -573,8 +573,6 @@ private:
   explicit Catalog(zurudovoru_catalog_t *cat) noexcept : cat_(cat) {}
   detail::Handle<zurudovoru_catalog_t, zurudovoru_catalog_close> cat_;
 };
-
-#endif // ZURUDOVORU_CATALOG_H
 
 // ---- Navigation packets -----------------------------------------------------
 

@@ -1,5 +1,6 @@
 # The C++ layer: behaviour on the sample, and misuses that must not compile.
-zuru_test(cpp_wrapper_test ${CMAKE_CURRENT_LIST_DIR}/cpp_wrapper_test.cpp)
+zuru_test(cpp_wrapper_test ${CMAKE_CURRENT_LIST_DIR}/cpp_wrapper_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cpp_catalog_test.cpp)
 
 # Compile-fail cases, compiled at configure time: case 0 (the well-formed
 # uses) must compile, every other case must not. A failure stops the
