@@ -61,10 +61,10 @@ namespace zurudovoru {
 // Status values of Error. Calls that map onto the catalogue report its
 // zurudovoru_status_t values (0 and up); the wrapper's own failures are
 // negative.
-inline constexpr int status_open_failed = -1;   // a disc, file or IFO did not open
-inline constexpr int status_read_failed = -2;   // a read or seek failed
-inline constexpr int status_short_buffer = -3;  // a buffer smaller than the call needs
-inline constexpr int status_empty_handle = -4;  // a call on an empty (moved-from) handle
+inline constexpr int status_open_failed = -1;  // a disc, file or IFO did not open
+inline constexpr int status_read_failed = -2;  // a read or seek failed
+inline constexpr int status_short_buffer = -3; // a buffer smaller than the call needs
+inline constexpr int status_empty_handle = -4; // a call on an empty (moved-from) handle
 
 struct Error {
   int status = 0;
@@ -270,8 +270,8 @@ public:
 
   // A disc read from stream callbacks, which receive priv (here it may be
   // null). The callbacks are copied: `stream` may be a temporary.
-  static Result<Disc> open_stream(void *priv, const dvd_stream_cb &stream,
-                                  LogFunction logger = {}, bool audio = false) {
+  static Result<Disc> open_stream(void *priv, const dvd_stream_cb &stream, LogFunction logger = {},
+                                  bool audio = false) {
     auto state = std::make_shared<detail::DiscState>();
     state->stream_priv = priv;
     state->stream = stream;
@@ -511,8 +511,8 @@ using Cells = detail::IndexRange<zurudovoru_title_t, zurudovoru_cell_t, zurudovo
 using AudioStreams = detail::IndexRange<zurudovoru_title_t, zurudovoru_audio_t,
                                         zurudovoru_title_audio_count, zurudovoru_title_audio>;
 using Subpictures =
-    detail::IndexRange<zurudovoru_title_t, zurudovoru_subpicture_t, zurudovoru_title_subpicture_count,
-                       zurudovoru_title_subpicture>;
+    detail::IndexRange<zurudovoru_title_t, zurudovoru_subpicture_t,
+                       zurudovoru_title_subpicture_count, zurudovoru_title_subpicture>;
 using Titles = detail::IndexRange<zurudovoru_catalog_t, zurudovoru_title_t,
                                   zurudovoru_catalog_title_count, zurudovoru_catalog_title>;
 using TitleSets =

@@ -36,7 +36,7 @@ bool is_drive_root(const char *path);
 
 // The common open behind the six exported openers, with the host's path
 // rules as a parameter.
-dvd_disc_t *open_disc(void *priv, const dvd_log_cb *logger, const char *path,
-                      dvd_stream_cb *stream, int is_audio, HostPaths host);
+dvd_disc_t *open_disc(void *priv, const dvd_log_cb *logger, const char *path, dvd_stream_cb *stream,
+                      int is_audio, HostPaths host);
 
 } // namespace zuru

@@ -42,8 +42,8 @@ TEST(CppDisc, OpensByStringViewStringAndPath) {
 
 TEST(CppDisc, FailedOpenCarriesTheLibraryMessages) {
   std::vector<std::string> seen;
-  auto r = zurudovoru::Disc::open("/nonexistent/zuru/disc",
-                                  [&](dvd_log_level_t, std::string_view m) { seen.emplace_back(m); });
+  auto r = zurudovoru::Disc::open(
+      "/nonexistent/zuru/disc", [&](dvd_log_level_t, std::string_view m) { seen.emplace_back(m); });
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().status, zurudovoru::status_open_failed);
   EXPECT_EQ(r.error().message, "Can't stat /nonexistent/zuru/disc; No such file or directory; "
@@ -51,7 +51,8 @@ TEST(CppDisc, FailedOpenCarriesTheLibraryMessages) {
   EXPECT_EQ(seen.size(), 3u);
 
   // A file that is not there says so; the disc stays usable.
-  auto disc = zurudovoru::Disc::open(sample_path("sample"), [](dvd_log_level_t, std::string_view) {});
+  auto disc =
+      zurudovoru::Disc::open(sample_path("sample"), [](dvd_log_level_t, std::string_view) {});
   ASSERT_TRUE(disc);
   auto missing = zurudovoru::File::open(*disc, 7, DVD_DOMAIN_TITLE_VOBS);
   ASSERT_FALSE(missing);
