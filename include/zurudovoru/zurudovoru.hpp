@@ -106,7 +106,9 @@ private:
   std::variant<T, Error> v_;
 };
 
-// A logger for C++ callers: the level and the formatted message.
+// A logger for C++ callers: the level and the formatted message. It is
+// called from inside the library, which is built without exceptions: it
+// must not throw (nor may stream callbacks).
 using LogFunction = std::function<void(dvd_log_level_t level, std::string_view message)>;
 
 class Disc;
