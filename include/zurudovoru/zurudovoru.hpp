@@ -107,8 +107,9 @@ private:
 };
 
 // A logger for C++ callers: the level and the formatted message. It is
-// called from inside the library, which is built without exceptions: it
-// must not throw (nor may stream callbacks).
+// called from inside the library, which is built without exceptions, so
+// an exception it throws is caught and dropped there (one thrown by a
+// stream callback fails the read or seek).
 using LogFunction = std::function<void(dvd_log_level_t level, std::string_view message)>;
 
 class Disc;
@@ -188,24 +189,46 @@ struct DiscState {
     return text;
   }
 
-  static void log(void *priv, dvd_log_level_t level, const char *fmt, va_list args) {
-    auto *self = static_cast<DiscState *>(priv);
-    va_list copy;
-    va_copy(copy, args);
-    if (self->c_logger.log_fn != nullptr) {
-      if (level == DVD_LOGGER_LEVEL_ERROR)
-        self->note_error(format(fmt, copy));
-      self->c_logger.log_fn(self->c_priv, level, fmt, args);
-    } else {
-      std::string text = format(fmt, copy);
-      if (self->function)
-        self->function(level, text);
-      else
-        QuillonLog(nullptr, nullptr, level, "%s", text.c_str());
-      if (level == DVD_LOGGER_LEVEL_ERROR)
-        self->note_error(text);
+  // No exception may cross the library, which is built without them: what
+  // the trampolines below call is guarded, when the program has exceptions.
+  template <typename R, typename F> static R guarded(R fallback, F f) {
+#if defined(__cpp_exceptions)
+    try {
+      return f();
+    } catch (...) {
+      return fallback;
     }
-    va_end(copy);
+#else
+    (void)fallback;
+    return f();
+#endif
+  }
+
+  static void log(void *priv, dvd_log_level_t level, const char *fmt, va_list args) {
+    guarded(0, [&] {
+      static_cast<DiscState *>(priv)->deliver(level, fmt, args);
+      return 0;
+    });
+  }
+  void deliver(dvd_log_level_t level, const char *fmt, va_list args) {
+    struct Copy { // ended however the delivery ends
+      va_list list;
+      ~Copy() { va_end(list); }
+    } copy;
+    va_copy(copy.list, args);
+    if (c_logger.log_fn != nullptr) {
+      if (level == DVD_LOGGER_LEVEL_ERROR)
+        note_error(format(fmt, copy.list));
+      c_logger.log_fn(c_priv, level, fmt, args);
+      return;
+    }
+    std::string text = format(fmt, copy.list);
+    if (function)
+      function(level, text);
+    else
+      QuillonLog(nullptr, nullptr, level, "%s", text.c_str());
+    if (level == DVD_LOGGER_LEVEL_ERROR)
+      note_error(text);
   }
   void note_error(const std::string &text) {
     if (!last_error.empty())
@@ -214,11 +237,11 @@ struct DiscState {
   }
   static int seek(void *priv, uint64_t pos) {
     auto *self = static_cast<DiscState *>(priv);
-    return self->stream.seek(self->stream_priv, pos);
+    return guarded(-1, [&] { return self->stream.seek(self->stream_priv, pos); });
   }
   static int read(void *priv, void *buf, int size) {
     auto *self = static_cast<DiscState *>(priv);
-    return self->stream.read(self->stream_priv, buf, size);
+    return guarded(-1, [&] { return self->stream.read(self->stream_priv, buf, size); });
   }
 
   Error error(int status, const char *fallback) const {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,25 @@ TEST(CppDisc, LoggersSeeEveryMessage) {
   zurudovoru_set_default_logger(nullptr, nullptr);
   ASSERT_EQ(fallback.lines.size(), 3u) << fallback.dump();
   EXPECT_EQ(fallback.lines[2].text, "Could not open /nonexistent/d");
+}
+
+// An exception thrown by a logger or a stream callback stops inside the
+// wrapper: the library, built without exceptions, never sees it.
+TEST(CppDisc, ExceptionsOfCallbacksDoNotCrossTheLibrary) {
+  int calls = 0;
+  auto r = zurudovoru::Disc::open("/nonexistent/e", [&](dvd_log_level_t, std::string_view) {
+    ++calls;
+    throw std::runtime_error("logger failed");
+  });
+  ASSERT_FALSE(r);
+  EXPECT_EQ(calls, 3); // every message was still delivered
+  auto disc = zurudovoru::Disc::open_stream(
+      nullptr,
+      dvd_stream_cb{[](void *, uint64_t) -> int { throw std::runtime_error("seek failed"); },
+                    [](void *, void *, int) -> int { throw std::runtime_error("read failed"); }},
+      [](dvd_log_level_t, std::string_view) {});
+  ASSERT_TRUE(disc); // a stream opens without reading
+  EXPECT_FALSE(disc->disc_id());
 }
 
 // Stream callbacks get the caller's private pointer, which may be null
