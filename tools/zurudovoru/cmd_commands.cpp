@@ -196,21 +196,21 @@ int cmd_commands(const std::string &path, int title_set, bool json) {
   zurudovoru::Disc disc = open_disc(path, &audio);
   if (audio)
     throw Failure{path + ": a DVD-Audio disc has no navigation commands to list"};
-  zurudovoru::Ifo vmg = zurudovoru::Ifo::open(disc, 0);
+  zurudovoru::Ifo vmg = or_empty(zurudovoru::Ifo::open(disc, 0));
   if (!vmg)
     throw Failure{path + ": the manager's information file (VIDEO_TS.IFO) and its backup are "
                          "unreadable"};
   std::vector<Chain> chains;
   if (title_set <= 0) {
     if (vmg->first_play_pgc != nullptr)
-      chains.push_back(chain_of(disc, vmg->first_play_pgc, "first_play", 0, 0, -1, false));
-    add_menus(disc, chains, vmg->pgci_ut, "vmg_menu", 0);
+      chains.push_back(chain_of(disc.get(), vmg->first_play_pgc, "first_play", 0, 0, -1, false));
+    add_menus(disc.get(), chains, vmg->pgci_ut, "vmg_menu", 0);
   }
   const int sets = vmg->vmgi_mat != nullptr ? vmg->vmgi_mat->vmg_nr_of_title_sets : 0;
   for (int n = 1; n <= sets && n <= 99; ++n) {
     if (title_set == 0 || (title_set > 0 && n != title_set))
       continue;
-    zurudovoru::Ifo vts = zurudovoru::Ifo::open(disc, n);
+    zurudovoru::Ifo vts = or_empty(zurudovoru::Ifo::open(disc, n));
     if (!vts) {
       std::fprintf(stderr,
                    "zurudovoru: title set %d: its information file and backup are "
@@ -218,8 +218,8 @@ int cmd_commands(const std::string &path, int title_set, bool json) {
                    n);
       continue;
     }
-    add_menus(disc, chains, vts->pgci_ut, "vts_menu", n);
-    add_table(disc, chains, vts->vts_pgcit, "title", n, 0, "");
+    add_menus(disc.get(), chains, vts->pgci_ut, "vts_menu", n);
+    add_table(disc.get(), chains, vts->vts_pgcit, "title", n, 0, "");
   }
   if (title_set > sets)
     throw Failure{path + ": no title set " + std::to_string(title_set) + " (the disc has " +

@@ -64,7 +64,7 @@ int cmd_play(const std::string &path, const std::vector<int> &presses, int title
   if (step_limit > 0)
     zurudovoru_play_options_set_step_limit(options.o, static_cast<uint32_t>(step_limit));
   PlayHandle run;
-  run.p = zurudovoru_play(disc, options.o);
+  run.p = zurudovoru_play(disc.get(), options.o);
   if (run.p == nullptr)
     throw Failure{"out of memory"};
   const zurudovoru_play_end_t end = zurudovoru_play_ended(run.p);
