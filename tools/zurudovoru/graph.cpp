@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,7 +83,12 @@ private:
   std::map<std::string, size_t> node_at_;
   std::vector<Edge> edges_;
   std::set<std::string> edge_seen_;
-  std::vector<zurudovoru::Ifo> ifos_; // keep the tables alive while building
+  // Keep the tables alive while building (owners of the raw handles the
+  // graph reads through its raw disc).
+  struct IfoCloser {
+    void operator()(ifo_info_t *ifo) const { ifoClose(ifo); }
+  };
+  std::vector<std::unique_ptr<ifo_info_t, IfoCloser>> ifos_;
   std::vector<Unit> vmg_units_;
   std::map<int, std::vector<Unit>> vts_units_;
   std::map<int, const pgcit_t *> vts_pgcit_;
@@ -590,10 +596,9 @@ int cmd_graph(const std::string &path, const std::string &format, const std::str
   if (format == "svg" && find_dot().empty())
     render_svg("", out); // the clear message, before any work
   DiscSource src = open_source(path);
-  zurudovoru_catalog_t *raw = nullptr;
-  open_catalog(src, &raw);
-  zurudovoru::Catalog cat(raw);
-  Graph g(src.disc, cat);
+  const zurudovoru::Catalog catalog = open_catalog(src);
+  zurudovoru_catalog_t *const cat = catalog.get();
+  Graph g(src.disc.get(), cat);
   g.build();
   std::string heading = "Navigation";
   if (src.volumes.udf_volume_id)

@@ -256,11 +256,10 @@ std::string use_text(const CellUse &u) {
 
 int cmd_map(const std::string &path, const std::string &out) {
   DiscSource src = open_source(path);
-  zurudovoru_catalog_t *raw = nullptr;
-  open_catalog(src, &raw);
-  zurudovoru::Catalog cat(raw);
+  const zurudovoru::Catalog catalog = open_catalog(src);
+  zurudovoru_catalog_t *const cat = catalog.get();
   const bool image = src.mode == "image";
-  DiscFiles df(src.disc, image);
+  DiscFiles df(src.disc.get(), image);
 
   // The files, manager first, then each title set's.
   df.add("VIDEO_TS", "VIDEO_TS.IFO", 0, DVD_DOMAIN_INFO, 0, kIfo, "manager information");
@@ -387,7 +386,7 @@ int cmd_map(const std::string &path, const std::string &out) {
   // Cells of the title chains that no title reaches.
   for (const auto &[n, p] : parts) {
     (void)p;
-    zurudovoru::Ifo ifo(ifoOpen(src.disc, n));
+    zurudovoru::Ifo ifo = or_empty(zurudovoru::Ifo::open(src.disc, n));
     if (ifo.get() == nullptr || ifo.get()->vts_pgcit == nullptr)
       continue;
     const pgcit_t *pgcit = ifo.get()->vts_pgcit;
