@@ -193,9 +193,6 @@ private:
   uint64_t written_ = 0;
 };
 
-struct CatalogCloser {
-  void operator()(zurudovoru_catalog_t *c) const { zurudovoru_catalog_close(c); }
-};
 struct ReaderCloser {
   void operator()(zurudovoru_reader_t *r) const { zurudovoru_reader_close(r); }
 };
@@ -273,10 +270,8 @@ CLI::App *add_copy_command(CLI::App &app, CopyArgs &a) {
 int cmd_copy(const CopyArgs &a) {
   DiscSource src = open_source(a.disc);
   const bool audio = src.audio;
-  dvd_disc_t *disc = src.disc;
-  zurudovoru_catalog_t *raw_cat = nullptr;
-  open_catalog(src, &raw_cat);
-  std::unique_ptr<zurudovoru_catalog_t, CatalogCloser> cat(raw_cat);
+  dvd_disc_t *disc = src.disc.get();
+  const zurudovoru::Catalog cat = open_catalog(src);
 
   std::unique_ptr<zurudovoru_reader_options_t, OptionsFree> opts(zurudovoru_reader_options_new());
   if (!opts)
