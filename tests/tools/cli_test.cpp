@@ -194,6 +194,38 @@ TEST(Cli, CopyReadErrorLeavesNoFileThatLooksComplete) {
   EXPECT_FALSE(std::filesystem::exists(out + ".part"));
 }
 
+// The inspector and its library copied elsewhere, keeping their relative
+// places (as an install moved to another prefix does): the inspector finds
+// the library through its relative run path and the sample from its own
+// place, or says in one line that the sample is missing.
+TEST(Cli, MovedInspectorFindsItsSampleFromItsOwnPlace) {
+  namespace fs = std::filesystem;
+  zuru_test::TempDir dir;
+  const fs::path cli(ZURU_CLI_PATH), lib(ZURU_LIB_PATH);
+  const fs::path moved = fs::path(dir.at("moved/tools")) / cli.filename();
+  const fs::path lib_dir = moved.parent_path() / fs::relative(lib.parent_path(), cli.parent_path());
+  fs::create_directories(moved.parent_path());
+  fs::create_directories(lib_dir);
+  fs::copy_file(cli, moved);
+  fs::copy_file(lib, lib_dir / lib.filename());
+
+  const std::string sample = (moved.parent_path() / ZURU_SAMPLE_RELATIVE).lexically_normal();
+  Result missing = run_program(moved, {});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "zurudovoru: no DISC given, and the bundled sample is not installed "
+                         "(looked for " +
+                             (moved.parent_path().string() + "/" + ZURU_SAMPLE_RELATIVE) + ")\n");
+
+  fs::create_directories(fs::path(sample).parent_path());
+  fs::copy_file(kIso, sample);
+  Result found = run_program(moved, {"info"});
+  EXPECT_EQ(found.status, 0) << found.err;
+  EXPECT_EQ(found.out.rfind("disc: " + fs::canonical(sample).string() + "\n", 0), 0u)
+      << found.out;
+  EXPECT_NE(found.out.find("disc id: 3747869b4ab56124b14044430e6af1b6"), std::string::npos);
+}
+
 TEST(Cli, ErrorsAreOneLineWithStatus) {
   zuru_test::TempDir dir;
   std::string junk = dir.write("junk.bin", std::vector<uint8_t>(4096, 0));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -16,10 +17,11 @@ struct Result {
   std::string out, err;
 };
 
-// Runs the inspector with `args`, capturing both streams. With `stdout_fd`
+// Runs `program` with `args`, capturing both streams. With `stdout_fd`
 // set, standard output goes there instead (and `out` stays empty).
-Result run(std::vector<std::string> args, int stdout_fd = -1) {
-  args.insert(args.begin(), ZURU_CLI_PATH);
+Result run_program(const std::string &program, std::vector<std::string> args,
+                   int stdout_fd = -1) {
+  args.insert(args.begin(), program);
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0)
     return {};
@@ -60,6 +62,11 @@ Result run(std::vector<std::string> args, int stdout_fd = -1) {
   ::waitpid(pid, &st, 0);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
+}
+
+// Runs the inspector with `args` (see run_program).
+Result run(std::vector<std::string> args, int stdout_fd = -1) {
+  return run_program(ZURU_CLI_PATH, std::move(args), stdout_fd);
 }
 
 } // namespace

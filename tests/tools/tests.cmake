@@ -8,6 +8,8 @@ if(TARGET zurudovoru-cli)
     target_compile_definitions(${t} PRIVATE ZURU_CLI_PATH="$<TARGET_FILE:zurudovoru-cli>")
     add_dependencies(${t} zurudovoru-cli)
   endforeach()
+  target_compile_definitions(cli_test PRIVATE ZURU_LIB_PATH="$<TARGET_SONAME_FILE:zurudovoru>"
+    ZURU_SAMPLE_RELATIVE="${ZURU_SAMPLE_RELATIVE}")
 endif()
 if(TARGET zurudovoru-cli)
   zuru_test(cli_vm_test ${CMAKE_CURRENT_LIST_DIR}/cli_vm_test.cpp)

@@ -26,6 +26,7 @@
 #include "inspect.hpp"
 #include "vm_commands.hpp"
 #include "pictures.hpp"
+#include "sample_disc.hpp"
 
 namespace {
 
@@ -58,7 +59,7 @@ int main(int argc, char **argv) {
   app.add_flag("-v,--verbose", verbose, "Show the library's own log lines on standard error");
   app.require_subcommand(0, 1);
 
-  std::string disc = ZURU_SAMPLE_DISC;
+  std::string disc = inspector::sample_disc(); // empty when not installed
   bool json = false;
   int title = -1;
   auto *info = app.add_subcommand("info", "Volume names, disc identifier and every title "
@@ -155,6 +156,8 @@ int main(int argc, char **argv) {
       return inspector::cmd_map(disc, out);
     if (*graph)
       return inspector::cmd_graph(disc, format, out);
+    if (disc.empty())
+      throw inspector::Failure{inspector::no_sample_disc_reason()};
     return inspector::cmd_info(disc, title > 0 ? title : 0, json);
   } catch (const inspector::Failure &f) {
     std::fflush(stdout);
