@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, the Debian 12 packages the project needs that this
 # machine lacks. Nothing is installed when everything is there.
-#   scripts/install-deps.sh          build, test, benchmark and fuzz tools
+#   scripts/install-deps.sh          build, test, benchmark and fuzz tools,
+#                                    documentation and Debian packaging
 #   scripts/install-deps.sh --build  only what building the library and the
 #                                    inspector needs
 set -euo pipefail
 build_only=(cmake ninja-build g++ pkg-config libcli11-dev nlohmann-json3-dev)
 full=("${build_only[@]}" clang clang-format clang-tidy libclang-rt-14-dev llvm libgtest-dev
       libgmock-dev libbenchmark-dev valgrind graphviz librsvg2-bin libxml2-utils
-      python3 mypy abigail-tools)
+      python3 mypy abigail-tools
+      scdoc doxygen debhelper dpkg-dev fakeroot lintian)
 if [ "${1:-}" = "--build" ]; then packages=("${build_only[@]}"); else packages=("${full[@]}"); fi
 missing=()
 for p in "${packages[@]}"; do

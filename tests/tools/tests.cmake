@@ -16,6 +16,9 @@ if(TARGET zurudovoru-cli)
   target_link_libraries(cli_vm_test PRIVATE nlohmann_json::nlohmann_json)
   target_compile_definitions(cli_vm_test PRIVATE ZURU_CLI_PATH="$<TARGET_FILE:zurudovoru-cli>")
   add_dependencies(cli_vm_test zurudovoru-cli)
+  add_test(NAME commands_documented
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/commands_documented.sh $<TARGET_FILE:zurudovoru-cli>
+      ${PROJECT_SOURCE_DIR})
 endif()
 if(TARGET zurudovoru-cli)
   zuru_test(pictures_test ${CMAKE_CURRENT_LIST_DIR}/pictures_test.cpp)

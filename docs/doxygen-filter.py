@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Doxygen input filter for the public headers.
+
+The headers document every declaration with plain comments, which Doxygen
+would skip. This filter, run on each header as Doxygen reads it, turns:
+
+- the file's opening comment into the file's description (@file);
+- a comment directly above a declaration (no blank line between) into that
+  declaration's documentation; when several declarations follow one comment
+  without a blank line, they become one member group sharing it;
+- a comment after a member on its line into that member's documentation;
+- in C++ headers, // comments the same way.
+
+Section rulers (/* ---- Files ---- */) and comments followed by a blank line
+stay plain. Lines are neither added nor removed (but for the @file line of a C++
+header), so Doxygen's line numbers match the header's.
+"""
+import re
+import sys
+
+RULER = re.compile(r"^\s*/\*\s*(-{3,}|={3,})")
+TRAILING_C = re.compile(r"^(?P<code>\s*\S.*?;?\s*)/\*(?!\*)(?P<rest>.*)$")
+TRAILING_CPP = re.compile(r"^(?P<code>\s*[^/\s].*?)//(?!/)(?P<rest>.*)$")
+
+
+def comment_end(lines, i, cpp):
+    """Index of the last line of the comment starting at line i."""
+    if cpp and lines[i].lstrip().startswith("//"):
+        j = i
+        while j + 1 < len(lines) and lines[j + 1].lstrip().startswith("//"):
+            j += 1
+        return j
+    j = i
+    while "*/" not in lines[j] and j + 1 < len(lines):
+        j += 1
+    return j
+
+
+def declaration_run(lines, start):
+    """The lines after a comment up to a blank line or another comment,
+    and how many of them end a declaration."""
+    j, ends, braces = start, 0, False
+    while j < len(lines):
+        s = lines[j].strip()
+        if not s or s.startswith("/*") or s.startswith("//") or s.startswith("#"):
+            break
+        if s.endswith(";"):
+            ends += 1
+        braces = braces or "{" in s or "}" in s
+        j += 1
+    return j, 0 if braces else ends
+
+
+def filter_text(text, path):
+    cpp = path.endswith(".hpp")
+    lines = text.split("\n")
+    out = list(lines)
+    seen_first = False
+    i = 0
+    while i < len(lines):
+        line = lines[i]
+        stripped = line.lstrip()
+        starts_c = stripped.startswith("/*") and not stripped.startswith("/**")
+        starts_cpp = cpp and stripped.startswith("//") and not stripped.startswith("///")
+        if starts_c or starts_cpp:
+            end = comment_end(lines, i, cpp)
+            indent = line[: len(line) - len(stripped)]
+            if not seen_first:
+                seen_first = True
+                name = path.rsplit("/", 1)[-1]
+                if starts_c:
+                    out[i] = indent + "/** @file " + name + stripped[2:]
+                else:
+                    for k in range(i, end + 1):
+                        out[k] = lines[k].replace("//", "///", 1)
+                    out[i] = "/// @file " + name + "\n" + out[i]
+                i = end + 1
+                continue
+            if RULER.match(line):
+                i = end + 1
+                continue
+            after = end + 1
+            if after < len(lines) and lines[after].strip() and not lines[after].lstrip().startswith("#if"):
+                if starts_c:
+                    out[i] = indent + "/**" + stripped[2:]
+                else:
+                    for k in range(i, end + 1):
+                        out[k] = lines[k].replace("//", "///", 1)
+                run_end, ends = declaration_run(lines, after)
+                if ends > 1:
+                    # One comment for a run of declarations: a member group.
+                    out[i] = indent + "/**@{*/ " + out[i].lstrip()
+                    out[run_end - 1] = out[run_end - 1] + " /**@}*/"
+            i = end + 1
+            continue
+        m = TRAILING_C.match(line) if not stripped.startswith("#include") else None
+        if m and "/**" not in line and not stripped.startswith("*"):
+            out[i] = m.group("code") + "/**<" + m.group("rest")
+        elif cpp:
+            m = TRAILING_CPP.match(line)
+            if m and not stripped.startswith("//"):
+                out[i] = m.group("code") + "///<" + m.group("rest")
+        i += 1
+    return "\n".join(out)
+
+
+def main():
+    path = sys.argv[1]
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    sys.stdout.write(filter_text(text, path))
+
+
+if __name__ == "__main__":
+    main()
