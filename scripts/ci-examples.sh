@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the project into a temporary prefix and builds the examples
 # against it twice (CMake package, then pkg-config), then runs them on the
-# bundled sample.
+# bundled sample; checks that the installed inspector runs from its prefix,
+# moved or not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 prefix=$(mktemp -d)
@@ -26,4 +27,10 @@ for mode in package pkg-config; do
   LD_LIBRARY_PATH="$libdir" "$work/ex-$mode/disc_summary" "$sample" | grep -q 3747869b4ab56124b14044430e6af1b6
   LD_LIBRARY_PATH="$libdir" "$work/ex-$mode/first_title" "$sample" | grep -q "first title: 1 (chapter 1)"
 done
+# The installed inspector runs without help (its run path finds the library,
+# its own place the sample), also once the whole prefix has moved.
+"$prefix/bin/zurudovoru" | grep -q "disc: $prefix/share/zurudovoru/sample.iso"
+mv "$prefix" "$prefix.moved"
+"$prefix.moved/bin/zurudovoru" | grep -q "disc id: 3747869b4ab56124b14044430e6af1b6"
+mv "$prefix.moved" "$prefix"
 echo "examples ok"
