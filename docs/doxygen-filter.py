@@ -6,19 +6,21 @@ would skip. This filter, run on each header as Doxygen reads it, turns:
 
 - the file's opening comment into the file's description (@file);
 - a comment directly above a declaration (no blank line between) into that
-  declaration's documentation; when several declarations follow one comment
+  declaration's documentation; a table's description above its size
+  constants into the documentation of the table's record; when several declarations follow one comment
   without a blank line, they become one member group sharing it;
 - a comment after a member on its line into that member's documentation;
 - in C++ headers, // comments the same way.
 
 Section rulers (/* ---- Files ---- */) and comments followed by a blank line
-stay plain. Lines are neither added nor removed (but for the @file line of a C++
-header), so Doxygen's line numbers match the header's.
+stay plain. Lines are seldom added (the @file line of a C++ header, a one-line table
+description), so Doxygen's line numbers stay close to the header's.
 """
 import re
 import sys
 
 RULER = re.compile(r"^\s*/\*\s*(-{3,}|={3,})")
+STRUCT = re.compile(r"^struct (\w+_s) \{")
 TRAILING_C = re.compile(r"^(?P<code>\s*\S.*?;?\s*)/\*(?!\*)(?P<rest>.*)$")
 TRAILING_CPP = re.compile(r"^(?P<code>\s*[^/\s].*?)//(?!/)(?P<rest>.*)$")
 
@@ -51,6 +53,18 @@ def declaration_run(lines, start):
     return j, 0 if braces else ends
 
 
+def table_record(lines, start):
+    """Name of the first "struct name_s {" after line start, up to the next
+    ruler; None when there is none."""
+    for j in range(start, len(lines)):
+        if RULER.match(lines[j]) and "====" in lines[j]:
+            return None
+        m = STRUCT.match(lines[j])
+        if m:
+            return m.group(1)
+    return None
+
+
 def filter_text(text, path):
     cpp = path.endswith(".hpp")
     lines = text.split("\n")
@@ -80,7 +94,24 @@ def filter_text(text, path):
                 i = end + 1
                 continue
             after = end + 1
-            if after < len(lines) and lines[after].strip() and not lines[after].lstrip().startswith("#if"):
+            next_line = lines[after].lstrip() if after < len(lines) else ""
+            if next_line.startswith("#define") and starts_c:
+                # A table's description above its size constants documents
+                # the table's record, the next "struct name_s {".
+                record = table_record(lines, after)
+                if record:
+                    rest = stripped[2:]
+                    # The name must end its line (what follows would be
+                    # taken for a header name).
+                    out[i] = indent + "/** @struct " + record + (
+                        "\n * " + rest.lstrip() if rest.strip() else rest)
+                    i = end + 1
+                    continue
+            if next_line.startswith("/*") or next_line.startswith("//"):
+                # A heading over the comment that follows.
+                i = end + 1
+                continue
+            if next_line and not next_line.startswith("#if"):
                 if starts_c:
                     out[i] = indent + "/**" + stripped[2:]
                 else:

@@ -12,6 +12,7 @@
 extern "C" {
 #endif
 
+/* The reader's state, in caller storage: set up by quillon_getbits_init. */
 typedef struct {
   const uint8_t *data; /* first byte of the record, not owned */
   uint32_t byte_pos;   /* byte holding the next unread bit */

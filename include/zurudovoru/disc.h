@@ -116,6 +116,7 @@ typedef struct {
 
 /* ---- Discs ----------------------------------------------------------- */
 
+/* An opened disc: opaque, released with DVDClose. */
 typedef struct dvd_disc_s dvd_disc_t;
 
 /* Opens a disc by path: an image file, a drive or a directory tree. */
@@ -168,6 +169,7 @@ enum {
   DVD_DOMAIN_SAMG_INFO = 4    /* DVD-Audio only: AUDIO_PP.IFO */
 };
 
+/* An opened file of a disc: opaque, released with DVDCloseFile. */
 typedef struct dvd_file_s dvd_file_t;
 
 /* Sizes of a file's parts, filled by DVDFileStat. */

@@ -66,7 +66,7 @@ typedef struct {
   unsigned int title_or_time_play : 1;
 } uop_flags_t;
 
-#define COMMAND_DATA_SIZE 8
+#define COMMAND_DATA_SIZE 8 /* bytes of a navigation command */
 
 /* A navigation command, kept in disc order and never interpreted. */
 typedef struct {
@@ -369,6 +369,7 @@ struct pgc_s {
 #define PGCIT_SIZE 8     /* header on disc */
 #define PGCI_SRP_SIZE 8  /* one search pointer on disc */
 
+/* A search pointer of the PGCIT: the chain's entry, parental mask and place. */
 typedef struct {
   uint8_t entry_id;               /* bit 7 entry flag; bits 3-0 menu type or title number */
   unsigned int block_mode : 2;
@@ -394,6 +395,7 @@ struct pgcit_s {
 #define PGCI_UT_SIZE 8   /* header on disc */
 #define PGCI_LU_SIZE 8   /* one language unit on disc */
 
+/* A language unit of the PGCI_UT: one menu language and its PGCIT. */
 typedef struct {
   uint16_t lang_code;        /* two letters, the first in the high byte */
   uint8_t lang_extension;
@@ -429,6 +431,7 @@ typedef struct {
   unsigned int title_or_time_play : 1;
 } playback_type_t;
 
+/* One title of the TT_SRPT: its title set, number there, chapters and angles. */
 typedef struct {
   playback_type_t pb_ty;
   uint8_t nr_of_angles;
@@ -452,11 +455,13 @@ struct tt_srpt_s {
  */
 #define VTS_PTT_SRPT_SIZE 8 /* header on disc */
 
+/* Where a part of a title (a chapter) begins: a chain and a program in it. */
 typedef struct {
   uint16_t pgcn;              /* program chain number */
   uint16_t pgn;               /* program number within the chain */
 } ptt_info_t;
 
+/* The parts of one title of the VTS_PTT_SRPT. */
 typedef struct {
   uint16_t nr_of_ptts;
   ptt_info_t *ptt;            /* nr_of_ptts entries */
@@ -477,6 +482,7 @@ struct vts_ptt_srpt_s {
 #define C_ADT_SIZE 8        /* header on disc */
 #define CELL_ADR_SIZE 12    /* one cell entry on disc */
 
+/* One cell of the C_ADT: its VOB and cell identifiers and its sectors. */
 typedef struct {
   uint16_t vob_id;
   uint8_t cell_id;
@@ -512,6 +518,7 @@ struct vobu_admap_s {
 #define VTS_TMAPT_SIZE 8 /* header: nr_of_tmaps, zero_1, last_byte */
 #define VTS_TMAP_SIZE 4  /* map header: time_unit, zero_1, nr_of_entries */
 
+/* The time map of one title program chain. */
 typedef struct {
   uint8_t time_unit;      /* seconds between entries */
   uint8_t zero_1;
@@ -534,14 +541,15 @@ struct vts_tmapt_s {
  * country, 8 parental levels of 16-bit masks, one for the manager and one
  * for each title set.
  */
-#define PTL_MAIT_SIZE 8
-#define PTL_MAIT_COUNTRY_SIZE 8
-#define PTL_MAIT_NUM_LEVELS 8
+#define PTL_MAIT_SIZE 8         /* header on disc */
+#define PTL_MAIT_COUNTRY_SIZE 8 /* one country record on disc */
+#define PTL_MAIT_NUM_LEVELS 8   /* parental levels 1 to 8 */
 
 /* The masks of one title set (or of the manager): entry k is the mask of
  * parental level row 7 - k of the disc's level table. */
 typedef uint16_t pf_level_t[PTL_MAIT_NUM_LEVELS];
 
+/* The parental masks of one country, for the manager and each title set. */
 typedef struct {
   uint16_t country_code;          /* two ASCII letters, the first in the high byte */
   uint16_t zero_1;
@@ -562,7 +570,7 @@ struct ptl_mait_s {
  * Title set attribute table (VTS_ATRT) of the video manager: each title
  * set's category and stream attributes, as its own VTSI_MAT gives them.
  */
-#define VTS_ATRT_SIZE 8
+#define VTS_ATRT_SIZE 8             /* header on disc */
 #define VTS_ATTRIBUTES_SIZE 542     /* bytes read for every record */
 #define VTS_ATTRIBUTES_MIN_SIZE 356 /* ends after the first title sub-picture record */
 
@@ -604,7 +612,7 @@ struct vts_atrt_s {
  * interpreted. On disc: bytes 0-11 a disc name, 12-13 reserved, 14-15 the
  * number of language units, 16-19 the offset of the last byte.
  */
-#define TXTDT_MGI_SIZE 20
+#define TXTDT_MGI_SIZE 20 /* bytes held */
 
 struct txtdt_mgi_s {
   uint8_t bytes[TXTDT_MGI_SIZE];
@@ -712,9 +720,10 @@ struct atsi_mat_s {
 
 /* Simple audio manager (AUDIO_PP.IFO): a 16-byte header, then
  * nr_of_entries entries of 52 bytes. */
-#define SAMG_HEADER_SIZE 16
-#define SAMG_ENTRY_SIZE 52
+#define SAMG_HEADER_SIZE 16 /* header on disc */
+#define SAMG_ENTRY_SIZE 52  /* one entry on disc */
 
+/* One entry of the simple audio manager, 52 bytes as read. */
 typedef struct {
   uint8_t zero_1[2];
   uint8_t unknown1[2];
@@ -737,9 +746,10 @@ struct samg_s {
 
 /* Tracks information table (TIF): sectors 1 and 2 of AUDIO_TS.IFO hold one
  * each, a 4-byte header followed by 14-byte track entries. */
-#define TRACKS_INFO_TABLE_SIZE 4
-#define TRACK_INFO_SIZE 14
+#define TRACKS_INFO_TABLE_SIZE 4 /* header on disc */
+#define TRACK_INFO_SIZE 14       /* one track entry on disc */
 
+/* One track of the tracks information table, 14 bytes on disc. */
 typedef struct {
   uint8_t type_and_rank;          /* 0 ends the list in sector 2 */
   uint8_t nr_chapters;            /* chapters in the track's title */
@@ -761,17 +771,19 @@ struct tracks_info_table_s {
  * table start; a title's record is a 16-byte fixed part followed by its
  * track timestamp rows, and its track pointer rows stand where
  * start_sector_pointers_table says. */
-#define ATSI_TITLE_ROW_TABLE_SIZE 16
-#define ATSI_TRACK_TIMESTAMP_SIZE 20
-#define ATSI_TRACK_POINTER_SIZE 12
-#define ATSI_TITLE_ENTRY_SIZE 8
-#define ATSI_TT_HEADER_SIZE 8
+#define ATSI_TITLE_ROW_TABLE_SIZE 16 /* fixed part of a title's record */
+#define ATSI_TRACK_TIMESTAMP_SIZE 20 /* one track timestamp row */
+#define ATSI_TRACK_POINTER_SIZE 12   /* one track pointer row */
+#define ATSI_TITLE_ENTRY_SIZE 8      /* one title entry */
+#define ATSI_TT_HEADER_SIZE 8        /* header on disc */
 
+/* Where a title's record stands in the audio title table. */
 typedef struct {
   uint8_t unknown1[4];
   uint32_t offset;                /* the title's record, from the table start */
 } atsi_title_entry_t;
 
+/* One track timestamp row of an audio title: the track and its times. */
 typedef struct {
   uint8_t unknown1[4];
   uint8_t track_nr;               /* number of the track in the title */
@@ -781,12 +793,14 @@ typedef struct {
   uint8_t zero[6];
 } atsi_track_timestamp_t;
 
+/* One track pointer row of an audio title: where the track starts. */
 typedef struct {
   uint8_t unknown1[4];
   uint32_t start_sector;          /* start sector of the track */
   uint32_t length_pts;            /* length of the track */
 } atsi_track_pointer_t;
 
+/* One audio title: its length and its track timestamp and pointer rows. */
 typedef struct {
   uint8_t unknown1;
   uint8_t unknown2;
@@ -809,10 +823,10 @@ struct atsi_tt_s {
 };
 
 /* ==== The parsed information file ======================================= */
-
-#define IFO_FORMAT_UNKNOWN 0
-#define IFO_FORMAT_VIDEO 1
-#define IFO_FORMAT_AUDIO 2
+/* The kind of an information file, ifo_info_t.ifo_format. */
+#define IFO_FORMAT_UNKNOWN 0 /* not identified */
+#define IFO_FORMAT_VIDEO 1   /* DVD-Video: VIDEO_TS.IFO, VTS_nn_0.IFO */
+#define IFO_FORMAT_AUDIO 2   /* DVD-Audio: AUDIO_TS.IFO, ATS_nn_0.IFO, AUDIO_PP.IFO */
 
 /*
  * One parsed information file (IFO or its backup BUP), released with

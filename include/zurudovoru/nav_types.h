@@ -25,12 +25,12 @@ extern "C" {
 
 /* Bytes of the PCI data that navRead_PCI reads (up to the button table's
  * end), and of the DSI data that navRead_DSI reads. */
-#define PCI_READ_SIZE 790
-#define DSI_READ_SIZE 546
+#define PCI_READ_SIZE 790 /* bytes navRead_PCI reads */
+#define DSI_READ_SIZE 546 /* bytes navRead_DSI reads */
 
 /* Buttons of the highlight information, and the non-seamless angles. */
-#define PCI_BUTTON_COUNT 36
-#define PCI_ANGLE_COUNT 9
+#define PCI_BUTTON_COUNT 36 /* buttons of the highlight information */
+#define PCI_ANGLE_COUNT 9   /* non-seamless angles */
 
 /* PCI general information (bytes 0 to 59). */
 typedef struct {
