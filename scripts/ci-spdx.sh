@@ -1,0 +1,4 @@
+#!/usr/bin/env bash
+# Every source file carries its SPDX licence identifier (scripts/spdx.sh).
+set -euo pipefail
+exec "$(dirname "$0")/spdx.sh" --check
