@@ -12,8 +12,8 @@ would skip. This filter, run on each header as Doxygen reads it, turns:
 - a comment after a member on its line into that member's documentation;
 - in C++ headers, // comments the same way.
 
-Section rulers (/* ---- Files ---- */) and comments followed by a blank line
-stay plain. Lines are seldom added (the @file line of a C++ header, a one-line table
+Section rulers (/* ---- Files ---- */), the SPDX licence line and comments
+followed by a blank line stay plain. Lines are seldom added (the @file line of a C++ header, a one-line table
 description), so Doxygen's line numbers stay close to the header's.
 """
 import re
@@ -76,6 +76,9 @@ def filter_text(text, path):
         stripped = line.lstrip()
         starts_c = stripped.startswith("/*") and not stripped.startswith("/**")
         starts_cpp = cpp and stripped.startswith("//") and not stripped.startswith("///")
+        if (starts_c or starts_cpp) and "SPDX-License-Identifier" in line:
+            i += 1  # the licence line stays out of the documentation
+            continue
         if starts_c or starts_cpp:
             end = comment_end(lines, i, cpp)
             indent = line[: len(line) - len(stripped)]
