@@ -9,7 +9,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  if ! sudo -n true 2>/dev/null; then
+    echo "packages: skipped (installing the packages needs root or sudo without a password)"
+    exit 0
+  fi
+  SUDO="sudo"
+fi
 packages=(libzurudovoru0 libzurudovoru-dev zurudovoru)
 for p in "${packages[@]}"; do
   if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
