@@ -65,6 +65,10 @@ for mode in package pkg-config; do
   "$work/ex-$mode/list_titles" "$sample" | grep -q "title 1: title set 1, 3 chapters"
   "$work/ex-$mode/disc_summary" "$sample" | grep -q 3747869b4ab56124b14044430e6af1b6
 done
+# The installed .pc names /usr, so pkg-config drops the system directories.
+[ "$(pkg-config --variable=prefix zurudovoru)" = /usr ]
+[ -z "$(pkg-config --cflags zurudovoru | tr -d ' ')" ]
+[ "$(pkg-config --libs zurudovoru | tr -d ' ')" = -lzurudovoru ]
 # A plain compiler line through pkg-config, as the README shows it.
 cc -o "$work/list_titles_cc" "$work/examples/list_titles.c" $(pkg-config --cflags --libs zurudovoru)
 "$work/list_titles_cc" "$sample" | grep -q "title 1:"
