@@ -7,7 +7,7 @@
 # that nothing of theirs is left. Needs root (or sudo) to install.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${ZURU_JOBS:-$(nproc 2>/dev/null || echo 2)}
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   if ! sudo -n true 2>/dev/null; then
