@@ -221,8 +221,7 @@ TEST(Cli, MovedInspectorFindsItsSampleFromItsOwnPlace) {
   fs::copy_file(kIso, sample);
   Result found = run_program(moved, {"info"});
   EXPECT_EQ(found.status, 0) << found.err;
-  EXPECT_EQ(found.out.rfind("disc: " + fs::canonical(sample).string() + "\n", 0), 0u)
-      << found.out;
+  EXPECT_EQ(found.out.rfind("disc: " + fs::canonical(sample).string() + "\n", 0), 0u) << found.out;
   EXPECT_NE(found.out.find("disc id: 3747869b4ab56124b14044430e6af1b6"), std::string::npos);
 }
 
