@@ -77,3 +77,6 @@ if(DOXYGEN_FOUND AND Python3_Interpreter_FOUND)
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     COMMENT "API reference in ${PROJECT_BINARY_DIR}/docs/html" VERBATIM)
 endif()
+# Installed with the development files when it was built.
+install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/html/ OPTIONAL
+  DESTINATION ${ZURU_DOC_DIR}/api COMPONENT development)
