@@ -5,7 +5,7 @@
 #   commands_documented.sh INSPECTOR SOURCE_DIR
 set -euo pipefail
 cli=$1 src=$2
-listed=$("$cli" --help | sed -n '/^Subcommands:/,$p' | awk 'NR > 1 && NF { print $1 }' | sort)
+listed=$("$cli" --help | sed -n '/^Subcommands:/,$p' | awk 'NR > 1 && /^  [^ ]/ { print $1 }' | sort)
 [ -n "$listed" ] || { echo "no commands in $cli --help" >&2; exit 1; }
 man=$(cd "$src/docs/man/zurudovoru.1" && ls command-*.scd | sed 's/^command-//; s/\.scd$//' | sort)
 completion=$(sed -n 's/^ *\[\([a-z0-9-]*\)\]=.*/\1/p' \
