@@ -75,8 +75,8 @@ install(FILES ${PROJECT_BINARY_DIR}/zurudovoru.pc
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
   ${PROJECT_SOURCE_DIR}/README.md
   DESTINATION ${ZURU_DOC_DIR} COMPONENT runtime)
-install(FILES ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt
-  ${PROJECT_SOURCE_DIR}/examples/list_titles.c ${PROJECT_SOURCE_DIR}/examples/disc_summary.cpp
+# The whole examples folder, so that a new example comes along by itself.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
   DESTINATION ${ZURU_DOC_DIR}/examples COMPONENT development)
 
 # ---- The inspector: its sample disc and, on a prefix the dynamic linker does
@@ -86,7 +86,7 @@ if(TARGET zurudovoru-cli)
   install(TARGETS zurudovoru-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
   install(FILES ${ZURU_SAMPLE_DIR}/sample.iso
     DESTINATION ${ZURU_SAMPLE_INSTALL_DIR} COMPONENT tools)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/inspector.md
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/inspector.md ${PROJECT_SOURCE_DIR}/docs/navigation.md
     DESTINATION ${ZURU_DOC_DIR} COMPONENT tools)
   set(zuru_system_libdir OFF)
   foreach(dir IN LISTS CMAKE_C_IMPLICIT_LINK_DIRECTORIES CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES

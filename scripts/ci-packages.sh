@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Debian packages: builds libzurudovoru0, libzurudovoru-dev and zurudovoru
 # from a copy of the tree (tests off: they run in their own CI step), checks
-# them with lintian, installs them, builds and runs both examples against
+# them with lintian, installs them, builds and runs the examples against
 # the installed packages (pkg-config and CMake), runs the installed
 # inspector on the installed sample, then removes the packages and checks
 # that nothing of theirs is left. Needs root (or sudo) to install.
@@ -64,6 +64,7 @@ for mode in package pkg-config; do
   cmake --build "$work/ex-$mode" >/dev/null
   "$work/ex-$mode/list_titles" "$sample" | grep -q "title 1: title set 1, 3 chapters"
   "$work/ex-$mode/disc_summary" "$sample" | grep -q 3747869b4ab56124b14044430e6af1b6
+  "$work/ex-$mode/first_title" "$sample" | grep -q "first title: 1 (chapter 1)"
 done
 # The installed .pc names /usr, so pkg-config drops the system directories.
 [ "$(pkg-config --variable=prefix zurudovoru)" = /usr ]
