@@ -65,9 +65,48 @@ def table_record(lines, start):
     return None
 
 
+def escape_comment_backslashes(lines, cpp):
+    """Backslashes inside comments as Doxygen's \\, so that text such as
+    "\\xNN" is not read as a command; code (macro line continuations) is
+    left alone."""
+    out, in_c = [], False
+    for line in lines:
+        res, i = [], 0
+        while i < len(line):
+            if in_c:
+                if line.startswith("*/", i):
+                    in_c = False
+                    res.append("*/")
+                    i += 2
+                    continue
+                res.append("\\\\" if line[i] == "\\" else line[i])
+                i += 1
+                continue
+            if line.startswith("/*", i):
+                in_c = True
+                res.append("/*")
+                i += 2
+                continue
+            if line.startswith("//", i):
+                res.append(line[i:].replace("\\", "\\\\"))
+                break
+            if line[i] == '"':
+                # A string literal: copied as it is.
+                j = i + 1
+                while j < len(line) and line[j] != '"':
+                    j += 2 if line[j] == "\\" else 1
+                res.append(line[i : j + 1])
+                i = j + 1
+                continue
+            res.append(line[i])
+            i += 1
+        out.append("".join(res))
+    return out
+
+
 def filter_text(text, path):
     cpp = path.endswith(".hpp")
-    lines = text.split("\n")
+    lines = escape_comment_backslashes(text.split("\n"), cpp)
     out = list(lines)
     seen_first = False
     i = 0
