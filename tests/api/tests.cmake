@@ -36,5 +36,5 @@ message(STATUS "zurudovoru.hpp: 8 misuses refused at compile time")
 
 # find_package(zurudovoru 0.N) accepts only 0.N.x while the major version is 0.
 add_test(NAME package_version
-  COMMAND ${CMAKE_COMMAND} -DVERSION_FILE=${PROJECT_BINARY_DIR}/src/zurudovoruConfigVersion.cmake
+  COMMAND ${CMAKE_COMMAND} -DVERSION_FILE=${PROJECT_BINARY_DIR}/zurudovoruConfigVersion.cmake
           -DVERSION=${PROJECT_VERSION} -P ${CMAKE_CURRENT_LIST_DIR}/check_package_version.cmake)
