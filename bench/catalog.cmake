@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The disc catalogue against the plain opens of the files it reads.
 zuru_bench(catalog_bench ${CMAKE_CURRENT_LIST_DIR}/catalog_bench.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/catalog_disc.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue of a disc of 99 titles of 99 chapters each (eleven title
 // sets of nine titles, each title one chain of 99 one-cell programs),
 // against the baseline of the same run: ifoOpen and ifoClose of every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a title PGCIT whose search pointers name thousands of distinct
 // chains, the worst case for finding which pointers share a chain.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # ifoOpen of a 99-title x 99-chapter title set, and its record decoders
 # against the field-at-a-time ones they replaced.
 zuru_bench(ifo_open_bench ${CMAKE_CURRENT_LIST_DIR}/ifo_open_bench.cpp

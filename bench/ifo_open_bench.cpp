@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ifoOpen of a large title set: 99 titles of 99 chapters each.
 //
 // The title set's IFO holds 99 program chains of 99 programs and 99 cells,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MD5 throughput over 64 MiB in memory, beside the cost of the disc
 // identifier of the sample disc (directory tree and image). The baseline is
 // one pass over the same buffer summing 64-bit words (memory bandwidth), so

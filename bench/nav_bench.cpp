@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding navigation packets, against copying the same bytes.
 //
 // A player decodes the PCI and DSI of every VOBU it plays or seeks over.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The Python package's cost over the C catalogue, on the bundled sample.
 
 Times, in one process and interleaved round by round:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // QuillonBlocks throughput on a large title set against a plain pread loop
 // over the same bytes, in the same run.
 //

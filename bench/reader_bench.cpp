@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title reader's throughput against a plain pread loop over the same
 // bytes, in the same run.
 //

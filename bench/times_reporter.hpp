@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console reporter that also keeps each benchmark's adjusted real time
 // by name, so that main() can print ratios of runs measured in one process.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A player's run to the first title on the sample and a 99-title disc.
 zuru_bench(vm_bench ${CMAKE_CURRENT_LIST_DIR}/vm_bench.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/command_disc.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A player's run to the first title, against the catalogue's build and
 // against opening the information files it reads.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Documentation: man pages (scdoc), the bash completion and, on request, the
 # API reference (Doxygen, target `docs`).
 #   ZURU_BUILD_MAN  AUTO (when scdoc is installed), ON or OFF

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation, in three components so that packagers can split them:
 #   runtime      the shared library (with its SONAME link) and the licence
 #   development  headers, the static library, pkg-config and CMake files,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Doxygen input filter for the public headers.
 
 The headers document every declaration with plain comments, which Doxygen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints a disc's identifier and its title sets' stream counts, with the
 // header-only C++ handles: the IFO handles keep the disc open, so no order
 // of release can use a closed disc.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* What a player plays when the disc goes in: the disc's navigation
  * commands run from first play through its menus, each menu answered by
  * its highlighted button (or by the buttons given after DISC).

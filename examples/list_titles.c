@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Lists the titles of a disc with their chapters: the C API from a C99
  * program.
  *

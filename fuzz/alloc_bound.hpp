@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bound on what one input may make the library allocate at once: twice
 // the medium's size plus a fixed 1 MiB (the whole-file copies, work buffers
 // and tables of a real disc all fit in it). A length read from a damaged

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input as a disc image (circular when shorter than 257 blocks, as
 // fuzz_image.cpp reads it, and sized as the medium it is, with the same
 // allocation bound), opened as a video and as an audio disc; its

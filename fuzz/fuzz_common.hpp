@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the fuzz targets: a disc served from the input bytes
 // through the stream callbacks, and silencing of the dumps and log lines.
 #pragma once

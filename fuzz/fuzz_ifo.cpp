@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input as one information file of a directory disc: the first byte
 // chooses which (VIDEO_TS.IFO, VTS_01_0.IFO, AUDIO_TS.IFO with an
 // AUDIO_PP.IFO beside it, or ATS_01_0.IFO), the rest is its content. For

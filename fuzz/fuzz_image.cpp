@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input as a whole disc image read through the stream callbacks, then
 // every lookup and open a player makes on it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input as a navigation pack: a 2048-byte block (shorter inputs are
 // padded, as a caller's block buffer would be) whose PCI data start at byte
 // 45 and DSI data at byte 1031, where a standard pack carries them. The

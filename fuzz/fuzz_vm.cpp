@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The navigation machine on a directory disc made from the input:
 //
 //   byte 0         n, the number of commands of the command table

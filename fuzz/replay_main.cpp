@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target's entry point over saved inputs (files or directories
 // of files), so that every regression input and the seed corpus replay in
 // every build, without libFuzzer.

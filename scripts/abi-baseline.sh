@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The binary interface of libzurudovoru.so against the checked-in baseline
 # (abi/libzurudovoru.abi), with abigail-tools (docs/abi.md).
 #

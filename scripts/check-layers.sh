@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when an #include points up the stack: a library folder including a
 # folder listed after it in scripts/layers.txt, a folder missing from that
 # list, or a tool or example including anything but the public headers.

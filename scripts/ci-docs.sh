@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The API reference builds from the public headers without a Doxygen
 # warning (a broken command, a reference to nothing, a comment the filter
 # mangled). Skipped where Doxygen is not installed.

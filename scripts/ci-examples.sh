@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the project into a temporary prefix and builds the examples
 # against it twice (CMake package, then pkg-config), then runs them on the
 # bundled sample; checks that the installed inspector runs from its prefix,

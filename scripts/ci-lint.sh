@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Lint step of CI: clang-tidy over the library's sources, and clang-format
 # over the tree once the tree has been formatted.
 #

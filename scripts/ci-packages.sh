@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Debian packages: builds libzurudovoru0, libzurudovoru-dev and zurudovoru
 # from a copy of the tree (tests off: they run in their own CI step), checks
 # them with lintian, installs them, builds and runs the examples against

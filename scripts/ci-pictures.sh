@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Proves that the inspector's pictures draw: every kept map (SVG) is valid
 # XML and renders to PNG, every kept navigation graph (DOT) renders through
 # Graphviz's dot to valid SVG, and the same holds for the pictures of the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Python package (bindings/python): its unittest suite against the build
 # tree's library (build/, as scripts/test-all.sh leaves it; configured here
 # when missing) with the builder discs written by tests/python/python_discs,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Reproducible builds: the same tree copied into two folders of different
 # depth and length, built the same way (library and inspector only) and
 # installed, must give byte-identical files; and no binary may name the

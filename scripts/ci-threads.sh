@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Separate discs on separate threads under ThreadSanitizer: a third build
 # (clang, static library) that compiles only the library and the thread
 # stress program, so that it stays small on a 2-core machine. Any report,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Source-based coverage (clang) of src/ by the test suite: a table of line,
 # region and branch coverage per library folder, then every branch of src/
 # that no test takes. Not run in CI and with no threshold: it shows where a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs, with apt-get, the Debian 12 packages the project needs that this
 # machine lacks. Nothing is installed when everything is there.
 #   scripts/install-deps.sh          build, test, benchmark and fuzz tools,

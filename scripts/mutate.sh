@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Mutation testing: applies one mutant at a time (one changed line of a
 # library source), rebuilds the one build directory, runs ctest with a time
 # limit, and lists the mutants no test kills. A survivor shows where a real

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the library and the zurudovoru inspector, then shows the bundled
 # sample disc (extra arguments go to the inspector: scripts/sample.sh dump).
 set -euo pipefail

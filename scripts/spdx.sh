@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # SPDX licence identifiers at the top of every source file: C and C++
 # sources and headers, CMake files, shell and Python scripts. The line is
 # the file's first, or its second after a "#!" line, as a comment in the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs every test twice: a normal build (g++), and a build with
 # AddressSanitizer, UndefinedBehaviorSanitizer and leak detection (clang++)
 # in which any report fails the run. Extra steps (examples against an

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Most-significant-bit-first reader of packed big-endian bit fields.
  */

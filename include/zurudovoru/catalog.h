@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The disc catalogue: what a disc holds as its users see it.
  *

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Human-readable dumps of information files, DVD-Audio tables and
  * navigation packets, written to standard output.

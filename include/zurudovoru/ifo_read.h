@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Reading information files (IFO) into ifo_info_t handles, and the
  * individual table readers.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * In-memory records of the information files (IFO) of DVD-Video and
  * DVD-Audio discs.

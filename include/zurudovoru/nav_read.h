@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Decoding the PCI and DSI packets of a navigation pack.
  *

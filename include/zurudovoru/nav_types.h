@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * In-memory records of the two packets of a navigation pack, the first pack
  * of every video object unit (VOBU): the presentation control information

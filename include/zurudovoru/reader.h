@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The title reader: the blocks of a title, or of a DVD-Audio track, in the
  * order a player plays them.

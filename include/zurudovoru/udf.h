@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The UDF file system of a disc image: file lookup and volume names.
  */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Navigation commands: disassembly, and a player's run of a disc's
  * commands from insertion ("what plays when the disc starts").

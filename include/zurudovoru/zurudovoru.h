@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * libzurudovoru: the structure of DVD-Video and DVD-Audio discs.
  * This umbrella header includes the whole C API.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A header-only C++ layer over the C API. Needs C++20 (std::span); the
 // library itself need not be built by the same compiler, since everything
 // here is inline over the exported C calls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's one allocation point.
 //
 // Every byte the library allocates (records it returns, work buffers, caches)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ASCII case folding for names on a disc. Names in UDF and ISO 9660 file
 // systems and in a disc's folders are ASCII; the host's locale must not
 // change what matches, so the standard library's locale-aware folding is

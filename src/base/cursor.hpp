@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A bounds-checked reader over untrusted disc bytes.
 //
 // Every decoder of disc data reads through a Cursor. A read that would pass

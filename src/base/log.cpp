@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every diagnostic of the library goes through QuillonLog: to the caller's
 // logger when one was given, else to the default logger when the program
 // set one, else to the built-in sink ("zurudovoru: " prefix; errors on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal logging helpers over QuillonLog.
 //
 // A message goes to the logger it is given (a disc's copy of its caller's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MD5 message digest after RFC 1321: four rounds of sixteen steps over each
 // 64-byte block, with the sine-derived constants T[i] and the per-round
 // rotation amounts of the RFC. The message is padded with a 0x80 byte,

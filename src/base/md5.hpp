@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MD5 message digest (RFC 1321), used for the disc identifier.
 //
 // Plain portable code: the 64-byte blocks are read byte by byte into

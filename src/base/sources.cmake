@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The allocation point, the version, logging, MD5 and printable disc text.
 list(APPEND ZURU_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/alloc.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Disc text made safe for a terminal.
 //
 // Text on a disc (volume names, provider and file-set identifiers, language

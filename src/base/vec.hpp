@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A growable array over the library's allocation point.
 //
 // The library uses neither operator new nor the standard containers (every

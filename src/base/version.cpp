@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zurudovoru/version.h"
 
 extern "C" {

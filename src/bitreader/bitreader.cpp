@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bit reader: packed big-endian bit fields, most significant bit first.
 //
 // The state has no bounds: the caller guarantees that the buffer holds every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record behind the opaque disc handle of disc.h, with the device
 // record and the image-mode block read that the UDF reader and the file
 // layer share.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The disc record's own services, below the file system: the image-mode
 // device record and block read, the backup-first flags of the information
 // files, and logging on behalf of a disc.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "blocks/input.hpp"
 
 #include "base/alloc.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The block input layer: one opened image, drive, stream or host file.
 // Every use goes through the process-wide operation table, which
 // dvdinput_setup fills (always with the same four operations).

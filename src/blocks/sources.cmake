@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The block input layer and the disc record's image-mode block read.
 list(APPEND ZURU_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/input.cpp

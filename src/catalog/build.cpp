@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the catalogue: each information file is opened once (ifoOpen,
 // with its fall-back to the backup), its tables are read into the model,
 // and the handles are closed at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internals shared by the steps that build the catalogue model.
 #pragma once
 

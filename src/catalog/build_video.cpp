@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DVD-Video side of the catalogue: titles from the manager's title
 // search table (TT_SRPT) or, without a manager, from each title set's
 // part-of-title table (VTS_PTT_SRPT); each title's cells in playback order

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue's C API: the model's records handed out as opaque handles.
 #include <new>
 

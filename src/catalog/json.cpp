@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue as one JSON document, schema "zurudovoru-info/2". Values
 // the disc does not give are null, never 0; numbers are JSON numbers;
 // language codes are disc text, written as Latin-1 decoded to UTF-8.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "catalog/json_writer.hpp"
 
 #include <cstdio>

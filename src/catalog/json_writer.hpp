@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small JSON writer (RFC 8259) over the library's allocation point:
 // indented by two spaces, strings escaped, disc text taken as Latin-1 and
 // written as UTF-8. Besides the characters JSON requires escaped, DEL and

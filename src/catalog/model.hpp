@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The disc catalogue's model: plain records that the library's own modules
 // may read (a title reader walks a title's cells in playback order from
 // it; a navigation engine adds evidence to the main-title ranking).

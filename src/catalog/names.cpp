@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "catalog/names.hpp"
 
 #include "zurudovoru/catalog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the codes of the information tables mean, as the catalogue names
 // them (the C accessors and the JSON document share these).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main-title ranking: an ordered list of signals, strongest first.
 //
 //   1. first played: the title the disc starts (evidence from outside the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The disc catalogue: titles, chapters, cells, streams, menus and audio
 # titles as one model built from every information file, its main-title
 # ranking, its JSON document and its C API.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Formatted texts of the catalogue (warnings, ranking sentences), made
 // through the library's allocation point.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device-access layer: the only code that touches the operating system's
 // file calls or the caller's stream callbacks. It opens a target (an image
 // file, a block device, a regular file of a directory tree, or a stream),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening and closing a disc.
 //
 // A path is classified with stat: block and character devices and regular

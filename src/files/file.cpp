@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files on the disc, opened by kind (domain) and title-set number.
 //
 // A DVD names its files after the title set they belong to. With "VIDEO"

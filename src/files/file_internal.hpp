@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internals of opening and reading a disc's files, shared by file.cpp and
 // read.cpp and reachable from the tests.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names of a disc's files, formed in one place.
 //
 //   title 0 (the manager)   VIDEO_TS.<ext>       AUDIO_TS.<ext>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the layers above may ask of an open file beyond the public calls.
 #pragma once
 

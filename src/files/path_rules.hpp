@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // String rules of disc paths, kept apart so that they can be tested on any
 // host.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading an opened file: whole 2048-byte blocks (QuillonBlocks), or bytes
 // from a position (DVDFileSeek, DVDFileSeekForce, QuillonBytes).
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Opening a disc, its files by domain, and reading them.
 list(APPEND ZURU_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/disc_open.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Disc identity and volume names.
 //
 // The disc identifier is the MD5 digest (RFC 1321) of the manager's

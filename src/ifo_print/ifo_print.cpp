@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The IFO dump: opens one information file, prints every table the handle
 // holds section by section, and closes it again.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One-line texts of the stream attribute records (video, audio and
 // sub-picture), as the IFO dump shows them after a label.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dumps of the DVD-Audio tables: the audio manager management table
 // (AMGI_MAT), the audio title set management table (ATSI_MAT), a tracks
 // information table (TIF) and the audio title table (TT).

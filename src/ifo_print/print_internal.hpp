@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text builders shared by the dumps: the attribute one-liners, the
 // program chain and chain-table dumps, the management-table blocks of the
 // IFO dump. They write to standard output, never fail and never change the

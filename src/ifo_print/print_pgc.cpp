@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dumps of a program chain (PGC), of a program chain information table
 // (PGCIT) and of a menu PGCI unit table (PGCI_UT).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The time text of a dtime_t: "hh:mm:ss.ff @ <rate> fps".
 //
 // A dtime_t holds hour, minute and second as two BCD digits each and a frame

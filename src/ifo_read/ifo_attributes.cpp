@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stream attribute records, bit-packed, most significant bit first. Bits
 // are numbered 7 (most significant) to 0 within each byte.
 //

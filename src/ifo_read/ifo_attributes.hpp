@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoders of the bit-packed stream attribute records (video, audio,
 // sub-picture and the multichannel extension of a title set audio stream),
 // shared by the management tables and the title set attribute table.

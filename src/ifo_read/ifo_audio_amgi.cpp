@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Audio manager management table (AMGI_MAT): the first 337 bytes of
 // AUDIO_TS.IFO (or AUDIO_TS.BUP). Integers are big-endian; sector numbers
 // count 2048-byte blocks from the start of the file.

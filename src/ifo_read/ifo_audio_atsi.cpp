@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Audio title set management table (ATSI_MAT): the first 640 bytes of
 // ATS_nn_0.IFO (or its backup). Integers are big-endian; sector numbers
 // count 2048-byte blocks from the start of the file.

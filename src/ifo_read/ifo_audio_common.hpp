@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the DVD-Audio table readers (ifo_audio_*.cpp).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Simple audio manager (SAMG): AUDIO_PP.IFO, the table that players with
 // only a stereo audio path read. Integers are big-endian.
 //

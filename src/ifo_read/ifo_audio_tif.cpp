@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tracks information table (TIF) of the audio manager: AUDIO_TS.IFO holds
 // one at the start of sector 1 and one at the start of sector 2. Integers
 // are big-endian.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Audio title table (TT) of an audio title set: it starts at byte 2048 of
 // ATS_nn_0.IFO (sector 1), and every offset inside it counts from that
 // table start. Integers are big-endian.

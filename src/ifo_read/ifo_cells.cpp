@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cell address tables (C_ADT) and VOBU address maps (VOBU_ADMAP). Each IFO
 // has a menu pair (sectors vmgi_mat->vmgm_c_adt / vmgm_vobu_admap of the
 // manager, vtsi_mat->vtsm_c_adt / vtsm_vobu_admap of a title set) and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared helpers of the information-file readers: positioned reads with
 // 64-bit offset arithmetic, and the reporting of validation checks.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening and closing parsed information files (IFO handles).
 //
 // An information file is identified by its management table, not by its

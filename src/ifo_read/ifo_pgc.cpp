@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program chain (PGC), at a byte offset given by its holder (a PGCIT search
 // pointer, or the manager's first_play_pgc field). Integers are big-endian;
 // offsets are bytes from the start of the chain.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program chain tables: the title PGCIT of a title set (sector
 // vtsi_mat->vts_pgcit), the menu PGCI unit table of the manager or a title
 // set (sector vmgi_mat->vmgm_pgci_ut, vtsi_mat->vtsm_pgci_ut) holding one

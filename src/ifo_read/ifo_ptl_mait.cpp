@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parental management table (PTL_MAIT) of the video manager IFO, at sector
 // vmgi_mat->ptl_mait. Integers are big-endian; offsets are bytes from the
 // start of the table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The internal table readers and release functions of the information-file
 // readers, called by ifoOpen / ifoClose (ifo_open.cpp) and by each other.
 // Exported readers (ifoRead_FP_PGC, ...) are declared in

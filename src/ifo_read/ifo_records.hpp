@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Straight decoders of the fixed records that come in long runs: the
 // user-operations word (program chains and PCI packets), cell playback
 // records, and the big-endian 32-bit entries of time maps and VOBU maps.

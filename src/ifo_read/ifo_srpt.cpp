@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Title search pointers (TT_SRPT, sector vmgi_mat->tt_srpt of the manager)
 // and part-of-title search pointers (VTS_PTT_SRPT, sector
 // vtsi_mat->vts_ptt_srpt of a title set). Integers are big-endian; offsets

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ifo_read/ifo_table.hpp"
 
 #include "files/file_query.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The opening that every table reader of an information file shares.
 //
 // A table starts at a sector of the file (2048-byte blocks from its start)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time map table (VTS_TMAPT) of a video title set IFO, at sector
 // vtsi_mat->vts_tmapt. Integers are big-endian; offsets are bytes from the
 // start of the table.

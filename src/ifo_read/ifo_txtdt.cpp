@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text data manager information (TXTDT_MGI) of the video manager IFO, at
 // sector vmgi_mat->txtdt_mgi.
 //

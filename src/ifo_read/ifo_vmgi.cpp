@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Video manager management table (VMGI_MAT): the first 510 bytes of
 // VIDEO_TS.IFO (or VIDEO_TS.BUP). Integers are big-endian; sector numbers
 // count 2048-byte blocks from the start of the file.

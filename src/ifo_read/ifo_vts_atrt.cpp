@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Title set attribute table (VTS_ATRT) of the video manager IFO, at sector
 // vmgi_mat->vts_atrt. Integers are big-endian; offsets are bytes from the
 // start of the table.

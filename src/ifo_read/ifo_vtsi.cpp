@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Video title set management table (VTSI_MAT): the first 984 bytes of
 // VTS_nn_0.IFO (or its backup). Integers are big-endian; sector numbers
 // count 2048-byte blocks from the start of the file.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Information files: the handle, check reporting and management tables;
 # program chains, chain tables, search pointers, cell addresses and VOBU
 # maps; time maps, parental management, title set attributes and text data;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dumps of decoded navigation packets (PCI and DSI), one labelled value per
 // line.
 //

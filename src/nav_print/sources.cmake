@@ -1,1 +1,2 @@
+# SPDX-License-Identifier: MIT
 list(APPEND ZURU_SOURCES ${CMAKE_CURRENT_LIST_DIR}/nav_print.cpp)

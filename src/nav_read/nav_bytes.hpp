@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes of one navigation packet, copied out of the caller's buffer.
 //
 // A packet has a fixed layout, so the decoders copy the bytes they decode

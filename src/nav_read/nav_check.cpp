@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "nav_read/nav_check.hpp"
 
 

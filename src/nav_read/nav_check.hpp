@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plausibility checks of the navigation packet decoders.
 //
 // A packet has no disc, so a failed check goes to the default sink:

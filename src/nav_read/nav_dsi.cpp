@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DSI, the data search information of a navigation pack.
 //
 // The caller passes the first data byte of the DSI packet (the byte after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PCI, the presentation control information of a navigation pack.
 //
 // The caller passes the first data byte of the PCI packet (the byte after

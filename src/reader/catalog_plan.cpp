@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reader/catalog_plan.hpp"
 
 #include "base/alloc.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plans from the catalogue: the cells a title plays for an angle and a
 // range of chapters, and the stretch of an audio track.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reader/nav_pack.hpp"
 
 #include "base/cursor.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The few navigation fields a title reader follows, taken from the first
 // block of a VOBU (its navigation pack).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a title reader plays: a list of stretches of one title set's
 // objects, in playback order, with the angle already chosen.
 //

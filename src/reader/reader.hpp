@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title reader: reads the blocks of a plan (plan.hpp) in playback
 // order, following interleaved units through the navigation packs, and
 // skipping unreadable stretches when asked to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C API of the title reader (zurudovoru/reader.h).
 #include <new>
 

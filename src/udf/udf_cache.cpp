@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-disc UDF cache, and the volume names of the UDF primary volume
 // descriptor.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File lookup in the UDF file system of a DVD image.
 //
 // A path is followed from the anchor at block 256 to the volume descriptor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The UDF reader's records and internal steps (file lookup in udf_find.cpp,
 // the per-disc cache and the volume names in udf_cache.cpp).
 #pragma once

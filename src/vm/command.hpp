@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One navigation command, decoded.
 //
 // A command is 8 bytes in disc order (b0 to b7). Bits of byte 0:

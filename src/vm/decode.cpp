@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding of navigation commands.
 //
 // Where each type keeps its operands (empty cells must be zero; "reg" is a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Disassembly of one navigation command.
 //
 // The text reads as the command runs: a condition "if (a OP b) ", the set

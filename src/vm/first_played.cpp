@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vm/first_played.hpp"
 
 #include "vm/machine.hpp"

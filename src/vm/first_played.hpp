@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "The title the disc plays first", for the catalogue's main-title
 // ranking: the strongest evidence of the main feature on discs whose
 // title table is full of decoys is the title a player reaches by following

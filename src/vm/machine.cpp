@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a disc's navigation commands.
 //
 // Life cycle of a program chain (PGC): its pre commands from line 1; its

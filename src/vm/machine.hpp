@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine that runs a disc's navigation commands as a player does.
 //
 // It works on the parsed information files (ifoOpen) and, for menus, on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Menu buttons from a navigation pack.
 //
 // The pack (MPEG-2 program stream, one 2048-byte block):

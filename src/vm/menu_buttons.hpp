@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The buttons of a menu cell, from the PCI packet of the navigation pack
 // that starts the cell's first VOBU.
 #pragma once

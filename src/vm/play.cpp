@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C API of a run: options, the result, the trace.
 #include <new>
 

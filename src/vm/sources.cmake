@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Navigation commands: decoding, disassembly, and the machine that runs a
 # disc's commands the way a player does.
 list(APPEND ZURU_SOURCES

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The umbrella header is plain C99, and the library links from C. */
 #include <stdio.h>
 #include <string.h>

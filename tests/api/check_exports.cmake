@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Every dynamic symbol the library defines must be a name of the C API listed
 # in the version script.
 execute_process(COMMAND nm -D --defined-only ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)

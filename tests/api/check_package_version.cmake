@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Which versions the CMake package version file accepts:
 #   cmake -DVERSION_FILE=.../zurudovoruConfigVersion.cmake -DVERSION=0.1.0 -P this
 # Before 1.0 only the same minor version is compatible.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue through the C++ layer: its status in the Error, and ranges
 // over titles, chapters, cells and streams.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Misuses of the C++ layer that must not compile, one per value of
 // ZURU_MISUSE; 0 holds the well-formed uses they break, so that a failure
 // to compile is the misuse's own and not the file's (tests/api/tests.cmake

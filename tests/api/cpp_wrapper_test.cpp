@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C++ layer of zurudovoru.hpp on the bundled sample: results with the
 // library's messages, files and IFO handles that keep their disc open,
 // span reads, loggers and streams.

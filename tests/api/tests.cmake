@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The C++ layer: behaviour on the sample, and misuses that must not compile.
 zuru_test(cpp_wrapper_test ${CMAKE_CURRENT_LIST_DIR}/cpp_wrapper_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cpp_catalog_test.cpp)

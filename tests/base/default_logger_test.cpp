@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process-wide default logger: messages without a disc and messages of
 // discs opened without a logger reach it; a disc's own logger still wins;
 // a null record restores the built-in sink; it may be switched while other

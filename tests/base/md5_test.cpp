@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Our MD5 against the test suite of RFC 1321 (appendix A.5), the padding
 // boundaries around 56 and 64 bytes, and feeding the message in pieces.
 #include <gtest/gtest.h>

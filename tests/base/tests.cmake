@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 zuru_test(base_test
   ${CMAKE_CURRENT_LIST_DIR}/alloc_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cursor_test.cpp

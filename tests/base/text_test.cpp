@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printable form of disc text, byte by byte and cut to a buffer.
 #include <cstdio>
 #include <cstring>

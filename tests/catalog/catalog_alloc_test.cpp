@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocation failure over zurudovoru_catalog_open and the JSON document:
 // every allocation the open and the document make fails once, on the
 // sample image, a multi-title builder disc and a hybrid disc. Each run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole discs: DVD-Audio and hybrid discs, title set files without a
 // manager, missing and damaged title sets, and the failures of the open.
 #include "catalog/catalog_fixture.hpp"

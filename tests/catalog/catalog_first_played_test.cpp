@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ranking's strongest signal: the title a player reaches by running
 // the disc's navigation commands from insertion, past short intros.
 #include <gtest/gtest.h>

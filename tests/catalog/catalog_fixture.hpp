@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening builder discs and the sample for the catalogue's tests, as a
 // directory tree or as a UDF image served from memory.
 #pragma once

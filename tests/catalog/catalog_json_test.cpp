@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JSON writer: RFC 8259 strings from Latin-1 disc text, with DEL and
 // the C1 controls escaped as well, and documents that always parse.
 #include "base/alloc.hpp"

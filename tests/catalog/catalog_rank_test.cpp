@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main-title ranking on a disc built like a protected one: the real
 // feature among shuffled, repeated, implausible and out-of-range decoys,
 // each of which the plain "longest title" rule would fall for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue of the bundled sample disc against its independently
 // reported facts (tests/data/FACTS.md), as an image and as a tree.
 #include "catalog/catalog_fixture.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stream attributes as the catalogue names them: every value the audio,
 // sub-picture and video records can hold, the ids a player demuxes from
 // the chain's control words, and the palette's colours.

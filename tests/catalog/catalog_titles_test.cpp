@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Titles as played: parts across program chains, programs of several
 // cells, parts that re-enter a chain, angle blocks, exact frame counts.
 #include <algorithm>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The disc catalogue: the model on the sample and on builder discs, the
 # ranking, the JSON document, allocation failure.
 find_package(nlohmann_json 3 REQUIRED)

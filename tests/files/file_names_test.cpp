@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names of the disc's files, as the file opens, stats and messages use them.
 #include <gtest/gtest.h>
 

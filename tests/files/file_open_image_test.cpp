@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening files of disc images (image mode): names by domain and disc
 // kind, title sets read as one run of blocks, the whole-file copy of small
 // information files, DVDFileStat, and allocation failures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening files of directory-tree discs (path mode): names by domain and
 // disc kind, the three folder layouts, title sets of up to nine parts, the
 // path length limit, DVDFileStat, and allocation failures.

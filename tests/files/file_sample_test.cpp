@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bundled sample disc, as an image and as a directory tree: every file
 // opened by domain and read whole equals the tree copy and has the digest
 // that independent tools report; DVDFileStat gives the same sizes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening and closing discs: path classification, streams, messages, block
 // reads of image mode and allocation failures.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading files: blocks across part files, seeks, byte reads, the 32-bit
 // position limits, and the image-mode size and whole-file copy rules.
 #include <gtest/gtest.h>

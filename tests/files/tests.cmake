@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Opening a disc, its files by domain, and reading them.
 zuru_test(disc_open_test ${CMAKE_CURRENT_LIST_DIR}/open_test.cpp)
 zuru_test(disc_files_test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the seed inputs of the fuzz targets from our builders:
 //
 //   fuzz_make_seeds <corpus dir>

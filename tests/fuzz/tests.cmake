@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Every build replays the fuzz regression inputs and the seed corpus
 # through the fuzz targets' entry points (no libFuzzer needed).
 foreach(target image ifo nav catalog vm)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Disc identifier and volume names: the sample disc's facts from its image
 // and its tree, which files the identifier covers, files too large to hash,
 // and the ISO 9660 / UDF volume names with every buffer size.

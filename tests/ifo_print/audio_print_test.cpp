@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DVD-Audio table dumps, compared whole.
 #include <cstdio>
 #include <cstring>

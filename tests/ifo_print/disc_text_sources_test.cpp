@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every printf-family call of the printers and of the inspector, read from
 // the sources: a %c only of character literals (a disc byte printed as a
 // character reaches the terminal raw; the codes go through the

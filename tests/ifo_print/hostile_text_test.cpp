@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dumps of a disc whose every text field holds terminal controls:
 // every section is printed, no control byte reaches the output, and the
 // hostile bytes are there as escapes.

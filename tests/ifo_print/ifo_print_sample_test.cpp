@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ifo_print on whole discs: the bundled sample (image and directory tree)
 // and the synthetic DVD-Audio disc. The output must hold what the sample's
 // facts say and what the audio disc was built with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sections of the IFO dump on handles built in the test: the manager
 // block, the title set block and the DVD-Audio sections, compared whole,
 // then the cases that matter one by one, and handles holding the largest

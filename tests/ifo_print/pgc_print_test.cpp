@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program chain, PGCIT and PGCI_UT dumps, compared whole.
 #include <cstring>
 #include <string>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 zuru_test(dump_test
   ${CMAKE_CURRENT_LIST_DIR}/time_attr_print_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pgc_print_test.cpp

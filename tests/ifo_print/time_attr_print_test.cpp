@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The time text and the one-line attribute texts, compared whole.
 #include <algorithm>
 #include <functional>

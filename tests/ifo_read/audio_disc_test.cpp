@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole DVD-Audio disc: opened, identified, every table read and closed,
 // with the audio rules of the layers below (names, AOB title objects, the
 // only menu, file sizes, disc identity) on the same fixture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared fixtures of the DVD-Audio table tests: an audio disc in a
 // directory tree (or an image), opened as DVD-Audio and logging into a
 // capture; handles that close themselves; the check messages of a run.

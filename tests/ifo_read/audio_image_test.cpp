@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DVD-Audio fixture as a UDF image, opened from an image file and from
 // stream callbacks: the whole road, the image-mode audio rules (the only
 // menu, file sizes, AUDIO_TS pre-caching) and identity across modes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DVD-Audio management tables: the audio manager (AMGI_MAT), the audio
 // title set (ATSI_MAT) and the simple audio manager (SAMG), read from files
 // built field by field.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DVD-Audio tracks information tables (sectors 1 and 2 of the audio
 // manager) and the audio title table of a title set.
 #include <algorithm>

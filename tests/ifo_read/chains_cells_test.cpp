@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cell address tables and VOBU address maps, menu and title: entry counts
 // from last_byte, the cut of nr_of_vobs, their checks and failures, large
 // maps read in pieces, and refusing lengths the file cannot hold.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared fixture of the chain, search pointer and cell address table tests:
 // a directory-tree disc holding one built information file, opened with its
 // management table only, so that a test runs the readers it names and sees

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program chain record: header decoding, its checks, the command
 // table, program map, cell playback and cell position tables, and the
 // reference-counted release. Chains are read through the title PGCIT of a

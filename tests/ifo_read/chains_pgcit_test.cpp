@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program chain tables: the title PGCIT with chains shared by search
 // pointers, the menu PGCI unit table with PGCITs shared by language units,
 // the first-play chain, their checks, failures and releases.

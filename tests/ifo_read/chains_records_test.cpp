@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The straight record decoders give what the bit reader gives field by
 // field, for every bit pattern, and refuse runs the bytes do not hold.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chain, search pointer and address tables of the real sample disc, as
 // an image and as a directory tree, against the facts independent tools
 // report for it; and ifoOpen's treatment of these tables as required or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Title search pointers (TT_SRPT) and part-of-title search pointers
 // (VTS_PTT_SRPT): decoding, the repair of a zero last_byte, the cuts to
 // what the table holds, their checks and failures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stream attribute records: layout sizes, the decoders bit by bit, and the
 // builder's encoders against the decoders.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Check reporting: the three message forms, the hexadecimal text of a zero
 // check for any field length, and its allocation failure.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared fixtures of the IFO handle and management table tests: discs
 // built from IFO files in a directory tree, the bundled sample, handles that
 // close themselves, and the check messages a run logged.

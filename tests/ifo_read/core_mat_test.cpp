@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The video manager and title set management tables (VMGI_MAT, VTSI_MAT):
 // every field read from its place, identification, and every check with
 // its text, in its order.

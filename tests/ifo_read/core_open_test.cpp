@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening and closing IFO handles: the real sample disc, the fall-back to
 // the backup and the per-disc memory of bad IFOs, the management-only
 // opens, file names in messages, release, and allocation failures.

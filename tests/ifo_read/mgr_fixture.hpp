@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared fixture of the manager table tests: a directory-tree disc holding
 // one built information file, opened with only its management table, so
 // that a test runs one table reader on it and sees that reader's messages

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parental management table (PTL_MAIT): the level tables turned into one
 // record per title set, the checks in their order, hostile counts and
 // offsets, and failures releasing the countries read before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The manager tables and the time maps of the bundled sample disc, a disc
 // authored by tools outside this project: its title set attribute table
 // repeats the title set's own management table, and every time map entry

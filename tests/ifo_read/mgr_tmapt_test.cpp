@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time map table (VTS_TMAPT): maps and entries as read, the absent table,
 // reserved bytes, and every read failure releasing what was read before.
 #include "ifo_read/mgr_fixture.hpp"

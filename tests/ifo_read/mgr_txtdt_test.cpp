@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text data manager header (TXTDT_MGI): 20 bytes loaded as they stand, the
 // absent header, and headers the file cannot hold.
 #include <cstring>

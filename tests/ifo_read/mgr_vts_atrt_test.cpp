@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Title set attribute table (VTS_ATRT): records decoded field by field from
 // the 542 bytes read, the checks with their order and hex texts, short
 // records, and counts or offsets that exceed the data.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # DVD-Audio tables and the whole DVD-Audio disc.
 zuru_test(ifo_audio_test
   ${CMAKE_CURRENT_LIST_DIR}/audio_tables_test.cpp

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Program chains, chain tables, title and part-of-title search pointers,
 # cell address tables and VOBU maps.
 zuru_test(ifo_chains_test

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # IFO handle, open/close, check reporting, management tables, stream
 # attributes.
 zuru_test(ifo_core_test

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Time maps, parental management, title set attributes and text data.
 zuru_test(ifo_mgr_test
   ${CMAKE_CURRENT_LIST_DIR}/mgr_tmapt_test.cpp

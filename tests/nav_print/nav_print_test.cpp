@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PCI and DSI dumps, compared whole with the text their formats give.
 #include <cstring>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // navRead_DSI: field placement, its one check, and the bytes it reads.
 #include <gtest/gtest.h>
 

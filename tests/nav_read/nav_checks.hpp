@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Collecting the check messages of the navigation decoders. They have no
 // disc, so they reach the default sink: warnings on standard output.
 #pragma once

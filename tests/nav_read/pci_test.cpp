@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // navRead_PCI: field placement, the checks in their order and text, the
 // button layout by groups, and hostile packets.
 #include <gtest/gtest.h>

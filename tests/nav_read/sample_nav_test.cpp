@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The navigation packs of the bundled sample's title set, decoded.
 //
 // The packs are found by parsing each block's program stream headers (pack

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 zuru_test(nav_test
   ${CMAKE_CURRENT_LIST_DIR}/pci_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dsi_test.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes builder discs for the Python package's tests into a folder:
 //
 //   feature.iso  DVD-Video, two title sets. Title 1 (set 1, PAL): a 10 s

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Discs for the title reader: builder layouts on a stream disc, plans made
 // from their cells, and a loop that reads a whole plan.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title reader over builder discs: playback order, angle blocks
 // (interleaved, followed through the navigation packs in each of the ways
 // they may describe the units, and not interleaved), unreadable blocks

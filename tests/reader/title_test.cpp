@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader's C API on catalogue titles: playback order across chains,
 // chapter ranges, angles by number, DVD-Audio tracks, and its refusals.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocation failure over whole discs: the sample disc (image file,
 // directory tree, stream) and the synthetic DVD-Audio disc (tree, stream
 // over its image). For each operation a player makes (opening the disc,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sample disc with the damage real discs get: an image cut short at
 // each structure, an unreadable block in each structure, an information
 // file zeroed with a good backup, both copies damaged, and one byte of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the reliability tests: the sample disc in every form a
 // caller opens it (image file, directory tree, stream over the image held
 // in memory), its layout on the image, the dump of a handle's tables, and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Whole discs under failure: every allocation of the operations a player
 # makes, and the damage real discs get.
 zuru_test(reliability_test

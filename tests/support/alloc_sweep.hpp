@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocation-failure sweeps: run an operation with its k-th allocation
 // failing, for every k up to the number it makes, and check that each run
 // leaves nothing allocated. One sweep serves every test: sweep() when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/audio_disc.hpp"
 
 #include <algorithm>

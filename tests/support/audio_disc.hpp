@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DVD-Audio information files and a whole small DVD-Audio disc, built field
 // by field on the IFO builder's canvas.
 //

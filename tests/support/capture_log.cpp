@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/capture_log.hpp"
 
 #include <cstdio>

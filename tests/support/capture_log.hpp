@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A logger that records every message the library logs, formatted.
 #pragma once
 

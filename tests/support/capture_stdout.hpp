@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a printer with standard output (and optionally standard error)
 // captured, and returns what it wrote.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/catalog_disc.hpp"
 
 #include "support/ifo_mgr_builder.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole DVD-Video discs for the catalogue's tests: a manager that ifoOpen
 // accepts (title search pointers and title set attributes) and title sets
 // whose title objects are as large as a test says, written into a

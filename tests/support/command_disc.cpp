@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/command_disc.hpp"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole DVD-Video discs whose navigation commands a test writes: the
 // first-play chain, manager menus, and title sets with their titles and
 // menus, each chain with its pre, post and cell commands, and menu cells

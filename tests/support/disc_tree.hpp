@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Directory trees of DVD discs for path-mode tests, built in a TempDir.
 //
 // Files get recognisable contents: block b of a file is filled by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tests' owning handles over raw C handles, which close through the
 // library's own calls. Unlike the public C++ layer (zurudovoru.hpp), they
 // take any raw handle, show the internal records behind it and convert to

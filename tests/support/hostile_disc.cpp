@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/hostile_disc.hpp"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A disc whose every text field holds bytes a terminal obeys: ESC, BEL,
 // NUL, DEL, C1 controls (raw, and as the two bytes of their UTF-8 form),
 // Latin-1 letters and a backslash. The information files are otherwise

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Information files (IFO/BUP) written field by field, big-endian, for the
 // table readers' tests.
 //

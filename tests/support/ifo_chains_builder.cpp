@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/ifo_chains_builder.hpp"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program chains, chain tables, search pointers, cell address tables and
 // VOBU maps written field by field (big-endian) for the table readers'
 // tests. Each record has one member per on-disc field; counts, offsets and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/ifo_mgr_builder.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builders of the manager-side tables and the title set time maps, as the
 // bytes of one table (big-endian, offsets from the table's start), to be
 // placed with IfoCanvas::put_table. Each builds a valid table by default;

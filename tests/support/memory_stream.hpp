@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A disc image held in memory and served through the stream callbacks,
 // counting block reads and able to fail chosen blocks.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/nav_packet.hpp"
 
 namespace zuru_test {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builders of navigation packet bytes, and a parser that finds the PCI and
 // DSI data inside a navigation pack.
 //

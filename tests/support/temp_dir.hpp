@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A temporary directory that removes itself, with helpers to fill it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/title_disc.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Title objects (VTS_nn_1.VOB) made of real VOBUs, and whole discs around
 // them, for the title reader's tests.
 //

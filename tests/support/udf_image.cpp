@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/udf_image.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UDF disc images written the way DVD mastering tools lay them out, for the
 // tests of the UDF reader and of everything that opens files on an image.
 //

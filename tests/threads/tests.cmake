@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Separate discs on separate threads (see thread_stress.cpp). The program
 # needs only the static library, so that the ThreadSanitizer build of CI
 # compiles nothing else (scripts/ci-threads.sh).

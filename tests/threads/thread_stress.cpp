@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Separate discs on separate threads: eight threads each open the bundled
 // sample (as an image, a directory tree and a caller stream, with and
 // without a logger of their own), read every information file, decode every

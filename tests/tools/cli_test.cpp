@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end tests of the zurudovoru inspector on the bundled sample.
 #include <gtest/gtest.h>
 

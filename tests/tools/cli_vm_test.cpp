@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inspector's navigation subcommands: commands and play, on the sample
 // and on a builder disc with a menu.
 #include <gtest/gtest.h>

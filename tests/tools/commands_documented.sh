@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every command the inspector lists in --help has its man page section
 # (docs/man/zurudovoru.1/command-<name>.scd) and its bash completion entry,
 # and neither names a command the inspector does not have.

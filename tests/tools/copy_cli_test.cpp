@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inspector's copy: where it writes (new and existing files, links,
 // FIFOs, devices, standard output, a terminal), what it writes (angles,
 // chapters, DVD-Audio tracks) and how it ends (skipped blocks, failures).

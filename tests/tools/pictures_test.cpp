@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inspector's pictures, `map` and `graph`, on builder discs: each
 // picture is compared whole with the one kept under tests/tools/pictures/
 // (ZURU_UPDATE_PICTURES=1 rewrites them after a deliberate change; look at

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 if(TARGET zurudovoru-cli)
   find_package(nlohmann_json 3 REQUIRED)
   zuru_test(cli_test ${CMAKE_CURRENT_LIST_DIR}/cli_test.cpp)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The UDF reader.
 zuru_test(udf_test
   ${CMAKE_CURRENT_LIST_DIR}/udf_image_test.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Path rules, the per-disc cache (what each lookup reads, the two levels,
 // ownership of directory copies), block reads, name decoding, the volume
 // names and allocation failures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the UDF reader's tests: discs served from memory and the
 // standard small video disc image.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image builder itself: where it puts things, as the other tests rely on.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UDFFindFile on built images: every failure case as a one-line variation of
 // a good small video disc, at both cache levels.
 #include <gtest/gtest.h>

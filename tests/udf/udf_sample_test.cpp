@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bundled sample disc, mastered by tools outside this project: every
 // file where the independent tools found it, the volume names, and the
 // cost of opening everything with the cache on.

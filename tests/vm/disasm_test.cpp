@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The disassembler: the mnemonic form of every command type, invalid
 // encodings, and the whole space of opcode prefixes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The internal entry of the catalogue's ranking: the titles a player
 // starts, and the first one that is not a short intro.
 #include <gtest/gtest.h>

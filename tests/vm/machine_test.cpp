@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What single commands do to the registers and to playback: arithmetic,
 // compares, the order of set, compare and link in the combined types, and
 // the choices made where players are not described (division by zero,

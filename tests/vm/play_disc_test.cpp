@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs: what a disc plays first, through first play, menus, buttons,
 // calls and resumes, and how hostile command tables end.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs of builder discs: the disc written to a temporary directory, opened,
 // played with given options; the trace read back into plain values.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Navigation commands: the disassembler and the machine that plays a disc's
 # commands (its disc builder is tests/support/command_disc).
 zuru_test(vm_test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zurudovoru commands DISC [--title-set N] [--json]
 //
 // Every program chain of the disc (first play, the manager's menus, each

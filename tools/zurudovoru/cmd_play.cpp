@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zurudovoru play DISC [--json] [--press N]... [--titles N] [--steps N]
 //
 // Runs the disc's commands from insertion as a player would (cells play at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inspector's subcommands. Each returns the exit status or throws
 // inspector::Failure with a one-line reason.
 #pragma once

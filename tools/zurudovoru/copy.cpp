@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "copy.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inspector's `copy`: a title (or a DVD-Audio track) through the
 // library's title reader into a file, a device, a FIFO or standard output.
 #pragma once

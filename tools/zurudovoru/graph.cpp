@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zurudovoru graph: the disc's navigation as a graph.
 //
 // Nodes are the first-play chain, each menu chain of each language unit

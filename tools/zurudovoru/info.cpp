@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zurudovoru info: the disc catalogue as text, one title in full, or the
 // catalogue's JSON document with the inspector's volume names added.
 #include <cinttypes>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "inspect.hpp"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the inspector learns about a disc, gathered once through the C API
 // and then printed as text or JSON.
 #pragma once

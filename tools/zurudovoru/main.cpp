@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zurudovoru: a disc inspector built on the library's C API.
 //
 //   zurudovoru [info] [DISC] [--title N] [--json]  what is on the disc

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zurudovoru map: an SVG of a disc's sector space drawn to scale.
 //
 // The top bar is the whole disc: the file system area in front of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Escaping and output shared by the map and the graph.
 #include "pictures.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inspector's pictures: a map of where everything lies on a disc
 // (map.cpp) and a graph of how its commands lead from insertion through
 // the menus to the titles (graph.cpp). Both write the same bytes for the

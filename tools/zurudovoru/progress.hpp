@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Progress of a long copy: a bar redrawn in place on a terminal (percent,
 // bytes, MB/s, time left), plain lines otherwise (one per tenth of the work).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bundled sample disc, the inspector's disc when none is given.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inspector's navigation subcommands: every command of a disc
 // disassembled, and a player's run from insertion.
 #pragma once

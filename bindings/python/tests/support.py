@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Shared paths and fixtures of the package's tests.
 
 The tests run against the library named by ZURUDOVORU_LIBRARY (a build

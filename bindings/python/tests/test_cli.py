@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """python3 -m zurudovoru info, and the example of docs/python.md run as the
 page shows it."""
 

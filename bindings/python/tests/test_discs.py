@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Builder discs (angle blocks, NTSC frames, DVD-Audio) and a folder of
 title set files without their manager."""
 

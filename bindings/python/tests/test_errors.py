@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Failures: paths that are no disc, damaged information files, streams
 that fail, misuse of a disc, and a library of the wrong version."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """No handle, descriptor or memory is kept once a disc is closed or
 dropped."""
 

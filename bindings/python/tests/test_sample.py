@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The bundled sample disc: every fact of tests/data/FACTS.md, through each
 way of opening it (image, directory tree, file object, bare read/seek
 object, a stream of short reads)."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Read the structure of DVD-Video and DVD-Audio discs.
 
     import zurudovoru

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Reading the library's catalogue handles into the package's dataclasses.
 
 Each function takes a live catalogue handle and copies what it needs: the

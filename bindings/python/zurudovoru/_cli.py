@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """python3 -m zurudovoru info DISC [--json]: the inspector's overview of a
 disc, from this package."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The disc: opening by path or from a Python file object, its catalogue,
 its volume names and raw block reads."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The exceptions of the package, one family under Error."""
 
 from __future__ import annotations

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Loading libzurudovoru and declaring the C calls this package makes.
 
 The library is looked for, in this order:

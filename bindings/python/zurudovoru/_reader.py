@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A title's (or a DVD-Audio track's) blocks in playback order, through the
 library's title reader."""
 

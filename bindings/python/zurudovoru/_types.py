@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The records of a disc's catalogue, as frozen dataclasses.
 
 Durations are ``datetime.timedelta`` (``duration``) beside exact integer

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The version of this package, which is the library version it was made for."""
 
 __version__ = "0.1.0"
