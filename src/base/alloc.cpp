@@ -12,6 +12,7 @@ namespace {
 std::atomic<uint64_t> g_count{0};
 std::atomic<uint64_t> g_fail_at{0};
 std::atomic<int64_t> g_live{0};
+std::atomic<int64_t> g_kept{0};
 std::atomic<bool> g_poison{false};
 std::atomic<size_t> g_largest{0};
 
@@ -80,6 +81,16 @@ char *mem_strdup(const char *s) {
   return p;
 }
 
+void mark_kept(const void *ptr) {
+  if (ptr != nullptr)
+    ++g_kept;
+}
+
+void unmark_kept(const void *ptr) {
+  if (ptr != nullptr)
+    --g_kept;
+}
+
 bool AlignedBlocks::allocate(size_t blocks) {
   mem_free(raw_);
   raw_ = nullptr;
@@ -103,7 +114,8 @@ void fail_allocation_at(uint64_t k) {
   g_poison = true;
 }
 uint64_t allocation_count() { return g_count.load(); }
-int64_t live_allocations() { return g_live.load(); }
+int64_t live_allocations() { return g_live.load() - g_kept.load(); }
+int64_t kept_allocations() { return g_kept.load(); }
 void reset_counts() {
   g_count = 0;
   g_fail_at = 0;

@@ -43,6 +43,13 @@ inline uint8_t *align_up(void *p, size_t alignment) {
   return static_cast<uint8_t *>(p) + ((alignment - a % alignment) % alignment);
 }
 
+// A disc's caches keep what they allocate until DVDClose. They mark each
+// such block kept once allocated and unmark it before freeing it, so that
+// the test hooks can tell what an open disc keeps from what an operation
+// leaves behind. Null is ignored.
+void mark_kept(const void *ptr);
+void unmark_kept(const void *ptr);
+
 // A work buffer for block reads: allocated one block larger than needed and
 // used from the first 2048-aligned address inside it.
 class AlignedBlocks {
@@ -88,8 +95,12 @@ namespace testing {
 void fail_allocation_at(uint64_t k);
 // Allocations counted since the last fail_allocation_at / reset_counts.
 uint64_t allocation_count();
-// Blocks currently allocated through the allocation point (leak check).
+// Blocks currently allocated through the allocation point (leak check),
+// not counting those marked kept by a disc's caches: an operation on an open
+// disc must bring this back to where it was, whatever the disc now caches.
 int64_t live_allocations();
+// Blocks the caches of open discs keep (0 once every disc is closed).
+int64_t kept_allocations();
 void reset_counts();
 // The largest single request (in bytes) made through the allocation point
 // since the last reset_largest_request, failed requests included.

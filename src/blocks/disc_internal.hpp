@@ -11,7 +11,9 @@
 #include "zurudovoru/disc.h"
 
 namespace zuru {
-struct udf_cache_t; // owned by the UDF reader
+struct udf_cache_t;   // owned by the UDF reader
+struct block_cache_t; // blocks/block_cache.hpp
+struct folder_cache_t; // owned by the file layer (directory trees)
 }
 
 // The per-disc device record.
@@ -21,6 +23,8 @@ struct dvd_device_t {
   char *root_path;               // path mode: the tree's root as given; null in image mode
   int udf_cache_level;           // 1 caching on (the default), 0 off
   zuru::udf_cache_t *udf_cache;  // null until the UDF reader first stores something
+  zuru::block_cache_t *block_cache;   // metadata blocks read; null until the first store
+  zuru::folder_cache_t *folder_cache; // path mode: folder listings, host file sources
 };
 
 struct dvd_disc_s {

@@ -2,4 +2,5 @@
 # The block input layer and the disc record's image-mode block read.
 list(APPEND ZURU_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/input.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/disc_record.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/disc_record.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/block_cache.cpp)

@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 
 #include "base/alloc.hpp"
+#include "blocks/block_cache.hpp"
+#include "files/folder_cache.hpp"
 #include "files/path_rules.hpp"
 #include "udf/udf_internal.hpp"
 
@@ -50,6 +52,8 @@ void release_disc(dvd_disc_t *disc) {
     mem_free(dev->root_path);
     if (dev->udf_cache != nullptr)
       UDFCacheFree(dev->udf_cache);
+    block_cache_free(dev->block_cache);
+    folder_cache_free(dev->folder_cache);
     mem_free(dev);
   }
   mem_free(disc);

@@ -38,10 +38,12 @@
 
 #include "base/alloc.hpp"
 #include "base/ascii.hpp"
+#include "blocks/block_cache.hpp"
 #include "blocks/disc_internal.hpp"
 #include "files/file_internal.hpp"
 #include "files/file_names.hpp"
 #include "files/file_query.hpp"
+#include "files/folder_cache.hpp"
 #include "zurudovoru/udf.h"
 
 namespace zuru {
@@ -117,13 +119,16 @@ dvd_file_t *DVDOpenFileUDF(dvd_disc_t *disc, const char *name, bool whole_file_c
   }
   file->start_block = block;
   file->size_blocks = static_cast<int32_t>(length / DVD_BLOCK_LEN);
+  file->metadata = 1;
 
   // The copy holds `length` bytes, of which the whole blocks are read; a
   // failed copy is no error, reads then go to the disc.
   if (whole_file_copy && length < kWholeFileCopyLimit) {
     auto *copy = static_cast<uint8_t *>(mem_alloc(length));
     if (copy != nullptr) {
-      if (DVDDeviceReadBlocks(disc, block, file->size_blocks, copy) == file->size_blocks)
+      if (DVDMetaReadBlocks(disc, block, file->size_blocks, copy,
+                            uint64_t{block} + static_cast<uint64_t>(file->size_blocks)) ==
+          file->size_blocks)
         file->cache = copy;
       else
         mem_free(copy);
@@ -191,6 +196,8 @@ dvd_file_t *DVDOpenFilePath(dvd_disc_t *disc, const char *name) {
   }
   file->part_inputs[0] = input;
   file->part_blocks[0] = file->size_blocks = host_blocks(st);
+  file->metadata = 1;
+  file->source = host_file_source(disc, full);
   return file;
 }
 
@@ -371,19 +378,24 @@ int file_stat(dvd_disc_t *disc, int title, int d, dvd_file_stat_t *stat) {
 
 // ---- Directory search ------------------------------------------------------
 
+bool listed_name_matches(const char *entry, const char *name) { return ascii_equal(entry, name); }
+
+int listed_full_path(const char *dir, const char *entry, char *full) {
+  size_t n = std::strlen(dir);
+  const char *sep = (n > 0 && dir[n - 1] == '/') ? "" : "/";
+  // Too long a path is not found: never cut it into another name.
+  return format_path(full, "%s%s%s", dir, sep, entry) ? 0 : -1;
+}
+
 int findInDirectory(const char *dir, const char *name, char *full) {
   DIR *listing = ::opendir(dir);
   if (listing == nullptr)
     return -2;
   int result = -1;
   while (const struct dirent *entry = ::readdir(listing)) {
-    if (!ascii_equal(entry->d_name, name))
+    if (!listed_name_matches(entry->d_name, name))
       continue;
-    size_t n = std::strlen(dir);
-    const char *sep = (n > 0 && dir[n - 1] == '/') ? "" : "/";
-    // Too long a path is not found: never cut it into another name.
-    if (format_path(full, "%s%s%s", dir, sep, entry->d_name))
-      result = 0;
+    result = listed_full_path(dir, entry->d_name, full);
     break;
   }
   ::closedir(listing);
@@ -399,13 +411,14 @@ int findDVDFile(const dvd_disc_t *disc, const char *name, char *full) {
   const char *root = disc->device->root_path;
   if (root == nullptr)
     return 0;
-  if (findInDirectory(root, name, full) == 0)
+  if (find_in_directory_cached(disc, root, name, full) == 0)
     return 1;
   char dir[kFullPathBuffer];
-  if (format_path(dir, "%s/%s_TS/", root, ts_word(disc)) && findInDirectory(dir, name, full) == 0)
+  if (format_path(dir, "%s/%s_TS/", root, ts_word(disc)) &&
+      find_in_directory_cached(disc, dir, name, full) == 0)
     return 1;
   if (format_path(dir, "%s/%s_ts/", root, ts_word_lower(disc)) &&
-      findInDirectory(dir, name, full) == 0)
+      find_in_directory_cached(disc, dir, name, full) == 0)
     return 1;
   full[0] = '\0';
   return 0;

@@ -16,6 +16,10 @@ struct dvd_file_s {
   zuru::dvd_input_t *part_inputs[9];  // path mode: opened parts (empty: null), owned
   int32_t size_blocks;                // blocks of all parts together
   uint8_t *cache;                     // image mode: whole-file copy of a small IFO/BUP, or null
+  // Information files (IFO, BUP, the simple audio manager) read through
+  // the disc's block cache; video objects never are.
+  uint8_t metadata;
+  uint32_t source; // path mode: the host file's block-cache source, or 0
 };
 
 namespace zuru {
@@ -37,6 +41,12 @@ constexpr uint32_t kWholeFileCopyLimit = 128 * 1024;
 // such entry (or the full path would be too long), -2 when the directory
 // cannot be listed.
 int findInDirectory(const char *dir, const char *name, char *full);
+
+// The two halves of findInDirectory's test of one listed entry: whether it
+// names the wanted file, and the full path it gives (0, or -1 when that
+// path would be too long).
+bool listed_name_matches(const char *entry, const char *name);
+int listed_full_path(const char *dir, const char *entry, char *full);
 
 // Finds a file of a directory-tree disc: in the root, then in
 // <root>/VIDEO_TS/, then in <root>/video_ts/ ("AUDIO" on a DVD-Audio disc).

@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "base/alloc.hpp"
+#include "blocks/block_cache.hpp"
 #include "blocks/disc_internal.hpp"
 #include "files/file_internal.hpp"
 #include "files/file_query.hpp"
@@ -35,10 +36,16 @@ int64_t size_bytes(const dvd_file_t *file) {
 
 // Image-mode block read at `offset` blocks into the file. A block number
 // past the 32-bit range is refused rather than wrapped onto another block.
+// Information files go through the disc's block cache, read ahead to the
+// end of the file as recorded.
 int32_t read_image_blocks(dvd_file_t *file, uint64_t offset, int32_t count, uint8_t *buffer) {
   uint64_t block = static_cast<uint64_t>(file->start_block) + offset;
   if (block > UINT32_MAX)
     return -1;
+  if (file->metadata)
+    return DVDMetaReadBlocks(file->disc, static_cast<uint32_t>(block), count, buffer,
+                             uint64_t{file->start_block} +
+                                 static_cast<uint64_t>(file->size_blocks));
   return DVDDeviceReadBlocks(file->disc, static_cast<uint32_t>(block), count, buffer);
 }
 
@@ -54,6 +61,45 @@ int seek_part(dvd_file_t *file, dvd_input_t *input, int32_t block, bool signed_m
     log_disc(file->disc, DVD_LOGGER_LEVEL_WARN, "Can't seek to block %u",
              static_cast<unsigned>(block));
   return got < 0 ? got : 0;
+}
+
+// Path-mode read of an information file (one part) through the disc's block
+// cache. On a miss the rest of the file, up to the read-ahead bound, is
+// read in one request; when that does not deliver the request, the request
+// is made as the uncached read makes it, so results and messages stay.
+int32_t read_host_metadata(dvd_file_t *file, int32_t offset, int32_t count, uint8_t *buffer) {
+  dvd_disc_t *disc = file->disc;
+  if (file->source == 0 || count <= 0 || offset < 0 || !block_cache_enabled(disc))
+    return DVDPartsReadBlocks(file, offset, count, buffer);
+  const uint64_t key = block_key(file->source, static_cast<uint32_t>(offset));
+  if (block_cache_lookup(disc, key, count, buffer))
+    return count;
+  dvd_input_t *input = file->part_inputs[0];
+  const int32_t part_size = file->part_blocks[0];
+  if (input != nullptr && offset < part_size && count <= part_size - offset) {
+    int32_t fill = part_size - offset;
+    if (fill > kMaxReadAheadBlocks)
+      fill = count > kMaxReadAheadBlocks ? count : kMaxReadAheadBlocks;
+    AlignedBlocks work;
+    if (work.allocate(static_cast<size_t>(fill)) && dvdinput_seek(input, offset) == offset) {
+      const int got = dvdinput_read(input, work.data(), fill);
+      if (got >= count) {
+        std::memcpy(buffer, work.data(), static_cast<size_t>(count) * DVD_BLOCK_LEN);
+        block_cache_store(disc, key, got > fill ? fill : got, work.data());
+        return count;
+      }
+    }
+  }
+  const int32_t got = DVDPartsReadBlocks(file, offset, count, buffer);
+  if (got == count)
+    block_cache_store(disc, key, count, buffer);
+  return got;
+}
+
+int32_t read_path_blocks(dvd_file_t *file, int32_t offset, int32_t count, uint8_t *buffer) {
+  if (file->metadata)
+    return read_host_metadata(file, offset, count, buffer);
+  return DVDPartsReadBlocks(file, offset, count, buffer);
 }
 
 } // namespace
@@ -110,7 +156,7 @@ ZURU_API int32_t QuillonBlocks(dvd_file_t *file, int32_t block_offset, int32_t b
     return -1;
   if (image_mode(file))
     return read_image_blocks(file, static_cast<uint64_t>(block_offset), block_count, data);
-  return DVDPartsReadBlocks(file, block_offset, block_count, data);
+  return read_path_blocks(file, block_offset, block_count, data);
 }
 
 ZURU_API int32_t DVDFileSeek(dvd_file_t *file, int32_t offset) {
@@ -172,7 +218,7 @@ ZURU_API int64_t QuillonBytes(dvd_file_t *file, void *data, int64_t count) {
   }
   int32_t got;
   if (!image_mode(file)) {
-    got = DVDPartsReadBlocks(file, first_block, blocks, work.data());
+    got = read_path_blocks(file, first_block, blocks, work.data());
   } else if (file->cache != nullptr) {
     // The copy holds the file's whole blocks; nothing past them.
     if (static_cast<int64_t>(first_block) + blocks > file->size_blocks) {

@@ -58,6 +58,7 @@
 #include "base/alloc.hpp"
 #include "base/ascii.hpp"
 #include "base/cursor.hpp"
+#include "blocks/block_cache.hpp"
 #include "udf/udf_internal.hpp"
 #include "zurudovoru/udf.h"
 
@@ -226,6 +227,33 @@ int search_window(dvd_disc_t *disc, const udf_extent_t &directory, const char *n
   }
 }
 
+// Before the pre-caching walk reads the file entry of every descriptor of a
+// directory, the entries that lie in runs of consecutive blocks (as a
+// mastering tool writes them, one after the other) are read a run at a
+// time: one request instead of one per file. Only blocks the walk is about
+// to read are asked for, and the walk's own reads still decide every result.
+void prefetch_file_entries(dvd_disc_t *disc, const udf_directory_entry_t &dir, uint32_t length,
+                           const udf_partition_t &partition) {
+  uint64_t run_first = 0, run_count = 0;
+  Fid fid;
+  for (size_t offset = 0; offset < length && read_fid(dir.data, dir.bytes, offset, &fid);
+       offset += fid.size) {
+    const uint64_t entry = uint64_t{partition.start} + fid.icb.location;
+    if (entry > UINT32_MAX)
+      continue;
+    if (run_count != 0 && entry == run_first + run_count && run_count < kMaxReadAheadBlocks) {
+      ++run_count;
+      continue;
+    }
+    if (run_count > 1)
+      DVDMetaPrefetch(disc, static_cast<uint32_t>(run_first), static_cast<int>(run_count));
+    run_first = entry;
+    run_count = 1;
+  }
+  if (run_count > 1)
+    DVDMetaPrefetch(disc, static_cast<uint32_t>(run_first), static_cast<int>(run_count));
+}
+
 } // namespace
 
 int UDFReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buffer) {
@@ -234,8 +262,9 @@ int UDFReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buffer) 
     uint64_t at = uint64_t{block} + static_cast<uint64_t>(done);
     if (at > UINT32_MAX)
       return -1;
-    int got = DVDDeviceReadBlocks(disc, static_cast<uint32_t>(at), count - done,
-                                  buffer + static_cast<size_t>(done) * DVD_BLOCK_LEN);
+    int got = DVDMetaReadBlocks(disc, static_cast<uint32_t>(at), count - done,
+                                buffer + static_cast<size_t>(done) * DVD_BLOCK_LEN,
+                                at + static_cast<uint64_t>(count - done));
     if (got <= 0)
       return got;
     // An input claiming more than it was asked for delivered the rest.
@@ -500,6 +529,8 @@ int UDFSearchDirectory(dvd_disc_t *disc, const udf_extent_t &directory, const ch
   if (directory.length == 0)
     return 0;
   const bool visit_all = precache && fresh;
+  if (visit_all)
+    prefetch_file_entries(disc, dir, directory.length, partition);
   bool matched = false;
   Fid fid;
   for (size_t offset = 0; offset < directory.length && read_fid(dir.data, dir.bytes, offset, &fid);

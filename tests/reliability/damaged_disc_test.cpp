@@ -479,6 +479,10 @@ TEST_P(BackupFallback, FallsBackAndRemembersTheBackup) {
   // The flag is set only when the backup saved the open.
   EXPECT_EQ(zuru::backup_first(disc.get(), c.title), c.first.from == From::bup);
 
+  // The disc keeps the blocks it has read; damage done to the medium while
+  // it is open only shows with its cache off.
+  if (!c.zeroed_later.empty())
+    DVDUDFCacheLevel(disc.get(), 0);
   for (const auto &name : c.zeroed_later)
     d.put(name, zeros);
   const size_t mark = d.log().lines.size();

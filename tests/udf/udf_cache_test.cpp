@@ -403,7 +403,11 @@ TEST(UdfReadBlocks, RepeatsShortReadsAndStopsAtNothing) {
   EXPECT_EQ(std::memcmp(buf.data(), &b.image[size_t{last - 3} * 2048], 4 * 2048), 0);
   EXPECT_EQ(zuru::UDFReadBlocks(disc.get(), last - 1, 4, buf.data()), 0); // 2 then nothing
   EXPECT_EQ(zuru::UDFReadBlocks(disc.get(), last + 1, 1, buf.data()), 0);
+  // A block read once comes from the disc's cache from then on, even when
+  // the medium has since gone bad; with the cache off the failure shows.
   s.bad_blocks = {last};
+  EXPECT_EQ(zuru::UDFReadBlocks(disc.get(), last, 1, buf.data()), 1);
+  DVDUDFCacheLevel(disc.get(), 0);
   EXPECT_LT(zuru::UDFReadBlocks(disc.get(), last, 1, buf.data()), 0);
   EXPECT_LT(zuru::UDFReadBlocks(disc.get(), 0xFFFFFFFFu, 2, buf.data()), 0);
 }

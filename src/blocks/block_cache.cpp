@@ -1,0 +1,217 @@
+#include "blocks/block_cache.hpp"
+
+#include <climits>
+#include <cstring>
+
+#include "base/alloc.hpp"
+
+namespace zuru {
+
+namespace {
+
+// One run of consecutive blocks, its copy owned.
+struct CachedRun {
+  uint64_t first;
+  uint64_t count;
+  uint8_t *data;
+  uint64_t used; // tick of the last lookup or store, for eviction
+};
+
+} // namespace
+
+// Runs sorted by first key, never overlapping.
+struct block_cache_t {
+  CachedRun *runs;
+  size_t count;
+  size_t capacity;
+  size_t bytes; // bytes of all run copies
+  uint64_t tick;
+};
+
+namespace {
+
+constexpr size_t kBlock = DVD_BLOCK_LEN;
+
+// Index of the first run whose end lies beyond `key` (the run that holds
+// `key`, if any, or the first one after it).
+size_t first_ending_after(const block_cache_t *c, uint64_t key) {
+  size_t lo = 0, hi = c->count;
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (c->runs[mid].first + c->runs[mid].count <= key)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+void drop_run(block_cache_t *c, size_t i) {
+  c->bytes -= static_cast<size_t>(c->runs[i].count) * kBlock;
+  unmark_kept(c->runs[i].data);
+  mem_free(c->runs[i].data);
+  std::memmove(c->runs + i, c->runs + i + 1, (c->count - i - 1) * sizeof(CachedRun));
+  --c->count;
+}
+
+void drop_least_used(block_cache_t *c) {
+  size_t victim = 0;
+  for (size_t i = 1; i < c->count; ++i)
+    if (c->runs[i].used < c->runs[victim].used)
+      victim = i;
+  drop_run(c, victim);
+}
+
+} // namespace
+
+bool block_cache_enabled(const dvd_disc_t *disc) {
+  return disc != nullptr && disc->device != nullptr && disc->device->udf_cache_level != 0;
+}
+
+bool block_cache_lookup(dvd_disc_t *disc, uint64_t first, int count, uint8_t *out) {
+  if (!block_cache_enabled(disc) || count <= 0)
+    return false;
+  block_cache_t *c = disc->device->block_cache;
+  if (c == nullptr)
+    return false;
+  size_t i = first_ending_after(c, first);
+  if (i == c->count)
+    return false;
+  CachedRun &run = c->runs[i];
+  if (run.first > first || first + static_cast<uint64_t>(count) > run.first + run.count)
+    return false;
+  if (out != nullptr)
+    std::memcpy(out, run.data + static_cast<size_t>(first - run.first) * kBlock,
+                static_cast<size_t>(count) * kBlock);
+  run.used = ++c->tick;
+  return true;
+}
+
+void block_cache_store(dvd_disc_t *disc, uint64_t first, int count, const uint8_t *data) {
+  if (!block_cache_enabled(disc) || count <= 0 ||
+      static_cast<size_t>(count) > kBlockCacheBytes / kBlock)
+    return;
+  const size_t bytes = static_cast<size_t>(count) * kBlock;
+  dvd_device_t *dev = disc->device;
+  if (dev->block_cache == nullptr) {
+    dev->block_cache = alloc_zeroed<block_cache_t>();
+    if (dev->block_cache == nullptr)
+      return;
+    mark_kept(dev->block_cache);
+  }
+  block_cache_t *c = dev->block_cache;
+  Owned<uint8_t> copy(static_cast<uint8_t *>(mem_alloc(bytes)));
+  if (!copy)
+    return;
+  std::memcpy(copy.get(), data, bytes);
+
+  // The new run replaces whatever it overlaps, then the least used runs
+  // make room.
+  const uint64_t end = first + static_cast<uint64_t>(count);
+  for (size_t i = first_ending_after(c, first); i < c->count && c->runs[i].first < end;)
+    drop_run(c, i);
+  while (c->count > 0 && c->bytes + bytes > kBlockCacheBytes)
+    drop_least_used(c);
+  if (c->count == c->capacity) {
+    size_t grown = c->capacity == 0 ? 16 : c->capacity * 2;
+    auto *runs = static_cast<CachedRun *>(mem_realloc(c->runs, grown * sizeof(CachedRun)));
+    if (runs == nullptr)
+      return;
+    if (c->runs == nullptr)
+      mark_kept(runs);
+    c->runs = runs;
+    c->capacity = grown;
+  }
+  size_t at = first_ending_after(c, first);
+  std::memmove(c->runs + at + 1, c->runs + at, (c->count - at) * sizeof(CachedRun));
+  mark_kept(copy.get());
+  c->runs[at] = {first, static_cast<uint64_t>(count), copy.release(), ++c->tick};
+  ++c->count;
+  c->bytes += bytes;
+}
+
+void block_cache_free(block_cache_t *cache) {
+  if (cache == nullptr)
+    return;
+  for (size_t i = 0; i < cache->count; ++i) {
+    unmark_kept(cache->runs[i].data);
+    mem_free(cache->runs[i].data);
+  }
+  unmark_kept(cache->runs);
+  mem_free(cache->runs);
+  unmark_kept(cache);
+  mem_free(cache);
+}
+
+namespace {
+
+// Reads `count` blocks from `block` on without a message: the number read,
+// or 0 when the seek or the read failed.
+int quiet_read(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buffer) {
+  if (block > static_cast<uint32_t>(INT_MAX))
+    return 0;
+  dvd_input_t *input = disc->device->input;
+  if (dvdinput_seek(input, static_cast<int>(block)) != static_cast<int>(block))
+    return 0;
+  int got = dvdinput_read(input, buffer, count);
+  return got < 0 ? 0 : got > count ? count : got;
+}
+
+bool image_cache_usable(const dvd_disc_t *disc) {
+  return block_cache_enabled(disc) && disc->device->input != nullptr;
+}
+
+} // namespace
+
+int DVDMetaReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buffer,
+                      uint64_t run_end) {
+  if (!image_cache_usable(disc) || count <= 0 || buffer == nullptr)
+    return DVDDeviceReadBlocks(disc, block, count, buffer);
+  const uint64_t key = block_key(0, block);
+  if (block_cache_lookup(disc, key, count, buffer))
+    return count;
+
+  // Read ahead to the end of the run, within bounds; the image's blocks are
+  // addressed by int.
+  uint64_t end = uint64_t{block} + static_cast<uint64_t>(count);
+  const uint64_t ahead = uint64_t{block} + kMaxReadAheadBlocks;
+  if (run_end > end)
+    end = run_end < ahead ? run_end : ahead;
+  if (end > uint64_t{INT_MAX} + 1)
+    end = uint64_t{INT_MAX} + 1;
+  const int fill = end > block ? static_cast<int>(end - block) : 0;
+  if (fill > count) {
+    AlignedBlocks work;
+    if (work.allocate(static_cast<size_t>(fill))) {
+      const int got = quiet_read(disc, block, fill, work.data());
+      if (got >= count) {
+        std::memcpy(buffer, work.data(), static_cast<size_t>(count) * kBlock);
+        block_cache_store(disc, key, got, work.data());
+        return count;
+      }
+    }
+  }
+  // Not extended, or the longer read did not deliver the request: the
+  // request itself, as the uncached read makes it.
+  const int got = DVDDeviceReadBlocks(disc, block, count, buffer);
+  if (got == count)
+    block_cache_store(disc, key, count, buffer);
+  return got;
+}
+
+void DVDMetaPrefetch(dvd_disc_t *disc, uint32_t block, int count) {
+  if (!image_cache_usable(disc) || count <= 0)
+    return;
+  if (count > kMaxReadAheadBlocks)
+    count = kMaxReadAheadBlocks;
+  if (block_cache_lookup(disc, block_key(0, block), count, nullptr))
+    return;
+  AlignedBlocks work;
+  if (!work.allocate(static_cast<size_t>(count)))
+    return;
+  const int got = quiet_read(disc, block, count, work.data());
+  if (got > 0)
+    block_cache_store(disc, block_key(0, block), got, work.data());
+}
+
+} // namespace zuru
