@@ -32,6 +32,9 @@ namespace {
 
 constexpr size_t kBlock = DVD_BLOCK_LEN;
 
+// Only a benchmark turns it off, before opening discs.
+bool g_read_ahead = true;
+
 // Index of the first run whose end lies beyond `key` (the run that holds
 // `key`, if any, or the first one after it).
 size_t first_ending_after(const block_cache_t *c, uint64_t key) {
@@ -63,6 +66,8 @@ void drop_least_used(block_cache_t *c) {
 }
 
 } // namespace
+
+bool block_read_ahead() { return g_read_ahead; }
 
 bool block_cache_enabled(const dvd_disc_t *disc) {
   return disc != nullptr && disc->device != nullptr && disc->device->udf_cache_level != 0;
@@ -175,7 +180,7 @@ int DVDMetaReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buff
   // addressed by int.
   uint64_t end = uint64_t{block} + static_cast<uint64_t>(count);
   const uint64_t ahead = uint64_t{block} + kMaxReadAheadBlocks;
-  if (run_end > end)
+  if (run_end > end && g_read_ahead)
     end = run_end < ahead ? run_end : ahead;
   if (end > uint64_t{INT_MAX} + 1)
     end = uint64_t{INT_MAX} + 1;
@@ -200,7 +205,7 @@ int DVDMetaReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buff
 }
 
 void DVDMetaPrefetch(dvd_disc_t *disc, uint32_t block, int count) {
-  if (!image_cache_usable(disc) || count <= 0)
+  if (!image_cache_usable(disc) || count <= 0 || !g_read_ahead)
     return;
   if (count > kMaxReadAheadBlocks)
     count = kMaxReadAheadBlocks;
@@ -213,5 +218,9 @@ void DVDMetaPrefetch(dvd_disc_t *disc, uint32_t block, int count) {
   if (got > 0)
     block_cache_store(disc, block_key(0, block), got, work.data());
 }
+
+namespace testing {
+void set_block_read_ahead(bool on) { g_read_ahead = on; }
+} // namespace testing
 
 } // namespace zuru

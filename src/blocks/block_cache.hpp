@@ -58,6 +58,9 @@ void block_cache_store(dvd_disc_t *disc, uint64_t first, int count, const uint8_
 // Releases a disc's cache (at DVDClose).
 void block_cache_free(block_cache_t *cache);
 
+// False only while a benchmark counts the blocks needed (testing hook).
+bool block_read_ahead();
+
 // Image-mode read of metadata blocks through the cache: the result of
 // DVDDeviceReadBlocks(disc, block, count, buffer), with the same messages.
 // On a miss the request is extended up to `run_end` (exclusive; the end of
@@ -70,5 +73,12 @@ int DVDMetaReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buff
 // of their use, silently: a failing read leaves the cache as it was, and the
 // later read that needs the blocks meets (and reports) the failure itself.
 void DVDMetaPrefetch(dvd_disc_t *disc, uint32_t block, int count);
+
+namespace testing {
+// Measurement hook: with read-ahead off, every read that misses asks the
+// medium for exactly the blocks requested and no run is read ahead, so that
+// a benchmark can count the blocks the library needs. On by default.
+void set_block_read_ahead(bool on);
+} // namespace testing
 
 } // namespace zuru

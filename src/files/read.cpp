@@ -76,7 +76,8 @@ int32_t read_host_metadata(dvd_file_t *file, int32_t offset, int32_t count, uint
     return count;
   dvd_input_t *input = file->part_inputs[0];
   const int32_t part_size = file->part_blocks[0];
-  if (input != nullptr && offset < part_size && count <= part_size - offset) {
+  if (input != nullptr && offset < part_size && count <= part_size - offset &&
+      block_read_ahead()) {
     int32_t fill = part_size - offset;
     if (fill > kMaxReadAheadBlocks)
       fill = count > kMaxReadAheadBlocks ? count : kMaxReadAheadBlocks;
