@@ -34,6 +34,8 @@ constexpr size_t kBlock = DVD_BLOCK_LEN;
 
 // Only a benchmark turns it off, before opening discs.
 bool g_read_ahead = true;
+// Only tests turn it off.
+bool g_metadata_cache = true;
 
 // Index of the first run whose end lies beyond `key` (the run that holds
 // `key`, if any, or the first one after it).
@@ -70,7 +72,8 @@ void drop_least_used(block_cache_t *c) {
 bool block_read_ahead() { return g_read_ahead; }
 
 bool block_cache_enabled(const dvd_disc_t *disc) {
-  return disc != nullptr && disc->device != nullptr && disc->device->udf_cache_level != 0;
+  return g_metadata_cache && disc != nullptr && disc->device != nullptr &&
+         disc->device->udf_cache_level != 0;
 }
 
 bool block_cache_lookup(dvd_disc_t *disc, uint64_t first, int count, uint8_t *out) {
@@ -221,6 +224,7 @@ void DVDMetaPrefetch(dvd_disc_t *disc, uint32_t block, int count) {
 
 namespace testing {
 void set_block_read_ahead(bool on) { g_read_ahead = on; }
+void set_metadata_cache(bool on) { g_metadata_cache = on; }
 } // namespace testing
 
 } // namespace zuru

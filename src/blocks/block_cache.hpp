@@ -43,7 +43,8 @@ inline uint64_t block_key(uint32_t source, uint32_t block) {
   return (uint64_t{source} << 32) | block;
 }
 
-// True when the disc's cache is switched on.
+// True when the disc's cache is switched on (its cache level, and the
+// testing hook below).
 bool block_cache_enabled(const dvd_disc_t *disc);
 
 // Copies `count` blocks from key `first` on into `out` (unless it is null)
@@ -79,6 +80,11 @@ namespace testing {
 // medium for exactly the blocks requested and no run is read ahead, so that
 // a benchmark can count the blocks the library needs. On by default.
 void set_block_read_ahead(bool on);
+// Test hook: with it off, discs neither consult nor fill the block cache and
+// the folder listings (the UDF reader's own cache stays as its level says),
+// so that a test can compare a disc read through them with the same disc
+// read as before they existed. On by default.
+void set_metadata_cache(bool on);
 } // namespace testing
 
 } // namespace zuru

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/alloc.hpp"
+#include "blocks/block_cache.hpp"
 #include "files/file_internal.hpp"
 
 namespace zuru {
@@ -40,9 +41,9 @@ struct folder_cache_t {
 namespace {
 
 folder_cache_t *cache_of(const dvd_disc_t *disc) {
-  dvd_device_t *dev = disc->device;
-  if (dev->udf_cache_level == 0)
+  if (!block_cache_enabled(disc))
     return nullptr;
+  dvd_device_t *dev = disc->device;
   if (dev->folder_cache == nullptr) {
     dev->folder_cache = alloc_zeroed<folder_cache_t>();
     mark_kept(dev->folder_cache);
