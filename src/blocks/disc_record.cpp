@@ -48,12 +48,13 @@ int DVDDeviceReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *bu
   // Block numbers beyond INT_MAX (4 TiB) cannot be on any DVD image; the
   // input layer positions by int, so refuse them rather than wrap.
   int want = block > static_cast<uint32_t>(INT_MAX) ? -1 : static_cast<int>(block);
-  int got = want < 0 ? -1 : dvdinput_seek(disc->device->input, want);
+  int got = -1;
+  int read = want < 0 ? -1 : dvdinput_read_at(disc->device->input, want, buffer, count, &got);
   if (want < 0 || got != want) {
     log_disc(disc, DVD_LOGGER_LEVEL_WARN, "Can't seek to block %u", block);
     return got == want ? -1 : got;
   }
-  return dvdinput_read(disc->device->input, buffer, count);
+  return read;
 }
 
 uint64_t image_bytes_from(const dvd_disc_t *disc, uint32_t block) {

@@ -46,11 +46,16 @@ int input_read(dvd_input_t *input, void *buffer, int blocks) {
   return device_read(input->device, buffer, blocks);
 }
 
+int input_read_at(dvd_input_t *input, int block, void *buffer, int blocks, int *positioned) {
+  return device_read_at(input->device, block, buffer, blocks, positioned);
+}
+
 } // namespace
 
 // Filled once, at compile time: its content never changes, and a constant
 // table cannot race when two threads open discs at once.
-const dvd_input_ops_t dvd_input_ops = {input_open, input_close, input_seek, input_read};
+const dvd_input_ops_t dvd_input_ops = {input_open, input_close, input_seek, input_read,
+                                      input_read_at};
 
 void dvdinput_setup() {}
 

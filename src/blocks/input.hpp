@@ -22,6 +22,9 @@ struct dvd_input_ops_t {
   int (*close)(dvd_input_t *input);
   int (*seek)(dvd_input_t *input, int block);
   int (*read)(dvd_input_t *input, void *buffer, int blocks);
+  // seek then read in one operation (one system call for a file); see
+  // dvdinput_read_at.
+  int (*read_at)(dvd_input_t *input, int block, void *buffer, int blocks, int *positioned);
 };
 
 extern const dvd_input_ops_t dvd_input_ops;
@@ -42,6 +45,15 @@ inline int dvdinput_close(dvd_input_t *input) { return dvd_input_ops.close(input
 inline int dvdinput_seek(dvd_input_t *input, int block) { return dvd_input_ops.seek(input, block); }
 inline int dvdinput_read(dvd_input_t *input, void *buffer, int blocks) {
   return dvd_input_ops.read(input, buffer, blocks);
+}
+
+// The same as dvdinput_seek(input, block) followed, when that returned
+// block, by dvdinput_read(input, buffer, blocks): *positioned receives the
+// seek's result, and the read's result is returned (-1 when the seek
+// failed and nothing was read).
+inline int dvdinput_read_at(dvd_input_t *input, int block, void *buffer, int blocks,
+                            int *positioned) {
+  return dvd_input_ops.read_at(input, block, buffer, blocks, positioned);
 }
 
 } // namespace zuru

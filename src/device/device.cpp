@@ -146,6 +146,25 @@ int device_read(Device *dev, void *buffer, int blocks) {
   return static_cast<int>(got / kBlock);
 }
 
+int device_read_at(Device *dev, int block, void *buffer, int blocks, int *positioned) {
+  *positioned = device_seek(dev, block);
+  if (*positioned != block)
+    return -1;
+  // The common case of a file read whole in one call; anything else (a
+  // stream, a short or interrupted read, an error) takes the general path
+  // from the same position.
+  if (dev->stream == nullptr && buffer != nullptr && blocks > 0 &&
+      blocks <= INT_MAX / kBlock) {
+    const size_t want = static_cast<size_t>(blocks) * kBlock;
+    const ssize_t n = ::pread(dev->fd, buffer, want, static_cast<off_t>(dev->pos));
+    if (n == static_cast<ssize_t>(want)) {
+      dev->pos += static_cast<int64_t>(want);
+      return blocks;
+    }
+  }
+  return device_read(dev, buffer, blocks);
+}
+
 int device_close(Device *dev) {
   if (dev == nullptr)
     return -1;

@@ -32,6 +32,12 @@ int64_t device_size(const Device *dev);
 // Records a stream's size; false for a device that is not a stream, or a
 // negative size.
 bool device_set_size(Device *dev, int64_t size);
+// Positions the device at `block` and reads up to `blocks` whole blocks
+// from there: device_seek then device_read, made for a file as a single
+// pread. *positioned receives what device_seek would return (block, or -1,
+// in which case nothing is read and -1 is returned); otherwise the result
+// is device_read's.
+int device_read_at(Device *dev, int block, void *buffer, int blocks, int *positioned);
 // Closes and releases; returns 0, or -1 when the close failed.
 int device_close(Device *dev);
 

@@ -118,11 +118,19 @@ int32_t DVDPartsReadBlocks(dvd_file_t *file, int32_t offset, int32_t count, uint
   dvd_input_t *input = file->part_inputs[part];
   const int32_t part_size = file->part_blocks[part];
 
+  if (static_cast<int64_t>(offset) + count <= part_size) {
+    // Within one part, positioning and reading are one operation.
+    int positioned = -1;
+    const int got = dvdinput_read_at(input, offset, buffer, count, &positioned);
+    if (positioned == offset)
+      return got;
+    log_disc(file->disc, DVD_LOGGER_LEVEL_WARN, "Can't seek to block %u",
+             static_cast<unsigned>(offset));
+    return positioned < 0 ? positioned : 0;
+  }
   int ok = seek_part(file, input, offset, false);
   if (ok != 1)
     return ok;
-  if (static_cast<int64_t>(offset) + count <= part_size)
-    return dvdinput_read(input, buffer, count);
 
   // The read spans into the next part: the rest of this one first.
   const int32_t first_count = part_size - offset;
