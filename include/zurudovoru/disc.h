@@ -153,8 +153,20 @@ ZURU_API int zurudovoru_set_stream_size(dvd_disc_t *disc, uint64_t size);
 /* Releases a disc and everything it owns. A null disc is ignored. */
 ZURU_API void DVDClose(dvd_disc_t *disc);
 /*
- * Switches the UDF cache: level > 0 turns it on and returns 1, level 0 turns
- * it off and returns 0, a negative level returns the current setting.
+ * Switches the disc's cache: level > 0 turns it on and returns 1, level 0
+ * turns it off and returns 0, a negative level returns the current setting.
+ *
+ * With the cache on (the default) a disc keeps what it has read of the
+ * disc's structures, so that each block is read from the medium once per
+ * disc handle: the decoded UDF descriptors and directories, the blocks of the
+ * information files (IFO, BUP) and of the UDF descriptors, read an
+ * information file (or its rest) at a time, and for a directory tree the
+ * folder listings and the host's information files. Video objects are never
+ * kept. The blocks take at most 4 MiB per disc (the least used make room),
+ * plus the decoded UDF entries and listings (a few KiB on a DVD); all of it
+ * is released by DVDClose. Off, the caches are kept but neither consulted nor
+ * filled. Results and messages are the same either way; a disc kept open
+ * does not see changes made to the medium after its blocks were read.
  */
 ZURU_API int DVDUDFCacheLevel(dvd_disc_t *disc, int level);
 
