@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -209,6 +210,46 @@ private:
   std::map<std::string, double> medians_, singles_;
 };
 
+// The one-block figures again, robust to a busy machine: batches of 512
+// one-block reads, pread and QuillonBlocks alternating over the same
+// blocks, and each side's fastest batch kept. A batch that other work
+// interrupted is slower, never faster, so the minima compare the two
+// costs without the load.
+void paired_one_block_ratios() {
+  Fixture &f = fixture();
+  std::vector<uint8_t> buf(kBlock);
+  constexpr int kBatch = 512, kRounds = 400;
+  const struct {
+    const char *mode;
+    int fd;
+    int64_t base;
+    dvd_file_t *file;
+  } modes[] = {{"path", f.vob_fd, 0, f.path_file}, {"image", f.image_fd, f.image_offset, f.image_file}};
+  std::printf("\nOne-block reads, fastest of %d alternating batches (QuillonBlocks / pread):\n",
+              kRounds);
+  for (const auto &m : modes) {
+    double best_raw = 1e30, best_lib = 1e30;
+    for (int round = 0; round < kRounds; ++round) {
+      const int32_t first = (round * kBatch) % static_cast<int32_t>(kFileBlocks - kBatch);
+      for (int side = 0; side < 2; ++side) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int32_t b = first; b < first + kBatch; ++b) {
+          bool ok = side == 0 ? pread_blocks(m.fd, m.base, b, 1, buf.data())
+                              : QuillonBlocks(m.file, b, 1, buf.data()) == 1;
+          if (!ok)
+            std::abort();
+          benchmark::DoNotOptimize(buf.data());
+        }
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double &best = side == 0 ? best_raw : best_lib;
+        best = s < best ? s : best;
+      }
+    }
+    std::printf("  %-5s %.3f  (%.0f ns vs %.0f ns a read)\n", m.mode, best_raw / best_lib,
+                best_lib / kBatch * 1e9, best_raw / kBatch * 1e9);
+  }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -232,5 +273,6 @@ int main(int argc, char **argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  paired_one_block_ratios();
   return 0;
 }

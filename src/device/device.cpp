@@ -147,21 +147,23 @@ int device_read(Device *dev, void *buffer, int blocks) {
 }
 
 int device_read_at(Device *dev, int block, void *buffer, int blocks, int *positioned) {
-  *positioned = device_seek(dev, block);
-  if (*positioned != block)
-    return -1;
-  // The common case of a file read whole in one call; anything else (a
-  // stream, a short or interrupted read, an error) takes the general path
-  // from the same position.
-  if (dev->stream == nullptr && buffer != nullptr && blocks > 0 &&
-      blocks <= INT_MAX / kBlock) {
+  if (dev == nullptr || block < 0 || dev->stream != nullptr) {
+    *positioned = device_seek(dev, block);
+    return *positioned == block ? device_read(dev, buffer, blocks) : -1;
+  }
+  // A file: positioning only records the byte. The common case of a run
+  // read whole in one call is one pread; a short or interrupted read, an
+  // error, or an unusual request takes the general path from there.
+  *positioned = block;
+  const int64_t byte = static_cast<int64_t>(block) * kBlock;
+  if (buffer != nullptr && blocks > 0 && blocks <= INT_MAX / kBlock) {
     const size_t want = static_cast<size_t>(blocks) * kBlock;
-    const ssize_t n = ::pread(dev->fd, buffer, want, static_cast<off_t>(dev->pos));
-    if (n == static_cast<ssize_t>(want)) {
-      dev->pos += static_cast<int64_t>(want);
+    if (::pread(dev->fd, buffer, want, static_cast<off_t>(byte)) == static_cast<ssize_t>(want)) {
+      dev->pos = byte + static_cast<int64_t>(want);
       return blocks;
     }
   }
+  dev->pos = byte;
   return device_read(dev, buffer, blocks);
 }
 

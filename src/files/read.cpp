@@ -63,6 +63,15 @@ int seek_part(dvd_file_t *file, dvd_input_t *input, int32_t block, bool signed_m
   return got < 0 ? got : 0;
 }
 
+// A part's input positioned elsewhere than asked: the message, and the
+// failure result of the read (the position's negative result, else 0).
+__attribute__((noinline, cold)) int32_t seek_failed(dvd_file_t *file, int32_t block,
+                                                     int positioned) {
+  log_disc(file->disc, DVD_LOGGER_LEVEL_WARN, "Can't seek to block %u",
+           static_cast<unsigned>(block));
+  return positioned < 0 ? positioned : 0;
+}
+
 // Path-mode read of an information file (one part) through the disc's block
 // cache. On a miss the rest of the file, up to the read-ahead bound, is
 // read in one request; when that does not deliver the request, the request
@@ -100,6 +109,16 @@ int32_t read_host_metadata(dvd_file_t *file, int32_t offset, int32_t count, uint
 int32_t read_path_blocks(dvd_file_t *file, int32_t offset, int32_t count, uint8_t *buffer) {
   if (file->metadata)
     return read_host_metadata(file, offset, count, buffer);
+  // The common case first, kept short: a read inside the first part, with
+  // nothing but the one read of the part below it.
+  if (file->part_inputs[0] != nullptr && offset < file->part_blocks[0] &&
+      count <= file->part_blocks[0] - offset) {
+    int positioned;
+    const int got = dvdinput_read_at(file->part_inputs[0], offset, buffer, count, &positioned);
+    if (positioned == offset)
+      return got;
+    return seek_failed(file, offset, positioned);
+  }
   return DVDPartsReadBlocks(file, offset, count, buffer);
 }
 
@@ -124,9 +143,7 @@ int32_t DVDPartsReadBlocks(dvd_file_t *file, int32_t offset, int32_t count, uint
     const int got = dvdinput_read_at(input, offset, buffer, count, &positioned);
     if (positioned == offset)
       return got;
-    log_disc(file->disc, DVD_LOGGER_LEVEL_WARN, "Can't seek to block %u",
-             static_cast<unsigned>(offset));
-    return positioned < 0 ? positioned : 0;
+    return seek_failed(file, offset, positioned);
   }
   int ok = seek_part(file, input, offset, false);
   if (ok != 1)
