@@ -125,7 +125,8 @@ struct CountingStream {
     cb.read = [](void *p, void *buf, int n) {
       auto *s = static_cast<CountingStream *>(p);
       uint64_t size = s->image->size();
-      uint64_t len = s->pos >= size ? 0 : std::min<uint64_t>(static_cast<uint64_t>(n), size - s->pos);
+      uint64_t len =
+          s->pos >= size ? 0 : std::min<uint64_t>(static_cast<uint64_t>(n), size - s->pos);
       std::memcpy(buf, s->image->data() + s->pos, len);
       ++s->reads;
       s->bytes += len;
@@ -197,7 +198,8 @@ void finish(DiscFiles &d) {
   for (auto &[name, bytes] : d.files) {
     img.add_file("/VIDEO_TS/" + name, bytes);
     std::ofstream(d.tree->path() + "/VIDEO_TS/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char *>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   d.image = img.build();
 }
@@ -310,12 +312,12 @@ void print_figures() {
     const uint64_t min_bytes = need.blocks * kBlock;
     for (bool cache : {false, true}) {
       const ImageFigures f = run_image(d, cache);
-      std::printf("%-18s %-6s %7llu %10llu %6llu   %10llu %8llu   %.3f\n", d.label.c_str(),
-                  cache ? "on" : "off", static_cast<unsigned long long>(f.reads),
-                  static_cast<unsigned long long>(f.bytes), static_cast<unsigned long long>(f.seeks),
-                  static_cast<unsigned long long>(min_bytes),
-                  static_cast<unsigned long long>(need.extents),
-                  min_bytes ? static_cast<double>(f.bytes) / static_cast<double>(min_bytes) : 0.0);
+      std::printf(
+          "%-18s %-6s %7llu %10llu %6llu   %10llu %8llu   %.3f\n", d.label.c_str(),
+          cache ? "on" : "off", static_cast<unsigned long long>(f.reads),
+          static_cast<unsigned long long>(f.bytes), static_cast<unsigned long long>(f.seeks),
+          static_cast<unsigned long long>(min_bytes), static_cast<unsigned long long>(need.extents),
+          min_bytes ? static_cast<double>(f.bytes) / static_cast<double>(min_bytes) : 0.0);
     }
   }
   std::printf("\nFolder mode (system calls); minimum = one read per information file\n");
@@ -326,7 +328,8 @@ void print_figures() {
       const SysCounts c = run_tree(d, cache);
       std::printf("%-18s %-6s %7llu %10llu %6llu %8llu   %zu\n", d.label.c_str(),
                   cache ? "on" : "off", static_cast<unsigned long long>(c.preads),
-                  static_cast<unsigned long long>(c.bytes), static_cast<unsigned long long>(c.opens),
+                  static_cast<unsigned long long>(c.bytes),
+                  static_cast<unsigned long long>(c.opens),
                   static_cast<unsigned long long>(c.opendirs), d.info_files);
     }
 }

@@ -224,7 +224,8 @@ void paired_one_block_ratios() {
     int fd;
     int64_t base;
     dvd_file_t *file;
-  } modes[] = {{"path", f.vob_fd, 0, f.path_file}, {"image", f.image_fd, f.image_offset, f.image_file}};
+  } modes[] = {{"path", f.vob_fd, 0, f.path_file},
+               {"image", f.image_fd, f.image_offset, f.image_file}};
   std::printf("\nOne-block reads, fastest of %d alternating batches (QuillonBlocks / pread):\n",
               kRounds);
   for (const auto &m : modes) {
@@ -240,7 +241,8 @@ void paired_one_block_ratios() {
             std::abort();
           benchmark::DoNotOptimize(buf.data());
         }
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         double &best = side == 0 ? best_raw : best_lib;
         best = s < best ? s : best;
       }

@@ -11,8 +11,8 @@
 #include "zurudovoru/disc.h"
 
 namespace zuru {
-struct udf_cache_t;   // owned by the UDF reader
-struct block_cache_t; // blocks/block_cache.hpp
+struct udf_cache_t;    // owned by the UDF reader
+struct block_cache_t;  // blocks/block_cache.hpp
 struct folder_cache_t; // owned by the file layer (directory trees)
 }
 

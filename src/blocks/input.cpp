@@ -55,7 +55,7 @@ int input_read_at(dvd_input_t *input, int block, void *buffer, int blocks, int *
 // Filled once, at compile time: its content never changes, and a constant
 // table cannot race when two threads open discs at once.
 const dvd_input_ops_t dvd_input_ops = {input_open, input_close, input_seek, input_read,
-                                      input_read_at};
+                                       input_read_at};
 
 void dvdinput_setup() {}
 

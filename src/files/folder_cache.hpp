@@ -23,8 +23,7 @@ constexpr size_t kMaxListingBytes = size_t{1} << 20;
 
 // findInDirectory (file_internal.hpp) through the disc's listings: the same
 // result and full path.
-int find_in_directory_cached(const dvd_disc_t *disc, const char *dir, const char *name,
-                             char *full);
+int find_in_directory_cached(const dvd_disc_t *disc, const char *dir, const char *name, char *full);
 
 // The block-cache source number (1 and up) of the host file at `full`, the
 // same for every open of that path; 0 when the cache is off or full.

@@ -66,7 +66,7 @@ int seek_part(dvd_file_t *file, dvd_input_t *input, int32_t block, bool signed_m
 // A part's input positioned elsewhere than asked: the message, and the
 // failure result of the read (the position's negative result, else 0).
 __attribute__((noinline, cold)) int32_t seek_failed(dvd_file_t *file, int32_t block,
-                                                     int positioned) {
+                                                    int positioned) {
   log_disc(file->disc, DVD_LOGGER_LEVEL_WARN, "Can't seek to block %u",
            static_cast<unsigned>(block));
   return positioned < 0 ? positioned : 0;
@@ -85,8 +85,7 @@ int32_t read_host_metadata(dvd_file_t *file, int32_t offset, int32_t count, uint
     return count;
   dvd_input_t *input = file->part_inputs[0];
   const int32_t part_size = file->part_blocks[0];
-  if (input != nullptr && offset < part_size && count <= part_size - offset &&
-      block_read_ahead()) {
+  if (input != nullptr && offset < part_size && count <= part_size - offset && block_read_ahead()) {
     int32_t fill = part_size - offset;
     if (fill > kMaxReadAheadBlocks)
       fill = count > kMaxReadAheadBlocks ? count : kMaxReadAheadBlocks;

@@ -24,8 +24,8 @@
 
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
-#include "blocks/block_cache.hpp"
 #include "base/md5.hpp"
+#include "blocks/block_cache.hpp"
 #include "blocks/disc_internal.hpp"
 #include "files/file_query.hpp"
 #include "zurudovoru/ifo_read.h"
@@ -136,8 +136,8 @@ ZURU_API int DVDISOVolumeInfo(dvd_disc_t *disc, char *volid, unsigned int volid_
     return -1;
   }
   // Through the disc's cache: a program asking again reads nothing more.
-  if (zuru::DVDMetaReadBlocks(disc, zuru::kIsoPvdBlock, 1, buffer.data(),
-                              zuru::kIsoPvdBlock + 1) != 1) {
+  if (zuru::DVDMetaReadBlocks(disc, zuru::kIsoPvdBlock, 1, buffer.data(), zuru::kIsoPvdBlock + 1) !=
+      1) {
     zuru::log_disc(disc, DVD_LOGGER_LEVEL_ERROR,
                    "DVDISOVolumeInfo, failed to read ISO9660 Primary Volume Descriptor");
     return -1;

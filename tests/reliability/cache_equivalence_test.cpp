@@ -209,7 +209,8 @@ struct Discs {
   Discs() {
     all.push_back(path_disc("sample image file", zuru_test::sample_path("sample.iso"), false));
     all.push_back(path_disc("sample tree", zuru_test::sample_path("sample"), false));
-    all.push_back(stream_disc("sample stream", std::make_shared<MemoryStream>(sample_image()), false));
+    all.push_back(
+        stream_disc("sample stream", std::make_shared<MemoryStream>(sample_image()), false));
 
     // The sample with its manager IFO spoiled (read from the backup), and
     // cut short inside the title set's information file.
