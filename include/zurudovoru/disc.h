@@ -162,9 +162,9 @@ ZURU_API void DVDClose(dvd_disc_t *disc);
  * information files (IFO, BUP) and of the UDF descriptors, read an
  * information file (or its rest) at a time, and for a directory tree the
  * folder listings and the host's information files. Video objects are never
- * kept. The blocks take at most 4 MiB per disc (the least used make room),
- * plus the decoded UDF entries and listings (a few KiB on a DVD); all of it
- * is released by DVDClose. Off, the caches are kept but neither consulted nor
+ * kept. The blocks take at most 4 MiB per disc (once full, further blocks
+ * are read without being kept), plus the decoded UDF entries and listings
+ * (a few KiB on a DVD); all of it is released by DVDClose. Off, the caches are kept but neither consulted nor
  * filled. Results and messages are the same either way; a disc kept open
  * does not see changes made to the medium after its blocks were read.
  */

@@ -14,18 +14,23 @@ struct CachedRun {
   uint64_t first;
   uint64_t count;
   uint8_t *data;
-  uint64_t used; // tick of the last lookup or store, for eviction
 };
 
 } // namespace
 
-// Runs sorted by first key, never overlapping.
+// Runs sorted by first key, never overlapping. Runs are only ever added:
+// a run once stored stays until DVDClose, and when the cache is full new
+// blocks are simply not kept. So every lookup and store costs a binary
+// search and at most one insertion, and a disc that reads a great many
+// distinct blocks (a damaged one scanning a wrapped-round image) cannot
+// make its reads any dearer than a search each. The blocks a program reads
+// first (the manager, the title sets it opens, the file system) are the
+// ones it reads again.
 struct block_cache_t {
   CachedRun *runs;
   size_t count;
   size_t capacity;
   size_t bytes; // bytes of all run copies
-  uint64_t tick;
 };
 
 namespace {
@@ -51,22 +56,6 @@ size_t first_ending_after(const block_cache_t *c, uint64_t key) {
   return lo;
 }
 
-void drop_run(block_cache_t *c, size_t i) {
-  c->bytes -= static_cast<size_t>(c->runs[i].count) * kBlock;
-  unmark_kept(c->runs[i].data);
-  mem_free(c->runs[i].data);
-  std::memmove(c->runs + i, c->runs + i + 1, (c->count - i - 1) * sizeof(CachedRun));
-  --c->count;
-}
-
-void drop_least_used(block_cache_t *c) {
-  size_t victim = 0;
-  for (size_t i = 1; i < c->count; ++i)
-    if (c->runs[i].used < c->runs[victim].used)
-      victim = i;
-  drop_run(c, victim);
-}
-
 } // namespace
 
 bool block_read_ahead() { return g_read_ahead; }
@@ -79,27 +68,37 @@ bool block_cache_enabled(const dvd_disc_t *disc) {
 bool block_cache_lookup(dvd_disc_t *disc, uint64_t first, int count, uint8_t *out) {
   if (!block_cache_enabled(disc) || count <= 0)
     return false;
-  block_cache_t *c = disc->device->block_cache;
+  const block_cache_t *c = disc->device->block_cache;
   if (c == nullptr)
     return false;
-  size_t i = first_ending_after(c, first);
-  if (i == c->count)
-    return false;
-  CachedRun &run = c->runs[i];
-  if (run.first > first || first + static_cast<uint64_t>(count) > run.first + run.count)
-    return false;
-  if (out != nullptr)
-    std::memcpy(out, run.data + static_cast<size_t>(first - run.first) * kBlock,
-                static_cast<size_t>(count) * kBlock);
-  run.used = ++c->tick;
+  // The blocks may lie in consecutive runs that touch; each is checked
+  // before anything is copied.
+  const uint64_t end = first + static_cast<uint64_t>(count);
+  const size_t i0 = first_ending_after(c, first);
+  uint64_t at = first;
+  size_t i = i0;
+  for (; at < end; ++i) {
+    if (i == c->count || c->runs[i].first > at)
+      return false;
+    at = c->runs[i].first + c->runs[i].count;
+  }
+  if (out == nullptr)
+    return true;
+  for (i = i0, at = first; at < end; ++i) {
+    const CachedRun &run = c->runs[i];
+    const uint64_t run_end = run.first + run.count;
+    const uint64_t upto = run_end < end ? run_end : end;
+    std::memcpy(out + static_cast<size_t>(at - first) * kBlock,
+                run.data + static_cast<size_t>(at - run.first) * kBlock,
+                static_cast<size_t>(upto - at) * kBlock);
+    at = upto;
+  }
   return true;
 }
 
 void block_cache_store(dvd_disc_t *disc, uint64_t first, int count, const uint8_t *data) {
-  if (!block_cache_enabled(disc) || count <= 0 ||
-      static_cast<size_t>(count) > kBlockCacheBytes / kBlock)
+  if (!block_cache_enabled(disc) || count <= 0)
     return;
-  const size_t bytes = static_cast<size_t>(count) * kBlock;
   dvd_device_t *dev = disc->device;
   if (dev->block_cache == nullptr) {
     dev->block_cache = alloc_zeroed<block_cache_t>();
@@ -108,18 +107,24 @@ void block_cache_store(dvd_disc_t *disc, uint64_t first, int count, const uint8_
     mark_kept(dev->block_cache);
   }
   block_cache_t *c = dev->block_cache;
-  Owned<uint8_t> copy(static_cast<uint8_t *>(mem_alloc(bytes)));
-  if (!copy)
-    return;
-  std::memcpy(copy.get(), data, bytes);
 
-  // The new run replaces whatever it overlaps, then the least used runs
-  // make room.
+  // Keep the first stretch of the blocks that no run holds yet, as far as
+  // the bound allows.
   const uint64_t end = first + static_cast<uint64_t>(count);
-  for (size_t i = first_ending_after(c, first); i < c->count && c->runs[i].first < end;)
-    drop_run(c, i);
-  while (c->count > 0 && c->bytes + bytes > kBlockCacheBytes)
-    drop_least_used(c);
+  size_t at = first_ending_after(c, first);
+  uint64_t from = first;
+  while (at < c->count && c->runs[at].first <= from) {
+    from = c->runs[at].first + c->runs[at].count;
+    ++at;
+  }
+  if (from >= end)
+    return;
+  uint64_t upto = at < c->count && c->runs[at].first < end ? c->runs[at].first : end;
+  const uint64_t room = (kBlockCacheBytes - c->bytes) / kBlock;
+  if (upto - from > room)
+    upto = from + room;
+  if (upto == from)
+    return;
   if (c->count == c->capacity) {
     size_t grown = c->capacity == 0 ? 16 : c->capacity * 2;
     auto *runs = static_cast<CachedRun *>(mem_realloc(c->runs, grown * sizeof(CachedRun)));
@@ -130,10 +135,14 @@ void block_cache_store(dvd_disc_t *disc, uint64_t first, int count, const uint8_
     c->runs = runs;
     c->capacity = grown;
   }
-  size_t at = first_ending_after(c, first);
+  const size_t bytes = static_cast<size_t>(upto - from) * kBlock;
+  auto *copy = static_cast<uint8_t *>(mem_alloc(bytes));
+  if (copy == nullptr)
+    return;
+  std::memcpy(copy, data + static_cast<size_t>(from - first) * kBlock, bytes);
+  mark_kept(copy);
   std::memmove(c->runs + at + 1, c->runs + at, (c->count - at) * sizeof(CachedRun));
-  mark_kept(copy.get());
-  c->runs[at] = {first, static_cast<uint64_t>(count), copy.release(), ++c->tick};
+  c->runs[at] = {from, upto - from, copy};
   ++c->count;
   c->bytes += bytes;
 }

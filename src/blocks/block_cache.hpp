@@ -11,8 +11,8 @@
 //
 // Only metadata goes through it: video object blocks are read straight into
 // the caller's buffer and never kept. Memory is bounded by kBlockCacheBytes
-// per disc; when a new run does not fit, the runs used least recently make
-// room. The cache is consulted and filled only while the disc's cache level
+// per disc; once that is full, further blocks are read without being kept
+// (what a program reads first, it is the most likely to read again). The cache is consulted and filled only while the disc's cache level
 // is on (DVDUDFCacheLevel), lives until DVDClose and is invisible to callers
 // except in the number of reads reaching the medium: every result and
 // message is the one the uncached read gives, because anything other than a
@@ -51,9 +51,10 @@ bool block_cache_enabled(const dvd_disc_t *disc);
 // when the cache holds all of them; false (nothing copied) otherwise.
 bool block_cache_lookup(dvd_disc_t *disc, uint64_t first, int count, uint8_t *out);
 
-// Stores a copy of `count` blocks read from key `first` on, replacing any
-// cached run they overlap. Silently stores nothing when the cache is off,
-// the run is larger than the cache, or memory runs out.
+// Keeps a copy of blocks read from key `first` on: of the `count` given,
+// the first stretch the cache does not hold yet, as far as the bound
+// allows. Silently keeps nothing when the cache is off, full, or memory
+// runs out.
 void block_cache_store(dvd_disc_t *disc, uint64_t first, int count, const uint8_t *data);
 
 // Releases a disc's cache (at DVDClose).

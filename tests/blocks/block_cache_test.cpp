@@ -41,7 +41,7 @@ std::vector<uint8_t> blocks_of(uint8_t tag, int n) {
 
 // ---- Runs ----------------------------------------------------------------
 
-TEST(BlockCache, RunsAreFoundWholeAndReplacedWhereTheyOverlap) {
+TEST(BlockCache, RunsAreFoundAcrossTouchingRunsAndOnlyGapsAreAdded) {
   MemoryStream s(std::vector<uint8_t>(300 * 2048, 0));
   DiscPtr disc = open_stream(s);
   ASSERT_NE(disc, nullptr);
@@ -55,10 +55,19 @@ TEST(BlockCache, RunsAreFoundWholeAndReplacedWhereTheyOverlap) {
   // Another source's blocks of the same numbers are other blocks.
   EXPECT_FALSE(zuru::block_cache_lookup(disc.get(), zuru::block_key(1, 10), 1, out.data()));
 
-  zuru::block_cache_store(disc.get(), 13, 3, blocks_of(100, 3).data()); // 13..15
-  EXPECT_FALSE(zuru::block_cache_lookup(disc.get(), 10, 1, out.data())) << "replaced";
-  ASSERT_TRUE(zuru::block_cache_lookup(disc.get(), 13, 3, out.data()));
-  EXPECT_EQ(out[0], 100);
+  // 8..17 offered: 8..9 and 14..17 are new; the first gap is kept, and
+  // blocks already held stay as they were.
+  zuru::block_cache_store(disc.get(), 8, 10, blocks_of(108, 10).data());
+  ASSERT_TRUE(zuru::block_cache_lookup(disc.get(), 8, 6, out.data()));
+  EXPECT_EQ(out[0], 108);
+  EXPECT_EQ(out[2 * 2048], 10) << "block 10 as first stored";
+  EXPECT_FALSE(zuru::block_cache_lookup(disc.get(), 14, 1, out.data()));
+  zuru::block_cache_store(disc.get(), 8, 10, blocks_of(108, 10).data());
+  // A read across the three touching runs 8..9, 10..13, 14..17.
+  ASSERT_TRUE(zuru::block_cache_lookup(disc.get(), 9, 8, out.data()));
+  EXPECT_EQ(out[0], 109);
+  EXPECT_EQ(out[4 * 2048], 13);
+  EXPECT_EQ(out[5 * 2048], 114);
 
   // Off: neither consulted nor filled; on again: what was there is back.
   DVDUDFCacheLevel(disc.get(), 0);
@@ -73,27 +82,23 @@ TEST(BlockCache, RunsAreFoundWholeAndReplacedWhereTheyOverlap) {
   EXPECT_EQ(zuru::testing::kept_allocations(), 0);
 }
 
-TEST(BlockCache, HoldsAtMostItsBoundAndDropsTheLeastUsedRun) {
+TEST(BlockCache, HoldsAtMostItsBoundAndKeepsWhatCameFirst) {
   MemoryStream s(std::vector<uint8_t>(300 * 2048, 0));
   DiscPtr disc = open_stream(s);
   constexpr int kRun = 256; // 512 KiB
   const int runs = static_cast<int>(zuru::kBlockCacheBytes / (kRun * 2048));
   std::vector<uint8_t> data = blocks_of(1, kRun), out(2048);
-  for (int i = 0; i < runs; ++i)
+  for (int i = 0; i + 1 < runs; ++i)
     zuru::block_cache_store(disc.get(), uint64_t(i) * 1000, kRun, data.data());
-  for (int i = 0; i < runs; ++i)
-    EXPECT_TRUE(zuru::block_cache_lookup(disc.get(), uint64_t(i) * 1000, 1, out.data())) << i;
-  // Run 0 used again: run 1 is now the least used, and goes for one more.
-  ASSERT_TRUE(zuru::block_cache_lookup(disc.get(), 0, 1, out.data()));
-  zuru::block_cache_store(disc.get(), 99000, kRun, data.data());
-  EXPECT_TRUE(zuru::block_cache_lookup(disc.get(), 0, 1, out.data()));
-  EXPECT_FALSE(zuru::block_cache_lookup(disc.get(), 1000, 1, out.data()));
-  EXPECT_TRUE(zuru::block_cache_lookup(disc.get(), 99000, 1, out.data()));
-  // A run larger than the whole cache is not kept (and drops nothing).
-  std::vector<uint8_t> huge(zuru::kBlockCacheBytes + 2048);
-  zuru::block_cache_store(disc.get(), 500000, static_cast<int>(huge.size() / 2048), huge.data());
-  EXPECT_FALSE(zuru::block_cache_lookup(disc.get(), 500000, 1, out.data()));
-  EXPECT_TRUE(zuru::block_cache_lookup(disc.get(), 0, 1, out.data()));
+  // Room for half a run more: its first half is kept.
+  zuru::block_cache_store(disc.get(), 90000, 2 * kRun, blocks_of(7, 2 * kRun).data());
+  EXPECT_TRUE(zuru::block_cache_lookup(disc.get(), 90000 + kRun - 1, 1, out.data()));
+  EXPECT_FALSE(zuru::block_cache_lookup(disc.get(), 90000 + kRun, 1, out.data()));
+  // Full: nothing more is kept, and everything stored before stays.
+  zuru::block_cache_store(disc.get(), 99000, 1, data.data());
+  EXPECT_FALSE(zuru::block_cache_lookup(disc.get(), 99000, 1, out.data()));
+  for (int i = 0; i + 1 < runs; ++i)
+    EXPECT_TRUE(zuru::block_cache_lookup(disc.get(), uint64_t(i) * 1000, kRun, nullptr)) << i;
 }
 
 // ---- Reads of the medium ------------------------------------------------------
