@@ -13,8 +13,15 @@ namespace {
 struct CachedRun {
   uint64_t first;
   uint64_t count;
+  uint64_t capacity; // blocks the copy has room for
   uint8_t *data;
 };
+
+// Runs kept at most. Blocks read one after the other join the run they
+// follow, so a disc needs a few: one per information file and a handful
+// for the file system. The bound keeps a damaged disc's scattered reads
+// from making the run table long.
+constexpr size_t kMaxRuns = 1024;
 
 } // namespace
 
@@ -30,7 +37,7 @@ struct block_cache_t {
   CachedRun *runs;
   size_t count;
   size_t capacity;
-  size_t bytes; // bytes of all run copies
+  size_t bytes; // bytes allocated for all run copies (their capacities)
 };
 
 namespace {
@@ -57,8 +64,6 @@ size_t first_ending_after(const block_cache_t *c, uint64_t key) {
 }
 
 } // namespace
-
-bool block_read_ahead() { return g_read_ahead; }
 
 bool block_cache_enabled(const dvd_disc_t *disc) {
   return g_metadata_cache && disc != nullptr && disc->device != nullptr &&
@@ -96,6 +101,14 @@ bool block_cache_lookup(dvd_disc_t *disc, uint64_t first, int count, uint8_t *ou
   return true;
 }
 
+int block_read_ahead_room(const dvd_disc_t *disc) {
+  if (!g_read_ahead || !block_cache_enabled(disc))
+    return 0;
+  const block_cache_t *c = disc->device->block_cache;
+  const size_t room = (kBlockCacheBytes - (c != nullptr ? c->bytes : 0)) / kBlock;
+  return room < size_t{kMaxReadAheadBlocks} ? static_cast<int>(room) : kMaxReadAheadBlocks;
+}
+
 void block_cache_store(dvd_disc_t *disc, uint64_t first, int count, const uint8_t *data) {
   if (!block_cache_enabled(disc) || count <= 0)
     return;
@@ -125,6 +138,35 @@ void block_cache_store(dvd_disc_t *disc, uint64_t first, int count, const uint8_
     upto = from + room;
   if (upto == from)
     return;
+  const uint64_t blocks = upto - from;
+  const uint8_t *src = data + static_cast<size_t>(from - first) * kBlock;
+
+  // Blocks that follow a run directly are added to it.
+  if (at > 0 && c->runs[at - 1].first + c->runs[at - 1].count == from) {
+    CachedRun &run = c->runs[at - 1];
+    if (run.count + blocks > run.capacity) {
+      // Doubled while the bound leaves room for it; the room counted is the
+      // copy's whole size, so the bound holds for what is allocated.
+      const uint64_t need = run.count + blocks;
+      const uint64_t spare = (kBlockCacheBytes - c->bytes) / kBlock + (run.capacity - run.count);
+      uint64_t grown = run.capacity * 2 < run.count + spare ? run.capacity * 2 : run.count + spare;
+      if (grown < need)
+        grown = need;
+      auto *data_grown =
+          static_cast<uint8_t *>(mem_realloc(run.data, static_cast<size_t>(grown) * kBlock));
+      if (data_grown == nullptr)
+        return;
+      run.data = data_grown; // still the one kept block
+      c->bytes += static_cast<size_t>(grown - run.capacity) * kBlock;
+      run.capacity = grown;
+    }
+    std::memcpy(run.data + static_cast<size_t>(run.count) * kBlock, src,
+                static_cast<size_t>(blocks) * kBlock);
+    run.count += blocks;
+    return;
+  }
+  if (c->count == kMaxRuns)
+    return;
   if (c->count == c->capacity) {
     size_t grown = c->capacity == 0 ? 16 : c->capacity * 2;
     auto *runs = static_cast<CachedRun *>(mem_realloc(c->runs, grown * sizeof(CachedRun)));
@@ -135,14 +177,14 @@ void block_cache_store(dvd_disc_t *disc, uint64_t first, int count, const uint8_
     c->runs = runs;
     c->capacity = grown;
   }
-  const size_t bytes = static_cast<size_t>(upto - from) * kBlock;
+  const size_t bytes = static_cast<size_t>(blocks) * kBlock;
   auto *copy = static_cast<uint8_t *>(mem_alloc(bytes));
   if (copy == nullptr)
     return;
-  std::memcpy(copy, data + static_cast<size_t>(from - first) * kBlock, bytes);
+  std::memcpy(copy, src, bytes);
   mark_kept(copy);
   std::memmove(c->runs + at + 1, c->runs + at, (c->count - at) * sizeof(CachedRun));
-  c->runs[at] = {from, upto - from, copy};
+  c->runs[at] = {from, blocks, blocks, copy};
   ++c->count;
   c->bytes += bytes;
 }
@@ -191,8 +233,8 @@ int DVDMetaReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buff
   // Read ahead to the end of the run, within bounds; the image's blocks are
   // addressed by int.
   uint64_t end = uint64_t{block} + static_cast<uint64_t>(count);
-  const uint64_t ahead = uint64_t{block} + kMaxReadAheadBlocks;
-  if (run_end > end && g_read_ahead)
+  const uint64_t ahead = uint64_t{block} + static_cast<uint64_t>(block_read_ahead_room(disc));
+  if (run_end > end && ahead > end)
     end = run_end < ahead ? run_end : ahead;
   if (end > uint64_t{INT_MAX} + 1)
     end = uint64_t{INT_MAX} + 1;
@@ -217,10 +259,13 @@ int DVDMetaReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buff
 }
 
 void DVDMetaPrefetch(dvd_disc_t *disc, uint32_t block, int count) {
-  if (!image_cache_usable(disc) || count <= 0 || !g_read_ahead)
+  if (!image_cache_usable(disc) || count <= 0)
     return;
-  if (count > kMaxReadAheadBlocks)
-    count = kMaxReadAheadBlocks;
+  const int room = block_read_ahead_room(disc);
+  if (count > room)
+    count = room;
+  if (count <= 0)
+    return;
   if (block_cache_lookup(disc, block_key(0, block), count, nullptr))
     return;
   AlignedBlocks work;

@@ -34,10 +34,10 @@ namespace zuru {
 // Memory a disc's cache may hold at most (the run buffers; the run table
 // adds a few dozen bytes per run).
 constexpr size_t kBlockCacheBytes = size_t{4} << 20;
-// Longest run read ahead in one request: large enough for any real
-// information file, small enough that a damaged size cannot make one read
-// take more than a quarter of the cache.
-constexpr int kMaxReadAheadBlocks = 512;
+// Longest run read ahead in one request (512 KiB): more than any real
+// information file holds, small enough that a damaged size cannot make one
+// read take more than an eighth of the cache.
+constexpr int kMaxReadAheadBlocks = 256;
 
 inline uint64_t block_key(uint32_t source, uint32_t block) {
   return (uint64_t{source} << 32) | block;
@@ -60,8 +60,12 @@ void block_cache_store(dvd_disc_t *disc, uint64_t first, int count, const uint8_
 // Releases a disc's cache (at DVDClose).
 void block_cache_free(block_cache_t *cache);
 
-// False only while a benchmark counts the blocks needed (testing hook).
-bool block_read_ahead();
+// How many blocks a read may fetch beyond what it was asked for, to be
+// kept: kMaxReadAheadBlocks, or less when the cache has less room left (a
+// full cache reads nothing ahead, so a damaged disc scattering its reads
+// over a huge file costs no more than its reads). 0 while the cache is off
+// or a benchmark counts the blocks needed.
+int block_read_ahead_room(const dvd_disc_t *disc);
 
 // Image-mode read of metadata blocks through the cache: the result of
 // DVDDeviceReadBlocks(disc, block, count, buffer), with the same messages.

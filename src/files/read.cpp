@@ -85,10 +85,11 @@ int32_t read_host_metadata(dvd_file_t *file, int32_t offset, int32_t count, uint
     return count;
   dvd_input_t *input = file->part_inputs[0];
   const int32_t part_size = file->part_blocks[0];
-  if (input != nullptr && offset < part_size && count <= part_size - offset && block_read_ahead()) {
-    int32_t fill = part_size - offset;
-    if (fill > kMaxReadAheadBlocks)
-      fill = count > kMaxReadAheadBlocks ? count : kMaxReadAheadBlocks;
+  int32_t fill = part_size - offset;
+  const int32_t room = block_read_ahead_room(disc);
+  if (fill > count && fill - count > room)
+    fill = count + room;
+  if (input != nullptr && offset < part_size && count <= part_size - offset && fill > count) {
     AlignedBlocks work;
     if (work.allocate(static_cast<size_t>(fill)) && dvdinput_seek(input, offset) == offset) {
       const int got = dvdinput_read(input, work.data(), fill);
