@@ -164,9 +164,10 @@ ZURU_API void DVDClose(dvd_disc_t *disc);
  * folder listings and the host's information files. Video objects are never
  * kept. The blocks take at most 4 MiB per disc (once full, further blocks
  * are read without being kept), plus the decoded UDF entries and listings
- * (a few KiB on a DVD); all of it is released by DVDClose. Off, the caches are kept but neither consulted nor
- * filled. Results and messages are the same either way; a disc kept open
- * does not see changes made to the medium after its blocks were read.
+ * (a few KiB on a DVD); all of it is released by DVDClose. Off, the caches
+ * are kept but neither consulted nor filled. Results and messages are the
+ * same either way; a disc kept open does not see changes made to the medium
+ * after its blocks were read.
  */
 ZURU_API int DVDUDFCacheLevel(dvd_disc_t *disc, int level);
 

@@ -63,6 +63,54 @@ size_t first_ending_after(const block_cache_t *c, uint64_t key) {
   return lo;
 }
 
+// Appends `blocks` blocks to `run`, its copy grown by doubling while the
+// bound leaves room (the room counted is the copy's whole size, so the
+// bound holds for what is allocated). Nothing is kept when memory runs out.
+void extend_run(block_cache_t *c, CachedRun *run, const uint8_t *src, uint64_t blocks) {
+  const uint64_t need = run->count + blocks;
+  if (need > run->capacity) {
+    const uint64_t spare = (kBlockCacheBytes - c->bytes) / kBlock + (run->capacity - run->count);
+    uint64_t grown = run->capacity * 2 < run->count + spare ? run->capacity * 2 : run->count + spare;
+    if (grown < need)
+      grown = need;
+    auto *data = static_cast<uint8_t *>(mem_realloc(run->data, static_cast<size_t>(grown) * kBlock));
+    if (data == nullptr)
+      return;
+    run->data = data; // still the one kept block
+    c->bytes += static_cast<size_t>(grown - run->capacity) * kBlock;
+    run->capacity = grown;
+  }
+  std::memcpy(run->data + static_cast<size_t>(run->count) * kBlock, src,
+              static_cast<size_t>(blocks) * kBlock);
+  run->count = need;
+}
+
+// Adds a run of its own at index `at`, within the table's bound.
+void insert_run(block_cache_t *c, size_t at, uint64_t first, const uint8_t *src, uint64_t blocks) {
+  if (c->count == kMaxRuns)
+    return;
+  if (c->count == c->capacity) {
+    size_t grown = c->capacity == 0 ? 16 : c->capacity * 2;
+    auto *runs = static_cast<CachedRun *>(mem_realloc(c->runs, grown * sizeof(CachedRun)));
+    if (runs == nullptr)
+      return;
+    if (c->runs == nullptr)
+      mark_kept(runs);
+    c->runs = runs;
+    c->capacity = grown;
+  }
+  const size_t bytes = static_cast<size_t>(blocks) * kBlock;
+  auto *copy = static_cast<uint8_t *>(mem_alloc(bytes));
+  if (copy == nullptr)
+    return;
+  std::memcpy(copy, src, bytes);
+  mark_kept(copy);
+  std::memmove(c->runs + at + 1, c->runs + at, (c->count - at) * sizeof(CachedRun));
+  c->runs[at] = {first, blocks, blocks, copy};
+  ++c->count;
+  c->bytes += bytes;
+}
+
 } // namespace
 
 bool block_cache_enabled(const dvd_disc_t *disc) {
@@ -140,53 +188,11 @@ void block_cache_store(dvd_disc_t *disc, uint64_t first, int count, const uint8_
     return;
   const uint64_t blocks = upto - from;
   const uint8_t *src = data + static_cast<size_t>(from - first) * kBlock;
-
   // Blocks that follow a run directly are added to it.
-  if (at > 0 && c->runs[at - 1].first + c->runs[at - 1].count == from) {
-    CachedRun &run = c->runs[at - 1];
-    if (run.count + blocks > run.capacity) {
-      // Doubled while the bound leaves room for it; the room counted is the
-      // copy's whole size, so the bound holds for what is allocated.
-      const uint64_t need = run.count + blocks;
-      const uint64_t spare = (kBlockCacheBytes - c->bytes) / kBlock + (run.capacity - run.count);
-      uint64_t grown = run.capacity * 2 < run.count + spare ? run.capacity * 2 : run.count + spare;
-      if (grown < need)
-        grown = need;
-      auto *data_grown =
-          static_cast<uint8_t *>(mem_realloc(run.data, static_cast<size_t>(grown) * kBlock));
-      if (data_grown == nullptr)
-        return;
-      run.data = data_grown; // still the one kept block
-      c->bytes += static_cast<size_t>(grown - run.capacity) * kBlock;
-      run.capacity = grown;
-    }
-    std::memcpy(run.data + static_cast<size_t>(run.count) * kBlock, src,
-                static_cast<size_t>(blocks) * kBlock);
-    run.count += blocks;
-    return;
-  }
-  if (c->count == kMaxRuns)
-    return;
-  if (c->count == c->capacity) {
-    size_t grown = c->capacity == 0 ? 16 : c->capacity * 2;
-    auto *runs = static_cast<CachedRun *>(mem_realloc(c->runs, grown * sizeof(CachedRun)));
-    if (runs == nullptr)
-      return;
-    if (c->runs == nullptr)
-      mark_kept(runs);
-    c->runs = runs;
-    c->capacity = grown;
-  }
-  const size_t bytes = static_cast<size_t>(blocks) * kBlock;
-  auto *copy = static_cast<uint8_t *>(mem_alloc(bytes));
-  if (copy == nullptr)
-    return;
-  std::memcpy(copy, src, bytes);
-  mark_kept(copy);
-  std::memmove(c->runs + at + 1, c->runs + at, (c->count - at) * sizeof(CachedRun));
-  c->runs[at] = {from, blocks, blocks, copy};
-  ++c->count;
-  c->bytes += bytes;
+  if (at > 0 && c->runs[at - 1].first + c->runs[at - 1].count == from)
+    extend_run(c, &c->runs[at - 1], src, blocks);
+  else
+    insert_run(c, at, from, src, blocks);
 }
 
 void block_cache_free(block_cache_t *cache) {
