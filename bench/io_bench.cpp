@@ -4,8 +4,8 @@
 // few ms, so what matters is how many requests reach the medium, how many
 // bytes they carry and how many of them do not start where the previous one
 // ended. Each disc below is opened, and the inspector's work is done on it:
-// the manager and every title set opened with ifoOpen (what the catalogue
-// reads), the disc identifier, and the ISO 9660 and UDF volume names.
+// the catalogue (every information file opened), the disc identifier, and
+// the ISO 9660 and UDF volume names.
 //
 // Image mode goes through a counting stream over the image in memory: it
 // counts read calls, bytes, and seeks (reads not starting where the last one
@@ -42,6 +42,7 @@
 #include "support/ifo_chains_builder.hpp"
 #include "support/temp_dir.hpp"
 #include "support/udf_image.hpp"
+#include "zurudovoru/catalog.h"
 #include "zurudovoru/disc.h"
 #include "zurudovoru/ifo_read.h"
 #include "zurudovoru/udf.h"
@@ -155,26 +156,17 @@ struct CountingStream {
 // ---- The inspector's work ----------------------------------------------------
 
 int inspect(dvd_disc_t *disc) {
-  int opened = 0;
-  ifo_info_t *vmg = ifoOpen(disc, 0);
-  int title_sets = 0;
-  if (vmg != nullptr) {
-    ++opened;
-    title_sets = vmg->vmgi_mat != nullptr ? vmg->vmgi_mat->vmg_nr_of_title_sets : 0;
-    ifoClose(vmg);
-  }
-  for (int t = 1; t <= title_sets; ++t) {
-    ifo_info_t *vts = ifoOpen(disc, t);
-    opened += vts != nullptr;
-    ifoClose(vts);
-  }
+  int done = 0;
+  zurudovoru_catalog_t *cat = nullptr;
+  done += zurudovoru_catalog_open(disc, &cat) == 0;
+  zurudovoru_catalog_close(cat);
   unsigned char id[16];
-  opened += DVDDiscID(disc, id) == 0;
+  done += DVDDiscID(disc, id) == 0;
   char volid[33];
   unsigned char volset[128];
   DVDISOVolumeInfo(disc, volid, sizeof volid, volset, sizeof volset);
   DVDUDFVolumeInfo(disc, volid, sizeof volid, volset, sizeof volset);
-  return opened;
+  return done;
 }
 
 // ---- The discs -----------------------------------------------------------------
