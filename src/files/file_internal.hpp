@@ -19,6 +19,11 @@ struct dvd_file_s {
   // Information files (IFO, BUP, the simple audio manager) read through
   // the disc's block cache; video objects never are.
   uint8_t metadata;
+  // Set by the first read of an information file: only that read fetches
+  // the rest of the file ahead (the readers start at the management table
+  // and then read tables all over the file). A damaged file claiming a
+  // gigabyte then costs one read-ahead per open, not one per table.
+  uint8_t read_ahead_done;
   uint32_t source; // path mode: the host file's block-cache source, or 0
 };
 

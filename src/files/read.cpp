@@ -42,10 +42,13 @@ int32_t read_image_blocks(dvd_file_t *file, uint64_t offset, int32_t count, uint
   uint64_t block = static_cast<uint64_t>(file->start_block) + offset;
   if (block > UINT32_MAX)
     return -1;
-  if (file->metadata)
-    return DVDMetaReadBlocks(file->disc, static_cast<uint32_t>(block), count, buffer,
-                             uint64_t{file->start_block} +
-                                 static_cast<uint64_t>(file->size_blocks));
+  if (file->metadata) {
+    const uint64_t end = file->read_ahead_done != 0
+                             ? block + static_cast<uint64_t>(count)
+                             : uint64_t{file->start_block} + static_cast<uint64_t>(file->size_blocks);
+    file->read_ahead_done = 1;
+    return DVDMetaReadBlocks(file->disc, static_cast<uint32_t>(block), count, buffer, end);
+  }
   return DVDDeviceReadBlocks(file->disc, static_cast<uint32_t>(block), count, buffer);
 }
 
@@ -86,7 +89,8 @@ int32_t read_host_metadata(dvd_file_t *file, int32_t offset, int32_t count, uint
   dvd_input_t *input = file->part_inputs[0];
   const int32_t part_size = file->part_blocks[0];
   int32_t fill = part_size - offset;
-  const int32_t room = block_read_ahead_room(disc);
+  const int32_t room = file->read_ahead_done != 0 ? 0 : block_read_ahead_room(disc);
+  file->read_ahead_done = 1;
   if (fill > count && fill - count > room)
     fill = count + room;
   if (input != nullptr && offset < part_size && count <= part_size - offset && fill > count) {
