@@ -50,8 +50,11 @@ bool g_read_ahead = true;
 bool g_metadata_cache = true;
 
 // Index of the first run whose end lies beyond `key` (the run that holds
-// `key`, if any, or the first one after it).
+// `key`, if any, or the first one after it). Keys past the last run, the
+// common case of a disc read front to back, are answered without a search.
 size_t first_ending_after(const block_cache_t *c, uint64_t key) {
+  if (c->count == 0 || key >= c->runs[c->count - 1].first + c->runs[c->count - 1].count)
+    return c->count;
   size_t lo = 0, hi = c->count;
   while (lo < hi) {
     size_t mid = lo + (hi - lo) / 2;
@@ -122,7 +125,7 @@ bool block_cache_lookup(dvd_disc_t *disc, uint64_t first, int count, uint8_t *ou
   if (!block_cache_enabled(disc) || count <= 0)
     return false;
   const block_cache_t *c = disc->device->block_cache;
-  if (c == nullptr)
+  if (c == nullptr || c->count == 0 || first < c->runs[0].first)
     return false;
   // The blocks may lie in consecutive runs that touch; each is checked
   // before anything is copied.
