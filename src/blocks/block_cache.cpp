@@ -73,10 +73,12 @@ void extend_run(block_cache_t *c, CachedRun *run, const uint8_t *src, uint64_t b
   const uint64_t need = run->count + blocks;
   if (need > run->capacity) {
     const uint64_t spare = (kBlockCacheBytes - c->bytes) / kBlock + (run->capacity - run->count);
-    uint64_t grown = run->capacity * 2 < run->count + spare ? run->capacity * 2 : run->count + spare;
+    uint64_t grown =
+        run->capacity * 2 < run->count + spare ? run->capacity * 2 : run->count + spare;
     if (grown < need)
       grown = need;
-    auto *data = static_cast<uint8_t *>(mem_realloc(run->data, static_cast<size_t>(grown) * kBlock));
+    auto *data =
+        static_cast<uint8_t *>(mem_realloc(run->data, static_cast<size_t>(grown) * kBlock));
     if (data == nullptr)
       return;
     run->data = data; // still the one kept block

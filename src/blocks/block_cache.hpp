@@ -12,11 +12,11 @@
 // Only metadata goes through it: video object blocks are read straight into
 // the caller's buffer and never kept. Memory is bounded by kBlockCacheBytes
 // per disc; once that is full, further blocks are read without being kept
-// (what a program reads first, it is the most likely to read again). The cache is consulted and filled only while the disc's cache level
-// is on (DVDUDFCacheLevel), lives until DVDClose and is invisible to callers
-// except in the number of reads reaching the medium: every result and
-// message is the one the uncached read gives, because anything other than a
-// complete read falls back to exactly that read.
+// (what a program reads first, it is the most likely to read again). The cache is consulted and
+// filled only while the disc's cache level is on (DVDUDFCacheLevel), lives until DVDClose and is
+// invisible to callers except in the number of reads reaching the medium: every result and message
+// is the one the uncached read gives, because anything other than a complete read falls back to
+// exactly that read.
 //
 // Keys are 64-bit: an image's blocks are keyed by their absolute block
 // number (source 0); a host file of a directory-tree disc gets a source

@@ -43,9 +43,9 @@ int32_t read_image_blocks(dvd_file_t *file, uint64_t offset, int32_t count, uint
   if (block > UINT32_MAX)
     return -1;
   if (file->metadata) {
-    const uint64_t end = file->read_ahead_done != 0
-                             ? block + static_cast<uint64_t>(count)
-                             : uint64_t{file->start_block} + static_cast<uint64_t>(file->size_blocks);
+    const uint64_t end = file->read_ahead_done != 0 ? block + static_cast<uint64_t>(count)
+                                                    : uint64_t{file->start_block} +
+                                                          static_cast<uint64_t>(file->size_blocks);
     file->read_ahead_done = 1;
     return DVDMetaReadBlocks(file->disc, static_cast<uint32_t>(block), count, buffer, end);
   }
