@@ -173,6 +173,8 @@ void block_cache_store(dvd_disc_t *disc, uint64_t first, int count, const uint8_
     mark_kept(dev->block_cache);
   }
   block_cache_t *c = dev->block_cache;
+  if (c->bytes + kBlock > kBlockCacheBytes)
+    return; // full
 
   // Keep the first stretch of the blocks that no run holds yet, as far as
   // the bound allows.
@@ -244,9 +246,11 @@ int DVDMetaReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buff
   // Read ahead to the end of the run, within bounds; the image's blocks are
   // addressed by int.
   uint64_t end = uint64_t{block} + static_cast<uint64_t>(count);
-  const uint64_t ahead = uint64_t{block} + static_cast<uint64_t>(block_read_ahead_room(disc));
-  if (run_end > end && ahead > end)
-    end = run_end < ahead ? run_end : ahead;
+  if (run_end > end) {
+    const uint64_t ahead = uint64_t{block} + static_cast<uint64_t>(block_read_ahead_room(disc));
+    if (ahead > end)
+      end = run_end < ahead ? run_end : ahead;
+  }
   if (end > uint64_t{INT_MAX} + 1)
     end = uint64_t{INT_MAX} + 1;
   const int fill = end > block ? static_cast<int>(end - block) : 0;
