@@ -38,8 +38,9 @@ mkdir -p "$findings"
 declare -A max_len=([nav]=2048 [ifo]=65536 [image]=700000 [catalog]=700000 [vm]=100000)
 # Inputs per target: about a minute each on a 2026 build machine (the
 # catalogue's, over disc images too, and the navigation machine's, about
-# 20 s).
-declare -A runs=([nav]=200000 [ifo]=50000 [image]=25000 [catalog]=10000 [vm]=20000)
+# 20 s; the image target's fixed run reaches block-by-block UDF scans at
+# about 46 inputs/s, so it takes fewer).
+declare -A runs=([nav]=200000 [ifo]=50000 [image]=6000 [catalog]=10000 [vm]=20000)
 # Seeds beyond the target's own: the catalogue starts from the image seeds too.
 declare -A more_seeds=([catalog]=fuzz/corpus/image)
 
