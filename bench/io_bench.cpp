@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What an inspector's look at a disc costs in reads of the medium.
 //
 // On an optical drive every seek costs about 100 ms and every read command a

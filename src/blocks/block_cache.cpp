@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "blocks/block_cache.hpp"
 
 #include <climits>

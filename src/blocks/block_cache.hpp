@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-disc metadata block cache.
 //
 // A drive pays about 100 ms for every seek and a few ms for every read

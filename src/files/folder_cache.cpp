@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/folder_cache.hpp"
 
 #include <dirent.h>

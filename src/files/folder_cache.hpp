@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Path mode's part of the per-disc cache: the listings of the folders that
 // file lookups search, and the source numbers under which the blocks of
 // the host's information files are kept in the block cache.

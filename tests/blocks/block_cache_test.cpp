@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-disc metadata block cache: its runs, its bound, and that a disc's
 // structures are read from the medium once per handle, an information file
 // at a time, while video objects always come from the medium.

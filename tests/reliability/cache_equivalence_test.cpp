@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The disc's metadata cache is invisible: a disc read through it gives the
 // same results and the same messages, in the same order, as the same disc
 // read without it, on the first pass (filling it) and on a second pass on
