@@ -91,7 +91,8 @@ int main(int argc, char **argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (g_seconds.count(6000) != 0 && g_seconds.count(60000) != 0)
-    std::printf("60000 chains / 6000 chains: %.1fx (linear: 10x)\n", g_seconds[60000] / g_seconds[6000]);
+    std::printf("60000 chains / 6000 chains: %.1fx (linear: 10x)\n",
+                g_seconds[60000] / g_seconds[6000]);
   benchmark::Shutdown();
   return 0;
 }

@@ -131,11 +131,11 @@ public:
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &r : runs)
       if (!r.error_occurred && r.run_type == Run::RT_Iteration && r.iterations > 0)
-        ns[r.benchmark_name()] = r.GetAdjustedRealTime() *
-                                 (r.time_unit == benchmark::kNanosecond    ? 1.0
-                                  : r.time_unit == benchmark::kMicrosecond ? 1e3
-                                  : r.time_unit == benchmark::kMillisecond ? 1e6
-                                                                           : 1e9);
+        ns[r.benchmark_name()] =
+            r.GetAdjustedRealTime() * (r.time_unit == benchmark::kNanosecond    ? 1.0
+                                       : r.time_unit == benchmark::kMicrosecond ? 1e3
+                                       : r.time_unit == benchmark::kMillisecond ? 1e6
+                                                                                : 1e9);
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> ns;

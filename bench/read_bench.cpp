@@ -33,8 +33,8 @@ constexpr int64_t kFileBlocks = 256 * 1024 * 1024 / kBlock; // 256 MiB
 
 struct Fixture {
   std::string dir;
-  std::string vob;   // path mode: <dir>/VIDEO_TS/VTS_01_1.VOB
-  std::string image; // image mode: <dir>/disc.iso
+  std::string vob;          // path mode: <dir>/VIDEO_TS/VTS_01_1.VOB
+  std::string image;        // image mode: <dir>/disc.iso
   int64_t image_offset = 0; // byte offset of the title set inside the image
   dvd_disc_t *path_disc = nullptr, *image_disc = nullptr;
   dvd_file_t *path_file = nullptr, *image_file = nullptr;
@@ -134,15 +134,20 @@ bool seek_read_blocks(int fd, int64_t base, int32_t block, int32_t blocks, uint8
 
 void BM_raw_path(benchmark::State &state) {
   Fixture &f = fixture();
-  pass(state, [&](int32_t b, int32_t n, uint8_t *buf) { return pread_blocks(f.vob_fd, 0, b, n, buf); });
+  pass(state,
+       [&](int32_t b, int32_t n, uint8_t *buf) { return pread_blocks(f.vob_fd, 0, b, n, buf); });
 }
 void BM_seekread_path(benchmark::State &state) {
   Fixture &f = fixture();
-  pass(state, [&](int32_t b, int32_t n, uint8_t *buf) { return seek_read_blocks(f.vob_fd, 0, b, n, buf); });
+  pass(state, [&](int32_t b, int32_t n, uint8_t *buf) {
+    return seek_read_blocks(f.vob_fd, 0, b, n, buf);
+  });
 }
 void BM_library_path(benchmark::State &state) {
   Fixture &f = fixture();
-  pass(state, [&](int32_t b, int32_t n, uint8_t *buf) { return QuillonBlocks(f.path_file, b, n, buf) == n; });
+  pass(state, [&](int32_t b, int32_t n, uint8_t *buf) {
+    return QuillonBlocks(f.path_file, b, n, buf) == n;
+  });
 }
 void BM_raw_image(benchmark::State &state) {
   Fixture &f = fixture();
@@ -158,7 +163,9 @@ void BM_seekread_image(benchmark::State &state) {
 }
 void BM_library_image(benchmark::State &state) {
   Fixture &f = fixture();
-  pass(state, [&](int32_t b, int32_t n, uint8_t *buf) { return QuillonBlocks(f.image_file, b, n, buf) == n; });
+  pass(state, [&](int32_t b, int32_t n, uint8_t *buf) {
+    return QuillonBlocks(f.image_file, b, n, buf) == n;
+  });
 }
 
 // Registered in main, interleaved: for each mode and read size the pread

@@ -28,8 +28,7 @@ ZURU_API int quillon_getbits_init(bit_reader_t *state, const uint8_t *start);
  * advances. The caller guarantees the buffer holds them; more than 32 bits
  * ends the process.
  */
-ZURU_API uint32_t quillon_getbits(bit_reader_t *state,
-                                  uint32_t number_of_bits);
+ZURU_API uint32_t quillon_getbits(bit_reader_t *state, uint32_t number_of_bits);
 
 #ifdef __cplusplus
 }

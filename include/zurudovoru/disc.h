@@ -59,8 +59,7 @@ enum {
  * list still to be formatted: no prefix and no newline are added.
  */
 typedef struct {
-  void (*log_fn)(void *priv, dvd_log_level_t level, const char *format,
-                 va_list args);
+  void (*log_fn)(void *priv, dvd_log_level_t level, const char *format, va_list args);
 } dvd_log_cb;
 
 /*
@@ -69,8 +68,8 @@ typedef struct {
  * formatted message and a newline: errors (level 1) to standard error, every
  * other level to standard output.
  */
-ZURU_API void QuillonLog(void *priv, const dvd_log_cb *logger,
-                         dvd_log_level_t level, const char *format, ...)
+ZURU_API void QuillonLog(void *priv, const dvd_log_cb *logger, dvd_log_level_t level,
+                         const char *format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 4, 5)))
 #endif
@@ -129,14 +128,11 @@ ZURU_API dvd_disc_t *DVDOpenStream(void *priv, dvd_stream_cb *stream);
  * failing open included: the host's text of a system error arrives as an
  * error message of its own (format "%s").
  */
-ZURU_API dvd_disc_t *DVDOpen2(void *priv, const dvd_log_cb *logger,
-                              const char *path);
+ZURU_API dvd_disc_t *DVDOpen2(void *priv, const dvd_log_cb *logger, const char *path);
 /* As DVDOpenStream, with messages routed to logger (may be null). */
-ZURU_API dvd_disc_t *DVDOpenStream2(void *priv, const dvd_log_cb *logger,
-                                    dvd_stream_cb *stream);
+ZURU_API dvd_disc_t *DVDOpenStream2(void *priv, const dvd_log_cb *logger, dvd_stream_cb *stream);
 /* Opens a DVD-Audio disc (AUDIO_TS) by path. */
-ZURU_API dvd_disc_t *DVDOpenAudio(void *priv, const dvd_log_cb *logger,
-                                  const char *path);
+ZURU_API dvd_disc_t *DVDOpenAudio(void *priv, const dvd_log_cb *logger, const char *path);
 /* Opens a DVD-Audio disc read from stream callbacks. */
 ZURU_API dvd_disc_t *DVDOpenStreamAudio(void *priv, const dvd_log_cb *logger,
                                         dvd_stream_cb *stream);
@@ -194,29 +190,26 @@ typedef struct {
 } dvd_file_stat_t;
 
 /* Opens a file by title-set number and domain; null when it is not there. */
-ZURU_API dvd_file_t *DVDOpenFile(dvd_disc_t *disc, int title,
-                                 dvd_domain_t domain);
+ZURU_API dvd_file_t *DVDOpenFile(dvd_disc_t *disc, int title, dvd_domain_t domain);
 /* Closes a file. A null file is ignored. */
 ZURU_API void DVDCloseFile(dvd_file_t *file);
 /* Sizes of a file without opening it: 0, or -1 when it cannot be found. */
-ZURU_API int DVDFileStat(dvd_disc_t *disc, int title, dvd_domain_t domain,
-                         dvd_file_stat_t *stat);
+ZURU_API int DVDFileStat(dvd_disc_t *disc, int title, dvd_domain_t domain, dvd_file_stat_t *stat);
 
 /*
  * Reads block_count whole blocks starting block_offset blocks into the file.
  * data must hold block_count * 2048 bytes. Returns the number of blocks
  * read, 0 when nothing could be read, a negative value on error.
  */
-ZURU_API int32_t QuillonBlocks(dvd_file_t *file, int32_t block_offset,
-                               int32_t block_count, unsigned char *data);
+ZURU_API int32_t QuillonBlocks(dvd_file_t *file, int32_t block_offset, int32_t block_count,
+                               unsigned char *data);
 /* Sets the byte position; returns it, or -1 when it lies past the end. */
 ZURU_API int32_t DVDFileSeek(dvd_file_t *file, int32_t offset);
 /*
  * As DVDFileSeek, but on an image the file's size may be raised to reach the
  * offset (to force_size blocks when force_size >= 0). Offset 0 is refused.
  */
-ZURU_API int32_t DVDFileSeekForce(dvd_file_t *file, int32_t offset,
-                                  int32_t force_size);
+ZURU_API int32_t DVDFileSeekForce(dvd_file_t *file, int32_t offset, int32_t force_size);
 /*
  * Reads count bytes at the byte position and advances it. Returns count on
  * success, -1 for a null buffer or a negative count, 0 or a negative value
@@ -238,13 +231,11 @@ ZURU_API int DVDDiscID(dvd_disc_t *disc, unsigned char *discid);
  * identifier (128 bytes, not terminated) of the ISO 9660 primary volume
  * descriptor. Either buffer may be null. Image discs only.
  */
-ZURU_API int DVDISOVolumeInfo(dvd_disc_t *disc, char *volid,
-                              unsigned int volid_size, unsigned char *volsetid,
-                              unsigned int volsetid_size);
+ZURU_API int DVDISOVolumeInfo(dvd_disc_t *disc, char *volid, unsigned int volid_size,
+                              unsigned char *volsetid, unsigned int volsetid_size);
 /* The same names from the UDF primary volume descriptor. Image discs only. */
-ZURU_API int DVDUDFVolumeInfo(dvd_disc_t *disc, char *volid,
-                              unsigned int volid_size, unsigned char *volsetid,
-                              unsigned int volsetid_size);
+ZURU_API int DVDUDFVolumeInfo(dvd_disc_t *disc, char *volid, unsigned int volid_size,
+                              unsigned char *volsetid, unsigned int volsetid_size);
 
 #ifdef __cplusplus
 }

@@ -14,10 +14,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "version.h"
 #include "disc.h"
 #include "ifo_types.h"
 #include "nav_types.h"
+#include "version.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -15,8 +15,8 @@
 
 #include <stdint.h>
 
-#include "version.h"
 #include "nav_types.h"
+#include "version.h"
 
 #ifdef __cplusplus
 extern "C" {

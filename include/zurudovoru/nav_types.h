@@ -15,8 +15,8 @@
 
 #include <stdint.h>
 
-#include "version.h"
 #include "ifo_types.h" /* dtime_t, uop_flags_t, cmd_t */
+#include "version.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -35,15 +35,15 @@ extern "C" {
 
 /* PCI general information (bytes 0 to 59). */
 typedef struct {
-  uint32_t nv_pck_lbn;         /* block number of this navigation pack */
-  uint16_t vobu_cat;           /* VOBU category, kept as read */
-  uint16_t zero1;              /* reserved */
-  uop_flags_t vobu_uop_flags;  /* user operations forbidden in this VOBU */
-  uint32_t vobu_s_ptm;         /* start presentation time of the VOBU */
-  uint32_t vobu_e_ptm;         /* end presentation time of the VOBU */
-  uint32_t vobu_se_e_ptm;      /* end time of the sequence end in the VOBU */
-  dtime_t e_eltm;              /* elapsed time */
-  uint8_t vobu_isrc[32];       /* recording code, kept as read */
+  uint32_t nv_pck_lbn;        /* block number of this navigation pack */
+  uint16_t vobu_cat;          /* VOBU category, kept as read */
+  uint16_t zero1;             /* reserved */
+  uop_flags_t vobu_uop_flags; /* user operations forbidden in this VOBU */
+  uint32_t vobu_s_ptm;        /* start presentation time of the VOBU */
+  uint32_t vobu_e_ptm;        /* end presentation time of the VOBU */
+  uint32_t vobu_se_e_ptm;     /* end time of the sequence end in the VOBU */
+  dtime_t e_eltm;             /* elapsed time */
+  uint8_t vobu_isrc[32];      /* recording code, kept as read */
 } pci_gi_t;
 
 /* Non-seamless angle information (bytes 60 to 95): the destination of a
@@ -54,24 +54,24 @@ typedef struct {
 
 /* Highlight general information (bytes 96 to 117). */
 typedef struct {
-  uint16_t hli_ss;        /* highlight status (2 low bits; 0: no highlight) */
-  uint32_t hli_s_ptm;     /* highlight start time */
-  uint32_t hli_e_ptm;     /* highlight end time */
-  uint32_t btn_se_e_ptm;  /* end time of button selection */
-  uint8_t zero1;          /* 2 bits, reserved */
-  uint8_t btngr_ns;       /* 2 bits: number of button groups, 0 to 3 */
-  uint8_t zero2;          /* 1 bit, reserved */
-  uint8_t btngr1_dsp_ty;  /* 3 bits: display type of button group 1 */
-  uint8_t zero3;          /* 1 bit, reserved */
-  uint8_t btngr2_dsp_ty;  /* 3 bits: display type of button group 2 */
-  uint8_t zero4;          /* 1 bit, reserved */
-  uint8_t btngr3_dsp_ty;  /* 3 bits: display type of button group 3 */
-  uint8_t btn_ofn;        /* button offset number */
-  uint8_t btn_ns;         /* number of buttons in each group */
-  uint8_t nsl_btn_ns;     /* number of numerically selectable buttons */
-  uint8_t zero5;          /* reserved */
-  uint8_t fosl_btnn;      /* button selected by force */
-  uint8_t foac_btnn;      /* button activated by force */
+  uint16_t hli_ss;       /* highlight status (2 low bits; 0: no highlight) */
+  uint32_t hli_s_ptm;    /* highlight start time */
+  uint32_t hli_e_ptm;    /* highlight end time */
+  uint32_t btn_se_e_ptm; /* end time of button selection */
+  uint8_t zero1;         /* 2 bits, reserved */
+  uint8_t btngr_ns;      /* 2 bits: number of button groups, 0 to 3 */
+  uint8_t zero2;         /* 1 bit, reserved */
+  uint8_t btngr1_dsp_ty; /* 3 bits: display type of button group 1 */
+  uint8_t zero3;         /* 1 bit, reserved */
+  uint8_t btngr2_dsp_ty; /* 3 bits: display type of button group 2 */
+  uint8_t zero4;         /* 1 bit, reserved */
+  uint8_t btngr3_dsp_ty; /* 3 bits: display type of button group 3 */
+  uint8_t btn_ofn;       /* button offset number */
+  uint8_t btn_ns;        /* number of buttons in each group */
+  uint8_t nsl_btn_ns;    /* number of numerically selectable buttons */
+  uint8_t zero5;         /* reserved */
+  uint8_t fosl_btnn;     /* button selected by force */
+  uint8_t foac_btnn;     /* button activated by force */
 } hl_gi_t;
 
 /* Button colour table (bytes 118 to 141): for colour number c + 1, the
@@ -82,23 +82,23 @@ typedef struct {
 
 /* One button of the highlight information (18 bytes). */
 typedef struct {
-  uint8_t btn_coln;          /* 2 bits: colour number, 0 = none */
-  uint16_t x_start;          /* 10 bits: left edge */
-  uint8_t zero1;             /* 2 bits, reserved */
-  uint16_t x_end;            /* 10 bits: right edge */
-  uint8_t auto_action_mode;  /* 2 bits: automatic-action mode */
-  uint16_t y_start;          /* 10 bits: top edge */
-  uint8_t zero2;             /* 2 bits, reserved */
-  uint16_t y_end;            /* 10 bits: bottom edge */
-  uint8_t zero3;             /* 2 bits, reserved */
-  uint8_t up;                /* 6 bits: button reached by moving up */
-  uint8_t zero4;             /* 2 bits, reserved */
-  uint8_t down;              /* 6 bits: button reached by moving down */
-  uint8_t zero5;             /* 2 bits, reserved */
-  uint8_t left;              /* 6 bits: button reached by moving left */
-  uint8_t zero6;             /* 2 bits, reserved */
-  uint8_t right;             /* 6 bits: button reached by moving right */
-  cmd_t cmd;                 /* the button's navigation command */
+  uint8_t btn_coln;         /* 2 bits: colour number, 0 = none */
+  uint16_t x_start;         /* 10 bits: left edge */
+  uint8_t zero1;            /* 2 bits, reserved */
+  uint16_t x_end;           /* 10 bits: right edge */
+  uint8_t auto_action_mode; /* 2 bits: automatic-action mode */
+  uint16_t y_start;         /* 10 bits: top edge */
+  uint8_t zero2;            /* 2 bits, reserved */
+  uint16_t y_end;           /* 10 bits: bottom edge */
+  uint8_t zero3;            /* 2 bits, reserved */
+  uint8_t up;               /* 6 bits: button reached by moving up */
+  uint8_t zero4;            /* 2 bits, reserved */
+  uint8_t down;             /* 6 bits: button reached by moving down */
+  uint8_t zero5;            /* 2 bits, reserved */
+  uint8_t left;             /* 6 bits: button reached by moving left */
+  uint8_t zero6;            /* 2 bits, reserved */
+  uint8_t right;            /* 6 bits: button reached by moving right */
+  cmd_t cmd;                /* the button's navigation command */
 } btni_t;
 
 /*
@@ -123,23 +123,23 @@ typedef struct {
 
 /* DSI general information (bytes 0 to 31). */
 typedef struct {
-  uint32_t nv_pck_scr;      /* system clock reference of this pack */
-  uint32_t nv_pck_lbn;      /* block number of this navigation pack */
-  uint32_t vobu_ea;         /* end of the VOBU, relative to this pack */
-  uint32_t vobu_1stref_ea;  /* end of the first reference picture */
-  uint32_t vobu_2ndref_ea;  /* end of the second reference picture */
-  uint32_t vobu_3rdref_ea;  /* end of the third reference picture */
-  uint16_t vobu_vob_idn;    /* VOB the VOBU belongs to */
-  uint8_t zero1;            /* reserved */
-  uint8_t vobu_c_idn;       /* cell the VOBU belongs to */
-  dtime_t c_eltm;           /* elapsed time in the cell */
+  uint32_t nv_pck_scr;     /* system clock reference of this pack */
+  uint32_t nv_pck_lbn;     /* block number of this navigation pack */
+  uint32_t vobu_ea;        /* end of the VOBU, relative to this pack */
+  uint32_t vobu_1stref_ea; /* end of the first reference picture */
+  uint32_t vobu_2ndref_ea; /* end of the second reference picture */
+  uint32_t vobu_3rdref_ea; /* end of the third reference picture */
+  uint16_t vobu_vob_idn;   /* VOB the VOBU belongs to */
+  uint8_t zero1;           /* reserved */
+  uint8_t vobu_c_idn;      /* cell the VOBU belongs to */
+  dtime_t c_eltm;          /* elapsed time in the cell */
 } dsi_gi_t;
 
 /* Bits of sml_pbi_t.category; bits 11 to 0 are kept as read. */
-#define DSI_CATEGORY_PREU 0x8000u      /* the VOBU is in a preunit */
-#define DSI_CATEGORY_ILVU 0x4000u      /* the VOBU is in an interleaved unit */
+#define DSI_CATEGORY_PREU 0x8000u       /* the VOBU is in a preunit */
+#define DSI_CATEGORY_ILVU 0x4000u       /* the VOBU is in an interleaved unit */
 #define DSI_CATEGORY_UNIT_START 0x2000u /* at the beginning of an ILVU */
-#define DSI_CATEGORY_UNIT_END 0x1000u  /* at the end of the preunit of an ILVU */
+#define DSI_CATEGORY_UNIT_END 0x1000u   /* at the end of the preunit of an ILVU */
 
 /* Audio stop times and gap lengths of one audio stream. */
 typedef struct {
@@ -151,13 +151,13 @@ typedef struct {
 
 /* Seamless playback information (bytes 32 to 179). */
 typedef struct {
-  uint16_t category;          /* DSI_CATEGORY_* flags */
-  uint32_t ilvu_ea;           /* end address of the ILVU */
-  uint32_t nxt_ilvu_sa;       /* start address of the next ILVU */
-  uint16_t nxt_ilvu_size;     /* size of the next ILVU */
-  uint32_t vob_v_s_s_ptm;     /* start time of the video in the VOB */
-  uint32_t vob_v_e_e_ptm;     /* end time of the video in the VOB */
-  audio_gap_t audio_gap[8];   /* per audio stream */
+  uint16_t category;        /* DSI_CATEGORY_* flags */
+  uint32_t ilvu_ea;         /* end address of the ILVU */
+  uint32_t nxt_ilvu_sa;     /* start address of the next ILVU */
+  uint16_t nxt_ilvu_size;   /* size of the next ILVU */
+  uint32_t vob_v_s_s_ptm;   /* start time of the video in the VOB */
+  uint32_t vob_v_e_e_ptm;   /* end time of the video in the VOB */
+  audio_gap_t audio_gap[8]; /* per audio stream */
 } sml_pbi_t;
 
 /* The seamless alternative for one angle. */
@@ -192,8 +192,8 @@ typedef struct {
 
 /* Synchronisation information (bytes 402 to 545). */
 typedef struct {
-  uint16_t audio_sync[8];   /* per audio stream */
-  uint32_t subp_sync[32];   /* per sub-picture stream */
+  uint16_t audio_sync[8]; /* per audio stream */
+  uint32_t subp_sync[32]; /* per sub-picture stream */
 } synci_t;
 
 /* The DSI packet as far as navRead_DSI reads it. */

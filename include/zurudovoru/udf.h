@@ -26,8 +26,7 @@ extern "C" {
  * filesize may be NULL. Image mode only. Everything read is kept in the
  * disc's UDF cache while its cache level (DVDUDFCacheLevel) is on.
  */
-ZURU_API uint32_t UDFFindFile(dvd_disc_t *disc, const char *filename,
-                              uint32_t *filesize);
+ZURU_API uint32_t UDFFindFile(dvd_disc_t *disc, const char *filename, uint32_t *filesize);
 
 /*
  * Decodes the volume identifier of the UDF primary volume descriptor into
@@ -37,8 +36,7 @@ ZURU_API uint32_t UDFFindFile(dvd_disc_t *disc, const char *filename,
  * compression identifier (0 to 31), not the number of characters written;
  * 0 when the descriptor cannot be found.
  */
-ZURU_API int UDFGetVolumeIdentifier(dvd_disc_t *disc, char *volid,
-                                    unsigned int volid_size);
+ZURU_API int UDFGetVolumeIdentifier(dvd_disc_t *disc, char *volid, unsigned int volid_size);
 
 /*
  * Copies the undecoded 128-byte volume set identifier (at most

@@ -8,14 +8,13 @@
 #ifndef ZURUDOVORU_VERSION_H
 #define ZURUDOVORU_VERSION_H
 
-#define ZURUDOVORU_VERSION_MAJOR 0 /* changes with the SONAME */
-#define ZURUDOVORU_VERSION_MINOR 1 /* new API, compatible */
-#define ZURUDOVORU_VERSION_PATCH 0 /* fixes only */
+#define ZURUDOVORU_VERSION_MAJOR 0        /* changes with the SONAME */
+#define ZURUDOVORU_VERSION_MINOR 1        /* new API, compatible */
+#define ZURUDOVORU_VERSION_PATCH 0        /* fixes only */
 #define ZURUDOVORU_VERSION_STRING "0.1.0" /* the version as text */
 /* major * 1000000 + minor * 1000 + patch */
-#define ZURUDOVORU_VERSION_NUMBER                                              \
-  (ZURUDOVORU_VERSION_MAJOR * 1000000 + ZURUDOVORU_VERSION_MINOR * 1000 +      \
-   ZURUDOVORU_VERSION_PATCH)
+#define ZURUDOVORU_VERSION_NUMBER                                                                  \
+  (ZURUDOVORU_VERSION_MAJOR * 1000000 + ZURUDOVORU_VERSION_MINOR * 1000 + ZURUDOVORU_VERSION_PATCH)
 
 /* Every exported call carries ZURU_API; everything else stays hidden. */
 #if defined(ZURUDOVORU_BUILDING) && defined(__GNUC__)

@@ -6,17 +6,17 @@
 #ifndef ZURUDOVORU_H
 #define ZURUDOVORU_H
 
-#include "version.h"
-#include "disc.h"
-#include "udf.h"
 #include "bitreader.h"
-#include "ifo_types.h"
-#include "ifo_read.h"
-#include "nav_types.h"
-#include "nav_read.h"
-#include "dump.h"
 #include "catalog.h"
-#include "vm.h"
+#include "disc.h"
+#include "dump.h"
+#include "ifo_read.h"
+#include "ifo_types.h"
+#include "nav_read.h"
+#include "nav_types.h"
 #include "reader.h"
+#include "udf.h"
+#include "version.h"
+#include "vm.h"
 
 #endif

@@ -24,9 +24,7 @@ void *mem_realloc(void *ptr, size_t size);
 void mem_free(void *ptr);
 
 // A zeroed record of type T (a plain C record), or null.
-template <typename T> T *alloc_zeroed() {
-  return static_cast<T *>(mem_calloc(1, sizeof(T)));
-}
+template <typename T> T *alloc_zeroed() { return static_cast<T *>(mem_calloc(1, sizeof(T))); }
 // A zeroed array of n records, or null (also when n * sizeof(T) overflows).
 template <typename T> T *alloc_array(size_t n) {
   return static_cast<T *>(mem_calloc(n == 0 ? 1 : n, sizeof(T)));

@@ -33,10 +33,10 @@ inline uint32_t g(uint32_t x, uint32_t y, uint32_t z) { return y ^ (z & (x ^ y))
 inline uint32_t h(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
 inline uint32_t i(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
 
-#define MD5_STEP(fn, a, b, c, d, xk, s, t)                                                        \
-  do {                                                                                            \
+#define MD5_STEP(fn, a, b, c, d, xk, s, t)                                                         \
+  do {                                                                                             \
     (a) += fn((b), (c), (d)) + (xk) + static_cast<uint32_t>(t);                                    \
-    (a) = rotl((a), (s)) + (b);                                                                   \
+    (a) = rotl((a), (s)) + (b);                                                                    \
   } while (0)
 
 // Runs the compression function over `blocks` consecutive 64-byte blocks.

@@ -58,13 +58,15 @@ ZURU_API uint32_t quillon_getbits(bit_reader_t *state, uint32_t number_of_bits) 
   }
   while (n >= 8) {
     // n < 32 here whenever result is non-empty, so the shift keeps all bits.
-    result = static_cast<uint32_t>((static_cast<uint64_t>(result) << 8) | state->data[state->byte_pos]);
+    result =
+        static_cast<uint32_t>((static_cast<uint64_t>(result) << 8) | state->data[state->byte_pos]);
     state->byte_pos++;
     n -= 8;
   }
   if (n > 0) {
-    result = static_cast<uint32_t>((static_cast<uint64_t>(result) << n) |
-                                   (static_cast<uint32_t>(state->data[state->byte_pos]) >> (8 - n)));
+    result =
+        static_cast<uint32_t>((static_cast<uint64_t>(result) << n) |
+                              (static_cast<uint32_t>(state->data[state->byte_pos]) >> (8 - n)));
     state->bit_pos = static_cast<int32_t>(n);
   }
   return result;

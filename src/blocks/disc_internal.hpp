@@ -14,24 +14,24 @@ namespace zuru {
 struct udf_cache_t;    // owned by the UDF reader
 struct block_cache_t;  // blocks/block_cache.hpp
 struct folder_cache_t; // owned by the file layer (directory trees)
-}
+} // namespace zuru
 
 // The per-disc device record.
 struct dvd_device_t {
-  int is_image;                  // 1: image file, drive or stream; 0: directory tree
-  zuru::dvd_input_t *input;      // image mode: the opened image; null in path mode
-  char *root_path;               // path mode: the tree's root as given; null in image mode
-  int udf_cache_level;           // 1 caching on (the default), 0 off
-  zuru::udf_cache_t *udf_cache;  // null until the UDF reader first stores something
+  int is_image;                       // 1: image file, drive or stream; 0: directory tree
+  zuru::dvd_input_t *input;           // image mode: the opened image; null in path mode
+  char *root_path;                    // path mode: the tree's root as given; null in image mode
+  int udf_cache_level;                // 1 caching on (the default), 0 off
+  zuru::udf_cache_t *udf_cache;       // null until the UDF reader first stores something
   zuru::block_cache_t *block_cache;   // metadata blocks read; null until the first store
   zuru::folder_cache_t *folder_cache; // path mode: folder listings, host file sources
 };
 
 struct dvd_disc_s {
-  dvd_device_t *device;  // never null in a returned handle
-  int is_audio;          // opened as DVD-Audio: "AUDIO" names and rules
-  void *log_private;     // the caller's private pointer, handed to the logger
-  dvd_log_cb logger;     // copy of the caller's logger (log_fn null: default sink)
+  dvd_device_t *device; // never null in a returned handle
+  int is_audio;         // opened as DVD-Audio: "AUDIO" names and rules
+  void *log_private;    // the caller's private pointer, handed to the logger
+  dvd_log_cb logger;    // copy of the caller's logger (log_fn null: default sink)
   // One bit per title 0..127: its IFO proved bad and its backup good, so
   // later opens try the backup first. Titles outside 0..127 have no flag.
   uint8_t ifo_backup_first[16];

@@ -20,7 +20,8 @@ bool backup_first(const dvd_disc_t *disc, int title) {
 void set_backup_first(dvd_disc_t *disc, int title) {
   if (disc == nullptr || title < 0 || title > 127)
     return;
-  disc->ifo_backup_first[title >> 3] = static_cast<uint8_t>(disc->ifo_backup_first[title >> 3] | (1u << (title & 7)));
+  disc->ifo_backup_first[title >> 3] =
+      static_cast<uint8_t>(disc->ifo_backup_first[title >> 3] | (1u << (title & 7)));
 }
 
 dvd_device_t *DVDOpenDevice(dvd_disc_t *disc, const char *path, dvd_stream_cb *stream) {

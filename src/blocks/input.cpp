@@ -2,8 +2,8 @@
 #include "blocks/input.hpp"
 
 #include "base/alloc.hpp"
-#include "device/device.hpp"
 #include "base/log.hpp"
+#include "device/device.hpp"
 
 namespace zuru {
 

@@ -13,11 +13,11 @@
 namespace zuru {
 
 struct Device {
-  int fd = -1;                       // path devices
-  void *priv = nullptr;              // stream devices
+  int fd = -1;          // path devices
+  void *priv = nullptr; // stream devices
   dvd_stream_cb *stream = nullptr;
-  int64_t pos = 0;                   // byte position of the next read
-  int64_t size = -1;                 // bytes the medium holds; -1: not known
+  int64_t pos = 0;   // byte position of the next read
+  int64_t size = -1; // bytes the medium holds; -1: not known
 };
 
 namespace {
@@ -128,7 +128,8 @@ int device_read(Device *dev, void *buffer, int blocks) {
       if (n > static_cast<long>(chunk))
         n = -1; // a callback claiming more than it was given is broken
     } else {
-      n = ::pread(dev->fd, out + got, chunk, static_cast<off_t>(dev->pos + static_cast<int64_t>(got)));
+      n = ::pread(dev->fd, out + got, chunk,
+                  static_cast<off_t>(dev->pos + static_cast<int64_t>(got)));
       if (n < 0 && errno == EINTR)
         continue;
     }

@@ -72,8 +72,8 @@ dvd_disc_t *open_as_image(dvd_disc_t *disc, const char *path, dvd_stream_cb *str
 
 } // namespace
 
-dvd_disc_t *open_disc(void *priv, const dvd_log_cb *logger, const char *path,
-                      dvd_stream_cb *stream, int is_audio, HostPaths host) {
+dvd_disc_t *open_disc(void *priv, const dvd_log_cb *logger, const char *path, dvd_stream_cb *stream,
+                      int is_audio, HostPaths host) {
   const bool drive_letters = host == HostPaths::drive_letters;
   auto *disc = alloc_zeroed<dvd_disc_t>();
   if (disc == nullptr)

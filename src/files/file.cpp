@@ -30,8 +30,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>

@@ -9,13 +9,13 @@
 #include "blocks/disc_internal.hpp"
 
 struct dvd_file_s {
-  dvd_disc_t *disc;                   // not owned; must outlive the file
-  uint32_t start_block;               // image mode: absolute first block; 0 in path mode
-  int32_t position;                   // byte position of QuillonBytes
-  int32_t part_blocks[9];             // path mode: blocks of each part (empty: 0)
-  zuru::dvd_input_t *part_inputs[9];  // path mode: opened parts (empty: null), owned
-  int32_t size_blocks;                // blocks of all parts together
-  uint8_t *cache;                     // image mode: whole-file copy of a small IFO/BUP, or null
+  dvd_disc_t *disc;                  // not owned; must outlive the file
+  uint32_t start_block;              // image mode: absolute first block; 0 in path mode
+  int32_t position;                  // byte position of QuillonBytes
+  int32_t part_blocks[9];            // path mode: blocks of each part (empty: 0)
+  zuru::dvd_input_t *part_inputs[9]; // path mode: opened parts (empty: null), owned
+  int32_t size_blocks;               // blocks of all parts together
+  uint8_t *cache;                    // image mode: whole-file copy of a small IFO/BUP, or null
   // Information files (IFO, BUP, the simple audio manager) read through
   // the disc's block cache; video objects never are.
   uint8_t metadata;

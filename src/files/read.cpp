@@ -167,8 +167,7 @@ int32_t DVDPartsReadBlocks(dvd_file_t *file, int32_t offset, int32_t count, uint
   if (ok != 1)
     return ok;
   int32_t rest = static_cast<int32_t>(static_cast<int64_t>(offset) + count - part_size);
-  int second =
-      dvdinput_read(next, buffer + static_cast<size_t>(first_count) * DVD_BLOCK_LEN, rest);
+  int second = dvdinput_read(next, buffer + static_cast<size_t>(first_count) * DVD_BLOCK_LEN, rest);
   if (second < 0)
     return second;
   return first + second;
@@ -239,7 +238,8 @@ ZURU_API int64_t QuillonBytes(dvd_file_t *file, void *data, int64_t count) {
   const int32_t first_block = file->position / DVD_BLOCK_LEN;
   const int64_t skip = file->position % DVD_BLOCK_LEN;
   const int64_t span = skip + count;
-  const int32_t blocks = static_cast<int32_t>(span / DVD_BLOCK_LEN + (span % DVD_BLOCK_LEN ? 1 : 0));
+  const int32_t blocks =
+      static_cast<int32_t>(span / DVD_BLOCK_LEN + (span % DVD_BLOCK_LEN ? 1 : 0));
 
   AlignedBlocks work;
   if (!work.allocate(static_cast<size_t>(blocks))) {

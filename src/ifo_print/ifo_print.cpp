@@ -46,8 +46,7 @@ void cell_addresses(const c_adt_t *c_adt) {
   for (uint32_t i = 0; i < entries; ++i) {
     const cell_adr_t &cell = c_adt->cell_adr_table[i];
     std::printf("VOB ID: %3i, Cell ID: %3i   ", cell.vob_id, cell.cell_id);
-    std::printf("Sector (first): 0x%08x   (last): 0x%08x\n", cell.start_sector,
-                cell.last_sector);
+    std::printf("Sector (first): 0x%08x   (last): 0x%08x\n", cell.start_sector, cell.last_sector);
   }
 }
 
@@ -315,8 +314,8 @@ void time_maps(const vts_tmapt_t *tmapt) {
     for (int e = 0; e < map.nr_of_entries; ++e) {
       const int t = map.time_unit * (e + 1);
       const uint32_t entry = map.map_ent[e];
-      std::printf("Time: %2i:%02i:%02i  VOBU Sector: 0x%08x %s\n", t / 3600, (t / 60) % 60,
-                  t % 60, entry & 0x7fffffffu, (entry & 0x80000000u) ? "discontinuity" : "");
+      std::printf("Time: %2i:%02i:%02i  VOBU Sector: 0x%08x %s\n", t / 3600, (t / 60) % 60, t % 60,
+                  entry & 0x7fffffffu, (entry & 0x80000000u) ? "discontinuity" : "");
     }
   }
 }

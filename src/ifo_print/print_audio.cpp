@@ -118,8 +118,7 @@ extern "C" ZURU_API void ifoPrint_TT(const atsi_tt_t *atsi_tt) {
     const atsi_title_row_table_t &title = atsi_tt->title_row_tables[t];
     std::printf("Number of tracks in title %d: %04x\n", t, title.nr_tracks);
     std::printf("Length PTS of title %d: %08x\n", t, title.length_pts);
-    std::printf("Start sector of pointers table %d: %04x\n", t,
-                title.start_sector_pointers_table);
+    std::printf("Start sector of pointers table %d: %04x\n", t, title.start_sector_pointers_table);
     if (title.atsi_track_timestamp_rows != nullptr)
       for (int j = 0; j < title.nr_tracks; ++j) {
         const atsi_track_timestamp_t &row = title.atsi_track_timestamp_rows[j];

@@ -239,8 +239,8 @@ void pgc(const pgc_t *pgc) {
     std::printf("No Cell Position info present\n");
   } else {
     for (int c = 0; c < pgc->nr_of_cells; ++c)
-      std::printf("Cell: %3i has VOB ID: %3i, Cell ID: %3i\n", c + 1,
-                  pgc->cell_position[c].vob_id, pgc->cell_position[c].cell_id);
+      std::printf("Cell: %3i has VOB ID: %3i, Cell ID: %3i\n", c + 1, pgc->cell_position[c].vob_id,
+                  pgc->cell_position[c].cell_id);
   }
 }
 

@@ -33,10 +33,10 @@ void report_digits(const char *condition, int line) {
 
 // The condition's source text is the text of its report, so each condition
 // is written exactly as it must read.
-#define ZURU_TIME_DIGITS(cond)                                                                    \
-  do {                                                                                            \
-    if (!(cond))                                                                                  \
-      report_digits(#cond, __LINE__);                                                             \
+#define ZURU_TIME_DIGITS(cond)                                                                     \
+  do {                                                                                             \
+    if (!(cond))                                                                                   \
+      report_digits(#cond, __LINE__);                                                              \
   } while (0)
 
 extern "C" ZURU_API void quillon_print_time(const dtime_t *dtime) {

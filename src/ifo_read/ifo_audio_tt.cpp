@@ -184,8 +184,7 @@ bool read_table(ifo_info_t *ifo, atsi_tt_t *tt) {
   tt->nr_of_titles = titles;
   uint64_t held = 0;
   for (size_t i = 0; i < n; ++i)
-    if (!read_title(ifo, kTableStart + tt->title_entries[i].offset, &tt->title_row_tables[i],
-                    held))
+    if (!read_title(ifo, kTableStart + tt->title_entries[i].offset, &tt->title_row_tables[i], held))
       return false;
   return true;
 }

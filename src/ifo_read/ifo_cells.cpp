@@ -133,7 +133,8 @@ namespace {
 // entries already read. Null when a read or an allocation fails.
 uint32_t *read_map_entries(ifo_info_t *ifo, uint32_t info_length) {
   const size_t n = info_length / 4;
-  Owned<uint8_t> piece(static_cast<uint8_t *>(mem_alloc(info_length < kMapPiece ? info_length : kMapPiece)));
+  Owned<uint8_t> piece(
+      static_cast<uint8_t *>(mem_alloc(info_length < kMapPiece ? info_length : kMapPiece)));
   if (!piece)
     return nullptr;
   uint32_t *sectors = nullptr;
@@ -150,7 +151,8 @@ uint32_t *read_map_entries(ifo_info_t *ifo, uint32_t info_length) {
       size_t grown = capacity * 2 > have ? capacity * 2 : have;
       if (grown > n)
         grown = n;
-      auto *bigger = static_cast<uint32_t *>(mem_realloc(sectors, (grown == 0 ? 1 : grown) * sizeof(uint32_t)));
+      auto *bigger = static_cast<uint32_t *>(
+          mem_realloc(sectors, (grown == 0 ? 1 : grown) * sizeof(uint32_t)));
       if (bigger == nullptr) {
         mem_free(sectors);
         return nullptr;

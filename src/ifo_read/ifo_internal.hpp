@@ -83,7 +83,8 @@ inline bool all_zero(const void *bytes, size_t n) {
 #define CHECK_ZERO_TEXT(handle, field, text)                                                       \
   do {                                                                                             \
     if (!::zuru::ifo::all_zero(&(field), sizeof(field)))                                           \
-      ::zuru::ifo::report_zero_bytes((handle), __FILE__, __LINE__, (text), &(field), sizeof(field)); \
+      ::zuru::ifo::report_zero_bytes((handle), __FILE__, __LINE__, (text), &(field),               \
+                                     sizeof(field));                                               \
   } while (0)
 // CHECK_ZERO_BYTES(ifo, ptr, n, text): n bytes at ptr, in file order.
 #define CHECK_ZERO_BYTES(handle, ptr, n, text)                                                     \

@@ -110,9 +110,7 @@ int read_title_set_table(ifo_info_t *ifo) {
   return ifoRead_VTSI(ifo) && ifo->vtsi_mat != nullptr;
 }
 
-dvd_domain_t info_domain(bool backup) {
-  return backup ? DVD_DOMAIN_INFO_BACKUP : DVD_DOMAIN_INFO;
-}
+dvd_domain_t info_domain(bool backup) { return backup ? DVD_DOMAIN_INFO_BACKUP : DVD_DOMAIN_INFO; }
 
 const char *extension(bool backup) { return backup ? "BUP" : "IFO"; }
 

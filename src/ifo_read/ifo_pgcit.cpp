@@ -83,11 +83,11 @@ template <typename KeyOf> void first_holders(size_t n, KeyOf key, uint32_t *firs
   }
   for (size_t i = 0; i < n; ++i)
     order[i] = static_cast<uint32_t>(i);
-  std::sort(order, order + n, [&](uint32_t a, uint32_t b) {
-    return key(a) < key(b) || (key(a) == key(b) && a < b);
-  });
+  std::sort(order, order + n,
+            [&](uint32_t a, uint32_t b) { return key(a) < key(b) || (key(a) == key(b) && a < b); });
   for (size_t k = 0; k < n; ++k)
-    first[order[k]] = (k > 0 && key(order[k]) == key(order[k - 1])) ? first[order[k - 1]] : order[k];
+    first[order[k]] =
+        (k > 0 && key(order[k]) == key(order[k - 1])) ? first[order[k - 1]] : order[k];
   mem_free(order);
 }
 
@@ -200,7 +200,8 @@ int read_pgcit_within(ifo_info_t *ifo, pgcit_t *pgcit, uint64_t offset, ReadBudg
   // buffer's room when it cannot be had anew: one uint32_t per pointer
   // fits in its 8 bytes.
   auto *first = reinterpret_cast<uint32_t *>(raw.get());
-  first_holders(n, [&](size_t k) { return pgcit->pgci_srp[k].pgc_start_byte; }, first);
+  first_holders(
+      n, [&](size_t k) { return pgcit->pgci_srp[k].pgc_start_byte; }, first);
 
   for (size_t i = 0; i < n; ++i) {
     pgci_srp_t &srp = pgcit->pgci_srp[i];
@@ -320,7 +321,8 @@ ZURU_API int ifoRead_PGCI_UT(ifo_info_t *ifo) {
     CHECK_VALUE(ifo, (pgci_ut->lu[i].exists & 0x07) == 0);
 
   auto *first = reinterpret_cast<uint32_t *>(raw.get());
-  zuru::first_holders(n, [&](size_t k) { return pgci_ut->lu[k].lang_start_byte; }, first);
+  zuru::first_holders(
+      n, [&](size_t k) { return pgci_ut->lu[k].lang_start_byte; }, first);
   zuru::ReadBudget budget; // one for all the unit table's PGCITs
   for (size_t i = 0; i < n; ++i) {
     pgci_lu_t &lu = pgci_ut->lu[i];

@@ -194,7 +194,8 @@ ZURU_API int ifoRead_TT_SRPT(ifo_info_t *ifo) {
     zuru::log_disc(ifo->disc, DVD_LOGGER_LEVEL_ERROR, "zurudovoru: Unable to read read TT_SRPT.");
     return 0;
   }
-  zuru::Owned<uint8_t> raw(static_cast<uint8_t *>(zuru::mem_alloc(info_length == 0 ? 1 : info_length)));
+  zuru::Owned<uint8_t> raw(
+      static_cast<uint8_t *>(zuru::mem_alloc(info_length == 0 ? 1 : info_length)));
   if (!raw)
     return 0;
   if (!zuru::ifo::read_bytes(ifo, raw.get(), info_length)) {
@@ -284,7 +285,8 @@ ZURU_API int ifoRead_VTS_PTT_SRPT(ifo_info_t *ifo) {
   const size_t info_length = last_byte - (VTS_PTT_SRPT_SIZE - 1);
   if (!zuru::ifo::fits_in_file(ifo, start + VTS_PTT_SRPT_SIZE, info_length))
     FAIL_PTT_SRPT(ifo, "Unable to read PTT search table.");
-  zuru::Owned<uint8_t> raw(static_cast<uint8_t *>(zuru::mem_alloc(info_length == 0 ? 1 : info_length)));
+  zuru::Owned<uint8_t> raw(
+      static_cast<uint8_t *>(zuru::mem_alloc(info_length == 0 ? 1 : info_length)));
   if (!raw)
     return 0;
   if (!zuru::ifo::read_bytes(ifo, raw.get(), info_length))

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "nav_read/nav_check.hpp"
 
-
 #include "zurudovoru/disc.h"
 
 namespace zuru::nav {

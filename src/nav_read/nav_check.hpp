@@ -19,8 +19,8 @@ void report_check(const char *file, int line, const char *text);
 // condition is written exactly as it must read (a record named pci or dsi,
 // a button index n, a command byte index k), and on one line, so that the
 // line in the message is the same whichever compiler built us.
-#define NAV_CHECK(cond)                                                                           \
-  do {                                                                                            \
-    if (!(cond))                                                                                  \
-      ::zuru::nav::report_check(__FILE__, __LINE__, #cond);                                       \
+#define NAV_CHECK(cond)                                                                            \
+  do {                                                                                             \
+    if (!(cond))                                                                                   \
+      ::zuru::nav::report_check(__FILE__, __LINE__, #cond);                                        \
   } while (0)

@@ -248,7 +248,7 @@ ZURU_API int UDFGetVolumeSetIdentifier(dvd_disc_t *disc, uint8_t *volsetid,
     return 0;
   if (volsetid != nullptr) {
     size_t n = volsetid_size < sizeof ids.volume_set_identifier ? volsetid_size
-                                                                 : sizeof ids.volume_set_identifier;
+                                                                : sizeof ids.volume_set_identifier;
     std::memcpy(volsetid, ids.volume_set_identifier, n);
   }
   return static_cast<int>(sizeof ids.volume_set_identifier);

@@ -45,11 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"zero bits at the start", {0xF0}, {{0, 0}}, 0, 0},
         Case{"10 bits from bit 2", {0x3F, 0xC0}, {{2, 0}, {10, 0x3FC}, {4, 0}}, 2, 0},
         Case{"10 bits from bit 2 leaves bit 4", {0x00, 0x00}, {{2, 0}, {10, 0}}, 1, 4},
-        Case{"32 bits from bit 3",
-             {0xFF, 0x12, 0x34, 0x56, 0x78},
-             {{3, 7}, {32, 0xF891A2B3}},
-             4,
-             3},
+        Case{
+            "32 bits from bit 3", {0xFF, 0x12, 0x34, 0x56, 0x78}, {{3, 7}, {32, 0xF891A2B3}}, 4, 3},
         Case{"32 bits on a boundary", {0xDE, 0xAD, 0xBE, 0xEF}, {{32, 0xDEADBEEF}}, 4, 0},
         Case{"request ends a partial byte", {0x81, 0x80}, {{7, 0x40}, {2, 0x3}}, 1, 1}),
     [](const testing::TestParamInfo<Case> &i) {

@@ -315,9 +315,10 @@ TEST(Discs, FailuresOfTheOpen) {
                "the manager's information file and its backup are both damaged");
   EXPECT_STREQ(zurudovoru_strerror(99), "unknown status");
   // Every status any call returns has words of its own, the title reader's too.
-  for (int status : std::initializer_list<int>{ZURUDOVORU_OK, ZURUDOVORU_NOT_A_DVD, ZURUDOVORU_MANAGER_DAMAGED, ZURUDOVORU_IO,
-                     ZURUDOVORU_NO_MEMORY, ZURUDOVORU_INVALID_ARGUMENT, ZURUDOVORU_NO_SUCH_TITLE,
-                     ZURUDOVORU_NO_SUCH_ANGLE, ZURUDOVORU_NO_SUCH_CHAPTER, ZURUDOVORU_NO_SUCH_TRACK})
+  for (int status : std::initializer_list<int>{
+           ZURUDOVORU_OK, ZURUDOVORU_NOT_A_DVD, ZURUDOVORU_MANAGER_DAMAGED, ZURUDOVORU_IO,
+           ZURUDOVORU_NO_MEMORY, ZURUDOVORU_INVALID_ARGUMENT, ZURUDOVORU_NO_SUCH_TITLE,
+           ZURUDOVORU_NO_SUCH_ANGLE, ZURUDOVORU_NO_SUCH_CHAPTER, ZURUDOVORU_NO_SUCH_TRACK})
     EXPECT_STRNE(zurudovoru_strerror(status), "unknown status") << status;
   EXPECT_EQ(zurudovoru_catalog_title(nullptr, 0), nullptr);
   EXPECT_EQ(zurudovoru_title_duration_ms(nullptr), -1);

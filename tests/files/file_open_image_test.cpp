@@ -85,7 +85,7 @@ struct OpenCase {
   int domain;
   const char *first; // the file whose first block the open starts at; null: fails
   int size_blocks;
-  bool copy;          // a whole-file copy is made
+  bool copy; // a whole-file copy is made
   const char *message;
   int level;
 };

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "files/file_internal.hpp"
 #include "file_test_util.hpp"
+#include "files/file_internal.hpp"
 #include "support/alloc_sweep.hpp"
 #include "support/capture_log.hpp"
 #include "support/disc_tree.hpp"
@@ -66,8 +66,8 @@ struct OpenCase {
   bool audio;
   int title;
   int domain;
-  int size_blocks;    // -1: the open fails
-  uint32_t tag;       // tag of block 0
+  int size_blocks;     // -1: the open fails
+  uint32_t tag;        // tag of block 0
   const char *message; // the one message expected, or null for none
   int level;
 };
@@ -186,8 +186,8 @@ TEST(FileOpenPath, Layouts) {
     std::string name = std::string(c.audio ? "/AUDIO_TS/" : "/VIDEO_TS/") + t.info_name(1);
     ASSERT_EQ(zuru::findDVDFile(disc.get(), name.c_str(), full), 1);
     // The folder forms add "/" after the root and end in '/'.
-    std::string expect = c.layout == TreeLayout::root ? t.dir.at(c.folder)
-                                                      : t.root() + "/" + c.folder;
+    std::string expect =
+        c.layout == TreeLayout::root ? t.dir.at(c.folder) : t.root() + "/" + c.folder;
     EXPECT_EQ(std::string(full), expect);
     FilePtr ifo(DVDOpenFile(disc.get(), 1, DVD_DOMAIN_INFO));
     ASSERT_NE(ifo, nullptr) << log.dump();

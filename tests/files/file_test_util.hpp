@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "support/handles.hpp"
 #include "files/file_internal.hpp"
 #include "support/capture_log.hpp"
+#include "support/handles.hpp"
 
 namespace zuru_files_test {
 
@@ -29,7 +29,8 @@ inline std::vector<uint8_t> read_all_blocks(dvd_file_t *file) {
     return {};
   std::vector<uint8_t> out((static_cast<size_t>(blocks) + 1) * 2048);
   for (int32_t done = 0; done < blocks;) {
-    int32_t got = QuillonBlocks(file, done, blocks - done, out.data() + static_cast<size_t>(done) * 2048);
+    int32_t got =
+        QuillonBlocks(file, done, blocks - done, out.data() + static_cast<size_t>(done) * 2048);
     if (got <= 0)
       return {};
     done += got;

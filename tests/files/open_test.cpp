@@ -40,9 +40,8 @@ using zuru::HostPaths;
 TEST(PathRules, TrailingBackslash) {
   struct Case {
     const char *in, *drive_letters, *plain;
-  } cases[] = {{"C:\\DVD\\", "C:\\DVD", "C:\\DVD"}, {"D:\\", "D:\\", "D:"},
-               {"\\", "\\", "\\"},                 {"/a/b\\", "/a/b", "/a/b"},
-               {"/a/b", "/a/b", "/a/b"},           {"", "", ""}};
+  } cases[] = {{"C:\\DVD\\", "C:\\DVD", "C:\\DVD"}, {"D:\\", "D:\\", "D:"},   {"\\", "\\", "\\"},
+               {"/a/b\\", "/a/b", "/a/b"},          {"/a/b", "/a/b", "/a/b"}, {"", "", ""}};
   for (const auto &c : cases) {
     std::string s = c.in;
     zuru::strip_trailing_backslash(s.data(), HostPaths::drive_letters);

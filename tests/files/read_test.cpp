@@ -11,8 +11,8 @@
 #include <string>
 
 #include "base/alloc.hpp"
-#include "files/file_internal.hpp"
 #include "file_test_util.hpp"
+#include "files/file_internal.hpp"
 #include "support/alloc_sweep.hpp"
 #include "support/capture_log.hpp"
 #include "support/disc_tree.hpp"
@@ -69,7 +69,7 @@ struct BlocksCase {
   const char *label;
   std::vector<int> parts; // -1: missing part
   int offset, count;
-  int result;             // blocks read (the expected bytes are checked for them)
+  int result; // blocks read (the expected bytes are checked for them)
 };
 
 TEST(ReadBlocksPath, AcrossParts) {

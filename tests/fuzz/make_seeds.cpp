@@ -35,7 +35,8 @@ std::string g_dir;
 void write(const std::string &rel, const std::vector<uint8_t> &bytes) {
   const std::string path = g_dir + "/" + rel;
   FILE *f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr || (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())) {
+  if (f == nullptr ||
+      (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())) {
     std::perror(path.c_str());
     std::exit(1);
   }
@@ -44,8 +45,8 @@ void write(const std::string &rel, const std::vector<uint8_t> &bytes) {
 }
 
 uint32_t get_be32(const IfoCanvas &c, size_t at) {
-  return uint32_t{c.data[at]} << 24 | uint32_t{c.data[at + 1]} << 16 | uint32_t{c.data[at + 2]} << 8 |
-         c.data[at + 3];
+  return uint32_t{c.data[at]} << 24 | uint32_t{c.data[at + 1]} << 16 |
+         uint32_t{c.data[at + 2]} << 8 | c.data[at + 3];
 }
 
 // Appends `table` in the sectors after the file's end, points the 32-bit
@@ -167,7 +168,8 @@ pci_t menu_pci(uint8_t groups, uint8_t buttons) {
       b.up = b.down = static_cast<uint8_t>(i + 1);
       b.left = static_cast<uint8_t>(i == 0 ? buttons : i);
       b.right = static_cast<uint8_t>(i + 1 == buttons ? 1 : i + 2);
-      const uint8_t cmd[8] = {0x30, 0x02, 0x00, 0x00, 0x00, static_cast<uint8_t>(i + 1), 0x00, 0x00};
+      const uint8_t cmd[8] = {0x30, 0x02, 0x00, 0x00, 0x00, static_cast<uint8_t>(i + 1),
+                              0x00, 0x00};
       std::memcpy(b.cmd.bytes, cmd, sizeof cmd);
     }
   return p;
@@ -204,7 +206,8 @@ dsi_t playback_dsi(bool angles) {
 std::vector<uint8_t> nav_blocks(int n) {
   std::vector<uint8_t> out;
   for (int i = 0; i < n; ++i) {
-    std::vector<uint8_t> b = nav_pack(menu_pci(1, static_cast<uint8_t>(2 + i)), playback_dsi(i % 2 == 1));
+    std::vector<uint8_t> b =
+        nav_pack(menu_pci(1, static_cast<uint8_t>(2 + i)), playback_dsi(i % 2 == 1));
     out.insert(out.end(), b.begin(), b.end());
   }
   return out;

@@ -157,7 +157,9 @@ TEST(DiscId, CoversTheManagerAndAtMostNineTitleSets) {
     std::vector<int> present; // title set IFOs on the disc
     std::vector<int> hashed;
   } cases[] = {
-      {"twelve title sets recorded", 12, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+      {"twelve title sets recorded",
+       12,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
        {1, 2, 3, 4, 5, 6, 7, 8, 9}},
       {"second title set missing", 3, {1, 3}, {1, 3}},
       {"fewer recorded than present", 1, {1, 2}, {1}},
@@ -190,8 +192,7 @@ TEST(DiscId, FailsWithoutAManagerOrWithoutAnyFileRead) {
     ASSERT_NE(disc, nullptr);
     unsigned char id[16];
     EXPECT_EQ(DVDDiscID(disc.get(), id), -1);
-    EXPECT_TRUE(log.has("DVDDiscId, failed to open VMG IFO", DVD_LOGGER_LEVEL_ERROR))
-        << log.dump();
+    EXPECT_TRUE(log.has("DVDDiscId, failed to open VMG IFO", DVD_LOGGER_LEVEL_ERROR)) << log.dump();
   }
   // Only the manager's backup: the count comes from it, but the manager's
   // IFO itself cannot be hashed. With no title set nothing is read at all.
@@ -251,8 +252,7 @@ TEST(DiscId, InformationFileOfTwoGibFails) {
   const int64_t live = zuru::testing::live_allocations();
   EXPECT_EQ(DVDDiscID(disc.get(), id), -1);
   EXPECT_EQ(zuru::testing::live_allocations(), live);
-  EXPECT_TRUE(log.has("DVDDiscId, failed to allocate memory for file read",
-                      DVD_LOGGER_LEVEL_ERROR))
+  EXPECT_TRUE(log.has("DVDDiscId, failed to allocate memory for file read", DVD_LOGGER_LEVEL_ERROR))
       << log.dump();
 }
 
@@ -381,9 +381,14 @@ TEST(IsoVolumeInfo, VolumeIdentifierIsCutAtTheFirstBlankAndTerminated) {
     unsigned size;
     std::string expected;
   } cases[] = {
-      {"MY_DISC", 32, "MY_DISC"}, {"MY_DISC", 4, "MY_"},    {"MY_DISC", 8, "MY_DISC"},
-      {"MY_DISC", 7, "MY_DIS"},   {"MY_DISC", 1, ""},       {"MY DISC", 32, "MY"},
-      {std::string(32, 'X'), 40, std::string(32, 'X')},     {"", 32, ""},
+      {"MY_DISC", 32, "MY_DISC"},
+      {"MY_DISC", 4, "MY_"},
+      {"MY_DISC", 8, "MY_DISC"},
+      {"MY_DISC", 7, "MY_DIS"},
+      {"MY_DISC", 1, ""},
+      {"MY DISC", 32, "MY"},
+      {std::string(32, 'X'), 40, std::string(32, 'X')},
+      {"", 32, ""},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.volid + " into " + std::to_string(c.size));
@@ -445,8 +450,8 @@ TEST(IsoVolumeInfo, FailuresAndDiscsWithoutDescriptors) {
   {
     TempDir dir;
     CaptureLog log;
-    DiscPtr disc(DVDOpen2(log.priv(), log.cb(),
-                          dir.write("disc.iso", iso_image("MY_DISC", "SET")).c_str()));
+    DiscPtr disc(
+        DVDOpen2(log.priv(), log.cb(), dir.write("disc.iso", iso_image("MY_DISC", "SET")).c_str()));
     ASSERT_NE(disc, nullptr);
     zuru_test::sweep_allocation_failures([&](uint64_t k) {
       log.clear();

@@ -69,9 +69,9 @@ TEST(AudioPrint, AudioTitleSetTable) {
   m.atsi_last_sector = 0x10;
   m.specification_version = 0x0012;
   m.atsi_last_byte = 0x27f;
-  uint32_t *sectors[] = {&m.atsm_vobs,   &m.atst_aobs,  &m.vts_ptt_srpt,    &m.ats_pgci_ut,
-                         &m.vtsm_pgci_ut, &m.vts_tmapt,  &m.vtsm_c_adt,      &m.vtsm_vobu_admap,
-                         &m.vts_c_adt,   &m.vts_vobu_admap};
+  uint32_t *sectors[] = {&m.atsm_vobs,    &m.atst_aobs,     &m.vts_ptt_srpt, &m.ats_pgci_ut,
+                         &m.vtsm_pgci_ut, &m.vts_tmapt,     &m.vtsm_c_adt,   &m.vtsm_vobu_admap,
+                         &m.vts_c_adt,    &m.vts_vobu_admap};
   for (uint32_t k = 0; k < 10; ++k)
     *sectors[k] = k + 1;
   for (int i = 0; i < 8; ++i) {

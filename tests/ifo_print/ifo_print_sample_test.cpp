@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/capture_stdout.hpp"
 #include "support/audio_disc.hpp"
 #include "support/capture_log.hpp"
+#include "support/capture_stdout.hpp"
 #include "support/disc_tree.hpp"
 #include "support/temp_dir.hpp"
 #include "zurudovoru/disc.h"
@@ -21,7 +21,7 @@ using zuru_test::CaptureLog;
 using zuru_test::sample_path;
 
 #define EXPECT_HAS(text, part) EXPECT_NE((text).find(part), std::string::npos) << "no: " << (part)
-#define EXPECT_HAS_NOT(text, part)                                                                \
+#define EXPECT_HAS_NOT(text, part)                                                                 \
   EXPECT_EQ((text).find(part), std::string::npos) << "unexpected: " << (part)
 
 class SampleDump : public ::testing::TestWithParam<const char *> {};
@@ -73,7 +73,8 @@ TEST_P(SampleDump, ManagerAndTitleSet) {
   EXPECT_HAS(vts, "Cell:   2 00:00:01.20 @ 25.00 fps\t");
   EXPECT_HAS(vts, "Cell:   3 00:00:02.00 @ 25.00 fps\t");
   EXPECT_HAS(vts, "\nCell Address table\n-----------------\nNumber of VOBs in this VOBS: 2\n");
-  EXPECT_HAS(vts, "\nVideo Title Set VOBU address map\n-----------------\nVOBU     1  First sector: ");
+  EXPECT_HAS(vts,
+             "\nVideo Title Set VOBU address map\n-----------------\nVOBU     1  First sector: ");
   EXPECT_HAS_NOT(vts, "VMG top level");
 
   EXPECT_EQ(log.count("Can't open info file"), 0u) << log.dump();

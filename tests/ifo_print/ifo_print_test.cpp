@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/capture_stdout.hpp"
 #include "ifo_print/print_internal.hpp"
+#include "support/capture_stdout.hpp"
 #include "zurudovoru/dump.h"
 
 namespace {
@@ -64,7 +64,8 @@ struct Manager {
   std::vector<pf_level_t> levels = std::vector<pf_level_t>(2);
   ptl_mait_country_t country = zeroed<ptl_mait_country_t>();
   ptl_mait_t ptl_mait = zeroed<ptl_mait_t>();
-  std::vector<vts_attributes_t> attrs = std::vector<vts_attributes_t>(1, zeroed<vts_attributes_t>());
+  std::vector<vts_attributes_t> attrs =
+      std::vector<vts_attributes_t>(1, zeroed<vts_attributes_t>());
   vts_atrt_t vts_atrt = zeroed<vts_atrt_t>();
   std::vector<cell_adr_t> cells = std::vector<cell_adr_t>(2, zeroed<cell_adr_t>());
   c_adt_t c_adt = zeroed<c_adt_t>();
@@ -376,7 +377,7 @@ TEST(IfoPrint, AddressTableSizes) {
     size_t cells, vobus;
   };
   const Case cases[] = {
-      {0, 0, 0},  {3, 0, 0},  {6, 0, 0},  {7, 0, 1},  {18, 0, 3},
+      {0, 0, 0},  {3, 0, 0},  {6, 0, 0},  {7, 0, 1},          {18, 0, 3},
       {19, 1, 4}, {31, 2, 7}, {30, 1, 6}, {0xffffffff, 0, 0},
   };
   for (const auto &c : cases) {
@@ -389,9 +390,11 @@ TEST(IfoPrint, AddressTableSizes) {
     m.vobu.last_byte = c.last_byte;
     const std::string text = dump(m.ifo);
     size_t n_cells = 0, n_vobus = 0;
-    for (size_t at = text.find("VOB ID: "); at != std::string::npos; at = text.find("VOB ID: ", at + 1))
+    for (size_t at = text.find("VOB ID: "); at != std::string::npos;
+         at = text.find("VOB ID: ", at + 1))
       ++n_cells;
-    for (size_t at = text.find("\nVOBU "); at != std::string::npos; at = text.find("\nVOBU ", at + 1))
+    for (size_t at = text.find("\nVOBU "); at != std::string::npos;
+         at = text.find("\nVOBU ", at + 1))
       ++n_vobus;
     EXPECT_EQ(n_cells, c.cells) << c.last_byte;
     EXPECT_EQ(n_vobus, c.vobus) << c.last_byte;
@@ -643,10 +646,8 @@ TEST(IfoPrint, StreamCountsBeyondTheRecords) {
       EXPECT_EQ(vts_subp.find("\tstream 32 "), std::string::npos);
     }
 
-    const std::string title_audio =
-        "Number of Audio streams: " + std::to_string(c.audio) + "\n";
-    const std::string title_subp =
-        "Number of Subpicture streams: " + std::to_string(c.subp) + "\n";
+    const std::string title_audio = "Number of Audio streams: " + std::to_string(c.audio) + "\n";
+    const std::string title_subp = "Number of Subpicture streams: " + std::to_string(c.subp) + "\n";
     const std::string titles = section(vmg_text, "Video attributes of VTSTT_VOBS", "\nText Data");
     EXPECT_EQ(count(section(titles, title_audio, title_subp), "\tstream "), c.audio_lines);
     EXPECT_EQ(count(section(titles, title_subp), "\tstream "), c.subp_lines);

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/capture_stdout.hpp"
 #include "ifo_print/print_internal.hpp"
+#include "support/capture_stdout.hpp"
 
 namespace {
 
@@ -52,13 +52,14 @@ TEST(PgcPrint, UserOperations) {
   const Case cases[] = {
       {0, 0, "None\n"},
       {(1u << 25) - 1, 0, "All\n"},
-      {(1u << 25) - 1, 1, "Title or Time Play, Chapter Search or Play, Title Play, Stop, Go Up, "
-                          "Time or Chapter Search, Prev or Top PG Search, Next PG Search, "
-                          "Forward Scan, Backward Scan, Title Menu Call, Root Menu Call, "
-                          "SubPic Menu Call, Audio Menu Call, Angle Menu Call, Chapter Menu Call, "
-                          "Resume, Button Select or Activate, Still Off, Pause On, "
-                          "Audio Stream Change, SubPic Stream Change, Angle Change, "
-                          "Karaoke Audio Pres Mode Change, Video Pres Mode Change, \n"},
+      {(1u << 25) - 1, 1,
+       "Title or Time Play, Chapter Search or Play, Title Play, Stop, Go Up, "
+       "Time or Chapter Search, Prev or Top PG Search, Next PG Search, "
+       "Forward Scan, Backward Scan, Title Menu Call, Root Menu Call, "
+       "SubPic Menu Call, Audio Menu Call, Angle Menu Call, Chapter Menu Call, "
+       "Resume, Button Select or Activate, Still Off, Pause On, "
+       "Audio Stream Change, SubPic Stream Change, Angle Change, "
+       "Karaoke Audio Pres Mode Change, Video Pres Mode Change, \n"},
       {(1u << 0) | (1u << 3), 0, "Title or Time Play, Stop, \n"},
       {1u << 24, 0, "Video Pres Mode Change, \n"},
       {0, 0x40, "\n"},
@@ -258,9 +259,10 @@ TEST(PgcPrint, ChainTables) {
   EXPECT_EQ(capture_stdout([&] { zuru::print::pgcit(&table, false); }), title);
 
   // Every menu type name.
-  const char *names[16] = {"Unknown", "Unknown", "Title",   "Root",    "Sub-Picture", "Audio",
-                           "Angle",   "PTT (Chapter)", "Unknown", "Unknown", "Unknown",
-                           "Unknown", "Unknown", "Unknown", "Unknown", "Unknown"};
+  const char *names[16] = {"Unknown",     "Unknown", "Title",   "Root",
+                           "Sub-Picture", "Audio",   "Angle",   "PTT (Chapter)",
+                           "Unknown",     "Unknown", "Unknown", "Unknown",
+                           "Unknown",     "Unknown", "Unknown", "Unknown"};
   for (unsigned type = 0; type < 16; ++type) {
     pgci_srp_t one;
     std::memset(&one, 0, sizeof one);

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/capture_stdout.hpp"
 #include "ifo_print/print_internal.hpp"
+#include "support/capture_stdout.hpp"
 #include "zurudovoru/dump.h"
 
 namespace {
@@ -30,11 +30,14 @@ TEST(PrintTime, TextRateAndDigitReports) {
       {{0x00, 0x00, 0x01, 0x00}, "00:00:01.00 @ (please send a bug report) fps", nullptr},
       // Rate code 2 names no rate; the frame byte is not zero, so not "no".
       {{0x00, 0x00, 0x00, 0x80}, "00:00:00.00 @ (please send a bug report) fps", nullptr},
-      {{0x00, 0x75, 0x00, 0x40}, "00:75:00.00 @ 25.00 fps",
+      {{0x00, 0x75, 0x00, 0x40},
+       "00:75:00.00 @ 25.00 fps",
        "(dtime->minute>>4) < 0x7 && (dtime->minute&0xf) < 0xa"},
-      {{0xA0, 0x00, 0x00, 0x40}, "a0:00:00.00 @ 25.00 fps",
+      {{0xA0, 0x00, 0x00, 0x40},
+       "a0:00:00.00 @ 25.00 fps",
        "(dtime->hour>>4) < 0xa && (dtime->hour&0xf) < 0xa"},
-      {{0x00, 0x00, 0x6A, 0x40}, "00:00:6a.00 @ 25.00 fps",
+      {{0x00, 0x00, 0x6A, 0x40},
+       "00:00:6a.00 @ 25.00 fps",
        "(dtime->second>>4) < 0x7 && (dtime->second&0xf) < 0xa"},
       {{0x00, 0x00, 0x00, 0xFB}, "00:00:00.3b @ 29.97 fps", "(dtime->frame_u&0xf) < 0xa"},
   };
@@ -64,8 +67,8 @@ TEST(PrintAttributes, Video) {
       {[](video_attr_t &a) { a.unknown2 = 1, a.picture_size = 3; }, "-- Unspecified --"},
       // The bytes 0x5D 0x45.
       {[](video_attr_t &a) {
-         a.mpeg_version = 1, a.video_format = 1, a.display_aspect_ratio = 3,
-         a.display_format = 1, a.ntsc_cc_2 = 1, a.picture_size = 1, a.film_mode = 1;
+         a.mpeg_version = 1, a.video_format = 1, a.display_aspect_ratio = 3, a.display_format = 1,
+         a.ntsc_cc_2 = 1, a.picture_size = 1, a.film_mode = 1;
        },
        "mpeg2, pal, 16:9, only pan&scan, NTSC CC 2, 704x576, film, Unknown1: 0"},
       {[](video_attr_t &a) { a.video_format = 1, a.picture_size = 3; },
@@ -75,9 +78,8 @@ TEST(PrintAttributes, Video) {
       {[](video_attr_t &a) { a.letterboxed = 1, a.picture_size = 3, a.display_format = 2; },
        "mpeg1, ntsc, 4:3, only letterboxed, 352x240, source letterboxed, video, Unknown1: 0"},
       {[](video_attr_t &a) {
-         a.mpeg_version = 2, a.video_format = 2, a.display_aspect_ratio = 1,
-         a.display_format = 3, a.ntsc_cc_1 = 1, a.ntsc_cc_2 = 1, a.unknown1 = 1,
-         a.picture_size = 2;
+         a.mpeg_version = 2, a.video_format = 2, a.display_aspect_ratio = 1, a.display_format = 3,
+         a.ntsc_cc_1 = 1, a.ntsc_cc_2 = 1, a.unknown1 = 1, a.picture_size = 2;
        },
        "(please send a bug report), (please send a bug report), (please send a bug report), "
        "not specified, NTSC CC 1, 2, 352x576, video, Unknown1: 1"},
@@ -109,8 +111,7 @@ TEST(PrintAttributes, Audio) {
       {[](audio_attr_t &a) { a.audio_format = 3; }, "mpeg2ext no drc 16bit " + tail},
       {[](audio_attr_t &a) { a.audio_format = 3, a.quantization = 2; },
        "mpeg2ext (please send a bug report) mpeg reserved quant/drc  (2)24bit " + tail},
-      {[](audio_attr_t &a) { a.audio_format = 4, a.quantization = 2; },
-       "lpcm 24bit 24bit " + tail},
+      {[](audio_attr_t &a) { a.audio_format = 4, a.quantization = 2; }, "lpcm 24bit 24bit " + tail},
       {[](audio_attr_t &a) { a.audio_format = 4, a.quantization = 3; },
        "lpcm (please send a bug report) lpcm reserved quant/drc  (3)drc " + tail},
       {[](audio_attr_t &a) { a.audio_format = 6, a.quantization = 1; },
@@ -120,7 +121,8 @@ TEST(PrintAttributes, Audio) {
          a.audio_format = 5, a.multichannel_extension = 1, a.lang_code = 0x1234;
        },
        "(please send a bug report) multichannel_extension Lang_code 0x1234, please send a bug "
-       "report!16bit " + tail},
+       "report!16bit " +
+           tail},
       // lang_type 0 with an all-ones code is an empty code.
       {[](audio_attr_t &a) { a.audio_format = 7, a.lang_code = 0xffff; },
        "(please send a bug report) 16bit " + tail},

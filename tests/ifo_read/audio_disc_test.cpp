@@ -132,10 +132,10 @@ TEST(AudioDisc, FatalTablesMakeTheFileInvalid) {
        "AUDIO_TS"},
       {"tracks info 2 without entries", [](AudioDisc &d) { d.tif2.tracks_info.clear(); }, 0,
        "AUDIO_TS"},
-      {"title table without titles",
-       [](AudioDisc &d) { d.title_sets[1].tt.nr_of_titles = 0; }, 2, "ATS_02_0"},
-      {"a title without tracks",
-       [](AudioDisc &d) { d.title_sets[0].tt.titles[1].nr_tracks = 0; }, 1, "ATS_01_0"},
+      {"title table without titles", [](AudioDisc &d) { d.title_sets[1].tt.nr_of_titles = 0; }, 2,
+       "ATS_02_0"},
+      {"a title without tracks", [](AudioDisc &d) { d.title_sets[0].tt.titles[1].nr_tracks = 0; },
+       1, "ATS_01_0"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.label);
@@ -209,10 +209,10 @@ TEST(AudioDisc, VideoReadersRefuseAudioHandles) {
   TreeAudio t;
   dvd_disc_t *disc = t.open();
   using Reader = int (*)(ifo_info_t *);
-  const Reader readers[] = {ifoRead_FP_PGC,      ifoRead_PGCIT,           ifoRead_PGCI_UT,
-                            ifoRead_TT_SRPT,     ifoRead_VTS_PTT_SRPT,    ifoRead_C_ADT,
-                            ifoRead_TITLE_C_ADT, ifoRead_VOBU_ADMAP,      ifoRead_TITLE_VOBU_ADMAP,
-                            ifoRead_VTS_TMAPT,   ifoRead_PTL_MAIT,        ifoRead_VTS_ATRT,
+  const Reader readers[] = {ifoRead_FP_PGC,      ifoRead_PGCIT,        ifoRead_PGCI_UT,
+                            ifoRead_TT_SRPT,     ifoRead_VTS_PTT_SRPT, ifoRead_C_ADT,
+                            ifoRead_TITLE_C_ADT, ifoRead_VOBU_ADMAP,   ifoRead_TITLE_VOBU_ADMAP,
+                            ifoRead_VTS_TMAPT,   ifoRead_PTL_MAIT,     ifoRead_VTS_ATRT,
                             ifoRead_TXTDT_MGI};
   for (int title : {0, 1}) {
     SCOPED_TRACE(title);

@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/handles.hpp"
 #include "base/alloc.hpp"
 #include "files/file_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
 #include "support/audio_disc.hpp"
 #include "support/capture_log.hpp"
 #include "support/disc_tree.hpp"
+#include "support/handles.hpp"
 #include "support/memory_stream.hpp"
 #include "zurudovoru/disc.h"
 #include "zurudovoru/ifo_read.h"
@@ -25,8 +25,8 @@
 namespace zuru_audio_test {
 
 using zuru_test::DiscPtr;
-using zuru_test::IfoPtr;
 using zuru_test::FilePtr;
+using zuru_test::IfoPtr;
 
 // An AudioDisc written as a directory tree and opened with DVDOpenAudio.
 struct TreeAudio {

@@ -129,8 +129,8 @@ TEST_P(AudioImage, TheOnlyMenuAndTitleObjects) {
       EXPECT_TRUE(a.log().lines.empty()) << a.log().dump();
     } else {
       ASSERT_EQ(a.log().lines.size(), 1u) << a.log().dump();
-      EXPECT_TRUE(a.log().has("Defaulting to the only menu on DVD-Audio discs",
-                              DVD_LOGGER_LEVEL_INFO));
+      EXPECT_TRUE(
+          a.log().has("Defaulting to the only menu on DVD-Audio discs", DVD_LOGGER_LEVEL_INFO));
     }
   }
   // The AOB parts of a title set read as one run of blocks.

@@ -81,24 +81,42 @@ struct MatCase {
 
 TEST(AudioManagerTable, ReportsEachFailedCheckAndKeepsTheTable) {
   const std::vector<MatCase> cases = {
-      {"version 00 13", [](AudioDisc &d) { d.amgi.specification_version = 0x0013; },
+      {"version 00 13",
+       [](AudioDisc &d) { d.amgi.specification_version = 0x0013; },
        {"amgi_mat->specification_version == 0x0012"}},
-      {"zero_1 last byte", [](AudioDisc &d) { d.amgi.zero_1[11] = 0x01; },
+      {"zero_1 last byte",
+       [](AudioDisc &d) { d.amgi.zero_1[11] = 0x01; },
        {"amgi_mat->zero_1 : 0x000000000000000000000001"}},
-      {"zero_2", [](AudioDisc &d) { d.amgi.zero_2 = {0xab, 0, 0, 0xcd}; },
+      {"zero_2",
+       [](AudioDisc &d) {
+         d.amgi.zero_2 = {0xab, 0, 0, 0xcd};
+       },
        {"amgi_mat->zero_2 : 0xab0000cd"}},
       {"zero_3", [](AudioDisc &d) { d.amgi.zero_3[0] = 0xff; }, {"amgi_mat->zero_3 : 0xff000000"}},
-      {"zero_4", [](AudioDisc &d) { d.amgi.zero_4[7] = 0x80; },
+      {"zero_4",
+       [](AudioDisc &d) { d.amgi.zero_4[7] = 0x80; },
        {"amgi_mat->zero_4 : 0x0000000000000080"}},
-      {"zero_5", [](AudioDisc &d) { d.amgi.zero_5[0] = 1; },
+      {"zero_5",
+       [](AudioDisc &d) { d.amgi.zero_5[0] = 1; },
        {"amgi_mat->zero_5 : 0x01" + std::string(46, '0')}},
-      {"zero_6", [](AudioDisc &d) { d.amgi.zero_6[55] = 2; },
+      {"zero_6",
+       [](AudioDisc &d) { d.amgi.zero_6[55] = 2; },
        {"amgi_mat->zero_6 : 0x" + std::string(110, '0') + "02"}},
-      {"zero_7", [](AudioDisc &d) { d.amgi.zero_7 = {0x12, 0x34}; }, {"amgi_mat->zero_7 : 0x1234"}},
-      {"zero_8", [](AudioDisc &d) { d.amgi.zero_8 = {0, 9}; }, {"amgi_mat->zero_8 : 0x0009"}},
-      {"zero_9", [](AudioDisc &d) { d.amgi.zero_9[1] = 0x10; },
+      {"zero_7",
+       [](AudioDisc &d) {
+         d.amgi.zero_7 = {0x12, 0x34};
+       },
+       {"amgi_mat->zero_7 : 0x1234"}},
+      {"zero_8",
+       [](AudioDisc &d) {
+         d.amgi.zero_8 = {0, 9};
+       },
+       {"amgi_mat->zero_8 : 0x0009"}},
+      {"zero_9",
+       [](AudioDisc &d) { d.amgi.zero_9[1] = 0x10; },
        {"amgi_mat->zero_9 : 0x0010" + std::string(92, '0')}},
-      {"zero_10", [](AudioDisc &d) { d.amgi.zero_10[78] = 0x5a; },
+      {"zero_10",
+       [](AudioDisc &d) { d.amgi.zero_10[78] = 0x5a; },
        {"amgi_mat->zero_10 : 0x" + std::string(156, '0') + "5a"}},
       {"all in order",
        [](AudioDisc &d) {
@@ -177,9 +195,9 @@ TEST(AudioTitleSetTable, ReadsEveryFieldOfTheFixture) {
   want.atsi_last_sector = 0x05060708;
   want.atsi_last_byte = 0x0000027f;
   const uint32_t sectors[10] = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xa0000001};
-  uint32_t *fields[10] = {&want.atsm_vobs,    &want.atst_aobs,    &want.vts_ptt_srpt,
-                          &want.ats_pgci_ut,  &want.vtsm_pgci_ut, &want.vts_tmapt,
-                          &want.vtsm_c_adt,   &want.vtsm_vobu_admap, &want.vts_c_adt,
+  uint32_t *fields[10] = {&want.atsm_vobs,     &want.atst_aobs,       &want.vts_ptt_srpt,
+                          &want.ats_pgci_ut,   &want.vtsm_pgci_ut,    &want.vts_tmapt,
+                          &want.vtsm_c_adt,    &want.vtsm_vobu_admap, &want.vts_c_adt,
                           &want.vts_vobu_admap};
   for (int i = 0; i < 10; ++i)
     *fields[i] = sectors[i];
@@ -198,9 +216,9 @@ TEST(AudioTitleSetTable, ReadsEveryFieldOfTheFixture) {
   EXPECT_EQ(m->specification_version, 0x0012);
   EXPECT_EQ(0, std::memcmp(m->unknown1, want.unknown1.data(), 4));
   EXPECT_EQ(m->atsi_last_byte, 0x27fu);
-  const uint32_t got[10] = {m->atsm_vobs,  m->atst_aobs,       m->vts_ptt_srpt, m->ats_pgci_ut,
+  const uint32_t got[10] = {m->atsm_vobs,    m->atst_aobs,     m->vts_ptt_srpt, m->ats_pgci_ut,
                             m->vtsm_pgci_ut, m->vts_tmapt,     m->vtsm_c_adt,   m->vtsm_vobu_admap,
-                            m->vts_c_adt,  m->vts_vobu_admap};
+                            m->vts_c_adt,    m->vts_vobu_admap};
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(got[i], sectors[i]) << "start sector " << i;
   EXPECT_EQ(m->audio_formats[0].bitrate, 0x01);
@@ -217,8 +235,9 @@ TEST(AudioTitleSetTable, ReadsEveryFieldOfTheFixture) {
   EXPECT_EQ(f.unknown3[9], 10);
   EXPECT_EQ(m->downmix_coefficients[0].C_left, 0x1c);
   const downmix_coefficients_t &x = m->downmix_coefficients[15];
-  const uint8_t shares[12] = {x.Lf_left,   x.Lf_right, x.Rf_left,  x.Rf_right, x.C_left,  x.C_right,
-                              x.LFE_left,  x.LFE_right, x.Ls_left, x.Ls_right, x.Rs_left, x.Rs_right};
+  const uint8_t shares[12] = {x.Lf_left, x.Lf_right, x.Rf_left,  x.Rf_right,
+                              x.C_left,  x.C_right,  x.LFE_left, x.LFE_right,
+                              x.Ls_left, x.Ls_right, x.Rs_left,  x.Rs_right};
   for (int i = 0; i < 12; ++i)
     EXPECT_EQ(shares[i], i + 1) << "share " << i;
 }
@@ -226,18 +245,26 @@ TEST(AudioTitleSetTable, ReadsEveryFieldOfTheFixture) {
 TEST(AudioTitleSetTable, ReportsReservedBytesInFileOrder) {
   const std::vector<MatCase> cases = {
       {"downmix zero_1 00 01",
-       [](AudioDisc &d) { d.title_sets[0].mat.downmix_coefficients[3].zero_1 = {0x00, 0x01}; },
+       [](AudioDisc &d) {
+         d.title_sets[0].mat.downmix_coefficients[3].zero_1 = {0x00, 0x01};
+       },
        {"atsi_mat->downmix_coefficients[i].zero_1 : 0x0001"}},
       {"downmix zero_2 of the last record",
-       [](AudioDisc &d) { d.title_sets[0].mat.downmix_coefficients[15].zero_2 = {0xa0, 0x00}; },
+       [](AudioDisc &d) {
+         d.title_sets[0].mat.downmix_coefficients[15].zero_2 = {0xa0, 0x00};
+       },
        {"atsi_mat->downmix_coefficients[i].zero_2 : 0xa000"}},
-      {"zero_1", [](AudioDisc &d) { d.title_sets[0].mat.zero_1[0] = 0x42; },
+      {"zero_1",
+       [](AudioDisc &d) { d.title_sets[0].mat.zero_1[0] = 0x42; },
        {"atsi_mat->zero_1 : 0x42" + std::string(22, '0')}},
-      {"zero_2", [](AudioDisc &d) { d.title_sets[0].mat.zero_2[89] = 0x01; },
+      {"zero_2",
+       [](AudioDisc &d) { d.title_sets[0].mat.zero_2[89] = 0x01; },
        {"atsi_mat->zero_2 : 0x" + std::string(178, '0') + "01"}},
-      {"zero_3", [](AudioDisc &d) { d.title_sets[0].mat.zero_3[1] = 0x01; },
+      {"zero_3",
+       [](AudioDisc &d) { d.title_sets[0].mat.zero_3[1] = 0x01; },
        {"atsi_mat->zero_3 : 0x0001" + std::string(116, '0')}},
-      {"zero_4", [](AudioDisc &d) { d.title_sets[0].mat.zero_4[23] = 0xff; },
+      {"zero_4",
+       [](AudioDisc &d) { d.title_sets[0].mat.zero_4[23] = 0xff; },
        {"atsi_mat->zero_4 : 0x" + std::string(46, '0') + "ff"}},
       // The downmix records come first, record by record, each zero_1
       // before its zero_2; the version is never checked.
@@ -350,7 +377,8 @@ TEST(AudioTables, AllocationFailuresLeaveNothingBehind) {
     IfoPtr ifo = raw_handle(disc, r.title, r.domain);
     zuru_test::sweep_allocation_failures([&](uint64_t) {
       int ok = r.read(ifo.get());
-      const bool held = ifo->amgi_mat != nullptr || ifo->atsi_mat != nullptr || ifo->samg != nullptr;
+      const bool held =
+          ifo->amgi_mat != nullptr || ifo->atsi_mat != nullptr || ifo->samg != nullptr;
       EXPECT_EQ(ok != 0, held);
       zuru::free_amgi_mat(ifo.get());
       zuru::free_atsi_mat(ifo.get());

@@ -124,31 +124,52 @@ struct TifCase {
   const char *label;
   int sector;
   std::vector<TrackInfo> entries;
-  int last_byte;          // -1: consistent
-  int read;               // expected result
-  int kept;               // entries kept (when read)
-  Texts expected;         // check messages
+  int last_byte;  // -1: consistent
+  int read;       // expected result
+  int kept;       // entries kept (when read)
+  Texts expected; // check messages
 };
 
 TEST(TracksInfo, EndOfListCountsAndChecks) {
   const std::vector<TifCase> cases = {
       // Sector 2 ends at the first type-0 entry: neither it nor any entry
       // after it is converted or checked.
-      {"sector 2: 01 02 00 03", 2, {entry(1), entry(2), entry(0, 0xaa), entry(3, 0xbb)}, -1, 1, 2, {}},
+      {"sector 2: 01 02 00 03",
+       2,
+       {entry(1), entry(2), entry(0, 0xaa), entry(3, 0xbb)},
+       -1,
+       1,
+       2,
+       {}},
       // An end at the very first entry leaves an empty table, no array.
       {"sector 2: 00 first", 2, {entry(0), entry(5)}, -1, 1, 0, {}},
       {"sector 2: no end", 2, {entry(7), entry(8)}, -1, 1, 2, {}},
       // Sector 1 has no end marker.
       {"sector 1 keeps a type-0 entry", 1, {entry(1), entry(0), entry(2)}, -1, 1, 3, {}},
       {"sector 1: 3 entries, last byte 45", 1, {entry(1), entry(2), entry(3)}, 45, 1, 3, {}},
-      {"sector 1: 3 entries, last byte 46", 1, {entry(1), entry(2), entry(3)}, 46, 1, 3,
+      {"sector 1: 3 entries, last byte 46",
+       1,
+       {entry(1), entry(2), entry(3)},
+       46,
+       1,
+       3,
        {"(TRACKS_INFO_TABLE_SIZE + tracks_info_table->nr_of_titles * TRACK_INFO_SIZE - 1) == "
         "tracks_info_table->last_byte_in_table"}},
       // Sector 2 never compares its last byte.
       {"sector 2: last byte ignored", 2, {entry(1)}, 1000, 1, 1, {}},
-      {"reserved byte", 1, {entry(1), entry(2, 0x5a)}, -1, 1, 2,
+      {"reserved byte",
+       1,
+       {entry(1), entry(2, 0x5a)},
+       -1,
+       1,
+       2,
        {"tracks_info_table->tracks_info[i].zero_1 : 0x5a"}},
-      {"reserved byte before the end", 2, {entry(1, 0x01), entry(0, 0x02)}, -1, 1, 1,
+      {"reserved byte before the end",
+       2,
+       {entry(1, 0x01), entry(0, 0x02)},
+       -1,
+       1,
+       1,
        {"tracks_info_table->tracks_info[i].zero_1 : 0x01"}},
       // No entries: the entry read is a read of nothing, which fails.
       {"sector 1: 0 entries", 1, {}, -1, 0, 0, {}},
@@ -224,7 +245,8 @@ TEST(AudioTitleTable, ReadsTitlesTracksAndPointers) {
     const std::vector<uint32_t> offsets = want.record_offsets();
     uint32_t last = 0;
     for (size_t i = 0; i < want.titles.size(); ++i)
-      last = std::max<uint32_t>(last, offsets[i] + static_cast<uint32_t>(want.titles[i].span()) - 1);
+      last =
+          std::max<uint32_t>(last, offsets[i] + static_cast<uint32_t>(want.titles[i].span()) - 1);
     EXPECT_EQ(tt->last_byte, last);
     for (size_t i = 0; i < want.titles.size(); ++i) {
       SCOPED_TRACE(i);
@@ -311,12 +333,18 @@ TEST(AudioTitleTable, FailuresReleaseEverything) {
          tt.titles[1].start_sector_pointers_table = 0xfff0;
        }},
       {"second title's record past the end",
-       [](auto &tt) { tt.entry_offsets = {tt.record_offsets()[0], 0x10000}; }},
+       [](auto &tt) {
+         tt.entry_offsets = {tt.record_offsets()[0], 0x10000};
+       }},
       // 2048 + the offset passes what a 32-bit position holds: no wrap.
       {"offset at the top of 32 bits",
-       [](auto &tt) { tt.entry_offsets = {tt.record_offsets()[0], 0xfffffff8}; }},
+       [](auto &tt) {
+         tt.entry_offsets = {tt.record_offsets()[0], 0xfffffff8};
+       }},
       {"offset wrapping a 32-bit sum",
-       [](auto &tt) { tt.entry_offsets = {0xfffff800, tt.record_offsets()[1]}; }},
+       [](auto &tt) {
+         tt.entry_offsets = {0xfffff800, tt.record_offsets()[1]};
+       }},
       {"more titles than the file holds", [](auto &tt) { tt.nr_of_titles = 0xffff; }},
       {"track rows running past the end", [](auto &tt) { tt.titles[1].nr_tracks = 255; }},
       {"pointer rows running past the end", [](auto &tt) { tt.titles[1].nr_pointer_rows = 255; }},

@@ -81,7 +81,9 @@ const CAdtCase kCAdtCases[] = {
        c.cells.clear();
        c.nr_of_vobs = 0;
      },
-     1, 0, {}},
+     1,
+     0,
+     {}},
     {"last_byte inside the header", [](CAdt &c) { c.last_byte = 6; }, 0, 0, {}},
     {"last_byte 0xFFFFFFFF", [](CAdt &c) { c.last_byte = 0xffffffff; }, 0, 0, {}},
     {"beyond the file", [](CAdt &c) { c.last_byte = 7 + 12 * 0x01000000; }, 0, 0, {}},
@@ -90,7 +92,8 @@ const CAdtCase kCAdtCases[] = {
        c.nr_of_vobs = 5;
        c.cells = {CellAdr{1, 1, 0, 0, 1}, CellAdr{2, 1, 0, 2, 3}, CellAdr{4, 1, 0, 4, 5}};
      },
-     1, 3,
+     1,
+     3,
      {"[2] C_ADT nr_of_vobs > available info entries",
       "c_adt->cell_adr_table[i].vob_id <= c_adt->nr_of_vobs"}},
     {"a partial last entry",
@@ -99,13 +102,16 @@ const CAdtCase kCAdtCases[] = {
        c.cells = {CellAdr{1, 1, 0, 0, 1}, CellAdr{2, 1, 0, 2, 3}};
        c.trailing = {0, 0, 0, 0, 0, 0};
      },
-     1, 2, {"info_length % sizeof(cell_adr_t) == 0"}},
+     1,
+     2,
+     {"info_length % sizeof(cell_adr_t) == 0"}},
     {"bad entry fields",
      [](CAdt &c) {
        c.zero_1 = 0x0102;
        c.cells = {CellAdr{0, 0, 0x11, 5, 5}};
      },
-     1, 1,
+     1,
+     1,
      {"c_adt->zero_1 : 0x0102", "c_adt->cell_adr_table[i].zero_1 : 0x11",
       "c_adt->cell_adr_table[i].vob_id > 0", "c_adt->cell_adr_table[i].cell_id > 0",
       "c_adt->cell_adr_table[i].start_sector < c_adt->cell_adr_table[i].last_sector"}},
@@ -168,7 +174,8 @@ TEST(CellAddresses, TablePastTheRecordedSizeOfAnImageFileIsRead) {
     ASSERT_EQ(ifoRead_TITLE_C_ADT(img.ifo.get()), 1) << img.stream.log.dump();
     ASSERT_EQ(entries(img.ifo->vts_c_adt), 400u);
     EXPECT_EQ(img.ifo->vts_c_adt->cell_adr_table[399].last_sector, 1u);
-    EXPECT_TRUE(img.stream.log.has("Ignored size of file indicated in UDF.", DVD_LOGGER_LEVEL_INFO));
+    EXPECT_TRUE(
+        img.stream.log.has("Ignored size of file indicated in UDF.", DVD_LOGGER_LEVEL_INFO));
   }
   {
     t.c_adt->last_byte = 0xfffffff0;
@@ -255,7 +262,8 @@ struct MapCase {
 };
 void PrintTo(const MapCase &c, std::ostream *os) { *os << c.name; }
 
-VobuAdmap map_of(std::vector<uint32_t> sectors, Bytes trailing = {}, std::optional<uint32_t> last = {}) {
+VobuAdmap map_of(std::vector<uint32_t> sectors, Bytes trailing = {},
+                 std::optional<uint32_t> last = {}) {
   VobuAdmap m;
   m.sectors = std::move(sectors);
   m.trailing = std::move(trailing);
@@ -266,7 +274,11 @@ VobuAdmap map_of(std::vector<uint32_t> sectors, Bytes trailing = {}, std::option
 const MapCase kMapCases[] = {
     {"three VOBUs", map_of({0, 0x8d, 0x12345678}), 1, {0, 0x8d, 0x12345678}, {}},
     {"no VOBUs", map_of({}), 1, {}, {}},
-    {"a partial last entry", map_of({7}, {1, 2, 3}), 1, {7}, {"info_length % sizeof(uint32_t) == 0"}},
+    {"a partial last entry",
+     map_of({7}, {1, 2, 3}),
+     1,
+     {7},
+     {"info_length % sizeof(uint32_t) == 0"}},
     {"last_byte below 3", map_of({}, {}, 2), 0, {}, {"info_length % sizeof(uint32_t) == 0"}},
     {"beyond the file", map_of({1}, {}, 0x0fffffff), 0, {}, {}},
     {"beyond a byte position", map_of({1}, {}, 0xfffffff3), 0, {}, {}},
@@ -286,7 +298,8 @@ TEST_P(MapCases, ReadAsTheMapSays) {
     ASSERT_NE(ifo->vts_vobu_admap, nullptr);
     ASSERT_NE(ifo->vts_vobu_admap->vobu_first_sectors, nullptr);
     const vobu_admap_t *m = ifo->vts_vobu_admap;
-    EXPECT_EQ(std::vector<uint32_t>(m->vobu_first_sectors, m->vobu_first_sectors + entries(m)), c.sectors);
+    EXPECT_EQ(std::vector<uint32_t>(m->vobu_first_sectors, m->vobu_first_sectors + entries(m)),
+              c.sectors);
     ifoFree_TITLE_VOBU_ADMAP(ifo);
     EXPECT_EQ(ifo->vts_vobu_admap, nullptr);
   } else {
@@ -309,7 +322,8 @@ TEST(VobuMap, LargeMapIsReadWhole) {
   ASSERT_EQ(ifoRead_TITLE_VOBU_ADMAP(ifo), 1);
   const vobu_admap_t *m = ifo->vts_vobu_admap;
   ASSERT_EQ(entries(m), sectors.size());
-  EXPECT_EQ(std::vector<uint32_t>(m->vobu_first_sectors, m->vobu_first_sectors + entries(m)), sectors);
+  EXPECT_EQ(std::vector<uint32_t>(m->vobu_first_sectors, m->vobu_first_sectors + entries(m)),
+            sectors);
 }
 
 // A map that no byte position can reach, or longer than any disc's map can
@@ -325,7 +339,8 @@ TEST(VobuMap, LengthBeyondABytePositionIsRefusedBeforeAllocating) {
   };
   EXPECT_EQ(allocations(0xfffffff3), allocations(2));
   EXPECT_EQ(allocations((64u << 20) + 4), allocations(2));
-  EXPECT_GT(allocations((64u << 20) + 3), allocations(2)); // the longest map: read until the file ends
+  EXPECT_GT(allocations((64u << 20) + 3),
+            allocations(2)); // the longest map: read until the file ends
 }
 
 // Some discs record their IFO's size short of the VOBU map, the last table.
@@ -343,8 +358,8 @@ TEST(VobuMap, MapBeyondTheRecordedSizeOfAnImageFileIsRead) {
     large.push_back(i * 2);
   struct Case {
     std::vector<uint32_t> sectors;
-    uint32_t short_by;      // blocks the recorded size stops before the map
-    size_t ignored_size;    // info messages, or 0 to leave them uncounted
+    uint32_t short_by;   // blocks the recorded size stops before the map
+    size_t ignored_size; // info messages, or 0 to leave them uncounted
   };
   const Case cases[] = {{large, 0, 0}, {large, 1, 0}, {{3, 9, 27}, 0, 1}, {{3, 9, 27}, 1, 2}};
   for (const Case &c : cases) {
@@ -358,7 +373,8 @@ TEST(VobuMap, MapBeyondTheRecordedSizeOfAnImageFileIsRead) {
     std::vector<uint8_t> image = img.build();
     // The file's size is its allocation descriptor's extent length (the
     // first descriptor, at byte 176 of the file entry).
-    zuru_test::UdfImage::put_le32(image, img.entry_offset("/VIDEO_TS/VTS_01_0.IFO") + 176, recorded * 2048);
+    zuru_test::UdfImage::put_le32(image, img.entry_offset("/VIDEO_TS/VTS_01_0.IFO") + 176,
+                                  recorded * 2048);
     zuru_test::MemoryStream stream(std::move(image));
     DiscPtr disc(DVDOpenStream2(stream.priv(), stream.log_cb(), stream.cb()));
     ASSERT_NE(disc, nullptr) << stream.log.dump();
@@ -369,12 +385,14 @@ TEST(VobuMap, MapBeyondTheRecordedSizeOfAnImageFileIsRead) {
     ASSERT_EQ(ifoRead_TITLE_VOBU_ADMAP(ifo.get()), 1) << recorded << "\n" << stream.log.dump();
     const vobu_admap_t *m = ifo->vts_vobu_admap;
     ASSERT_EQ(entries(m), c.sectors.size());
-    EXPECT_EQ(std::vector<uint32_t>(m->vobu_first_sectors, m->vobu_first_sectors + entries(m)), c.sectors);
+    EXPECT_EQ(std::vector<uint32_t>(m->vobu_first_sectors, m->vobu_first_sectors + entries(m)),
+              c.sectors);
     EXPECT_TRUE(stream.log.has("Ignored size of file indicated in UDF.", DVD_LOGGER_LEVEL_INFO))
         << stream.log.dump();
     if (c.ignored_size != 0) {
       EXPECT_EQ(stream.log.count("Ignored size of file indicated in UDF."), c.ignored_size)
-          << c.short_by << "\n" << stream.log.dump();
+          << c.short_by << "\n"
+          << stream.log.dump();
       EXPECT_EQ(DVDFileSize(ifo->file), static_cast<int32_t>(map_sector + 1));
     }
   }

@@ -153,10 +153,12 @@ const ChainCase kChainCases[] = {
        p.nr_of_programs = 1;
      },
      {"pgc->nr_of_programs <= pgc->nr_of_cells"}},
-    {"unused audio entry with bits", [](Pgc &p) { p.audio_control[2] = 0x0012; },
+    {"unused audio entry with bits",
+     [](Pgc &p) { p.audio_control[2] = 0x0012; },
      {"pgc->audio_control[i] : 0x1200"}},
     {"used audio entry", [](Pgc &p) { p.audio_control[2] = 0x8000; }, {}},
-    {"unused sub-picture entry with bits", [](Pgc &p) { p.subp_control[3] = 0x00000012; },
+    {"unused sub-picture entry with bits",
+     [](Pgc &p) { p.subp_control[3] = 0x00000012; },
      {"pgc->subp_control[i] : 0x12000000"}},
     {"last VOBU after the last sector",
      [](Pgc &p) { p.cells[1].last_vobu_start_sector = p.cells[1].last_sector + 1; },
@@ -164,7 +166,10 @@ const ChainCase kChainCases[] = {
     {"first sector after the last VOBU",
      [](Pgc &p) { p.cells[0].first_sector = p.cells[0].last_vobu_start_sector + 1; },
      {"cell_playback[i].first_sector <= cell_playback[i].last_vobu_start_sector"}},
-    {"reserved cell position byte", [](Pgc &p) { p.positions = {{1, 0, 1}, {1, 0x40, 2}, {1, 0, 3}}; },
+    {"reserved cell position byte",
+     [](Pgc &p) {
+       p.positions = {{1, 0, 1}, {1, 0x40, 2}, {1, 0, 3}};
+     },
      {"cell_position[i].zero_1 : 0x40"}},
 };
 
@@ -179,7 +184,8 @@ TEST_P(ChainChecks, ReportEachFaultAndKeepTheChain) {
   EXPECT_EQ(d.messages(), GetParam().messages) << d.log.dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ChainChecks, testing::ValuesIn(kChainCases), [](const auto &p) { return zuru_chains_test::case_name(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ChainChecks, testing::ValuesIn(kChainCases),
+                         [](const auto &p) { return zuru_chains_test::case_name(p.param.name); });
 
 TEST(ProgramChain, SubTablesFollowTheirOffsetsAndCounts) {
   {
@@ -220,10 +226,12 @@ TEST(ProgramChain, CommandTableKeepsEveryCommandWhateverItsChecksSay) {
   ChainsDisc d;
   const pgc_t *pgc = read_chain(d, p);
   ASSERT_NE(pgc, nullptr) << d.log.dump();
-  EXPECT_EQ(d.messages(),
-            (Texts{"cmd_tbl->nr_of_pre + cmd_tbl->nr_of_post + cmd_tbl->nr_of_cell<= 255",
-                   "(cmd_tbl->nr_of_pre + cmd_tbl->nr_of_post + cmd_tbl->nr_of_cell) * COMMAND_DATA_SIZE + "
-                   "PGC_COMMAND_TBL_SIZE <= cmd_tbl->last_byte + 1"}));
+  EXPECT_EQ(
+      d.messages(),
+      (Texts{
+          "cmd_tbl->nr_of_pre + cmd_tbl->nr_of_post + cmd_tbl->nr_of_cell<= 255",
+          "(cmd_tbl->nr_of_pre + cmd_tbl->nr_of_post + cmd_tbl->nr_of_cell) * COMMAND_DATA_SIZE + "
+          "PGC_COMMAND_TBL_SIZE <= cmd_tbl->last_byte + 1"}));
   const cmd_tbl_t *t = pgc->cmd_tbl;
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->nr_of_pre, 200);

@@ -18,9 +18,9 @@ using zuru_chains_test::ChainsDisc;
 using zuru_chains_test::Texts;
 using zuru_test::ManagerTables;
 using zuru_test::Pgc;
-using zuru_test::Pgcit;
 using zuru_test::PgciLu;
 using zuru_test::PgciSrp;
+using zuru_test::Pgcit;
 using zuru_test::PgciUt;
 using zuru_test::TitleSetTables;
 
@@ -222,7 +222,8 @@ TEST_P(PgcitChecks, ReportAndKeepTheTable) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PgcitChecks, testing::ValuesIn(kPgcitCases), [](const auto &p) { return zuru_chains_test::case_name(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PgcitChecks, testing::ValuesIn(kPgcitCases),
+                         [](const auto &p) { return zuru_chains_test::case_name(p.param.name); });
 
 TEST(Pgcit, MissingOrUnreadableTableFails) {
   {
@@ -322,7 +323,8 @@ TEST(PgciUt, ChecksAndFailures) {
     ChainsDisc d;
     ifo_info_t *ifo = d.open(with_menus(ut));
     ASSERT_EQ(ifoRead_PGCI_UT(ifo), 1);
-    EXPECT_EQ(d.messages(), (Texts{"pgci_ut->zero_1 : 0x0100", "(pgci_ut->lu[i].exists & 0x07) == 0"}));
+    EXPECT_EQ(d.messages(),
+              (Texts{"pgci_ut->zero_1 : 0x0100", "(pgci_ut->lu[i].exists & 0x07) == 0"}));
   }
   {
     // No units: the warning, then the read of an empty unit list fails.
@@ -334,8 +336,9 @@ TEST(PgciUt, ChecksAndFailures) {
     ifo_info_t *ifo = d.open(with_menus(ut));
     const int64_t live = zuru::testing::live_allocations();
     EXPECT_EQ(ifoRead_PGCI_UT(ifo), 0);
-    EXPECT_EQ(d.messages(), (Texts{"pgci_ut->nr_of_lus != 0",
-                                   "(uint32_t)pgci_ut->nr_of_lus * PGCI_LU_SIZE < pgci_ut->last_byte"}));
+    EXPECT_EQ(d.messages(),
+              (Texts{"pgci_ut->nr_of_lus != 0",
+                     "(uint32_t)pgci_ut->nr_of_lus * PGCI_LU_SIZE < pgci_ut->last_byte"}));
     EXPECT_EQ(ifo->pgci_ut, nullptr);
     EXPECT_EQ(zuru::testing::live_allocations(), live);
   }
@@ -384,7 +387,8 @@ TEST(PgciUt, PgcitsReadingTheSameBytesAgainAreCutOff) {
   // Each PGCIT holds its one chain after its header and single pointer.
   const uint32_t commands_at = ut.pgcit_start(kUnits - 1) + 16 + PGC_SIZE;
   for (size_t i = 0; i + 1 < kUnits; ++i)
-    ut.pgcits[i].chains[0].cmd_tbl_offset = static_cast<uint16_t>(commands_at - ut.pgcit_start(i) - 16);
+    ut.pgcits[i].chains[0].cmd_tbl_offset =
+        static_cast<uint16_t>(commands_at - ut.pgcit_start(i) - 16);
   ChainsDisc d;
   ifo_info_t *ifo = d.open(with_menus(ut));
   ASSERT_NE(ifo, nullptr);
@@ -398,7 +402,8 @@ TEST(PgciUt, PgcitsReadingTheSameBytesAgainAreCutOff) {
   ut.pgcits.back().chains = {chains.back()};
   const uint32_t short_commands_at = ut.pgcit_start(kUnits / 3 - 1) + 16 + PGC_SIZE;
   for (size_t i = 0; i + 1 < kUnits / 3; ++i)
-    ut.pgcits[i].chains[0].cmd_tbl_offset = static_cast<uint16_t>(short_commands_at - ut.pgcit_start(i) - 16);
+    ut.pgcits[i].chains[0].cmd_tbl_offset =
+        static_cast<uint16_t>(short_commands_at - ut.pgcit_start(i) - 16);
   ChainsDisc small;
   ifo = small.open(with_menus(ut));
   ASSERT_NE(ifo, nullptr);

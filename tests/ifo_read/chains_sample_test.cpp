@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ifo_read/chains_fixture.hpp"
 #include "blocks/disc_internal.hpp"
+#include "ifo_read/chains_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "zurudovoru/ifo_read.h"
 
@@ -149,7 +149,9 @@ TEST_P(SampleChains, TitleSetChainMatchesTheFacts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ImageAndTree, SampleChains, testing::Values("sample.iso", "sample"),
-                         [](const auto &p) { return std::string(p.index == 0 ? "image" : "tree"); });
+                         [](const auto &p) {
+                           return std::string(p.index == 0 ? "image" : "tree");
+                         });
 
 // ---- ifoOpen: required and tolerated tables --------------------------------------
 
@@ -206,10 +208,11 @@ TEST(IfoOpenChains, RequiredTablesInvalidateTheFileAndToleratedOnesDoNot) {
                                 zuru_test::info_file_name(s.title, false) + ").";
     // A required table sends the open to the backup, which is whole; a
     // tolerated one only leaves its member null.
-    EXPECT_EQ(d.log.has(invalid, DVD_LOGGER_LEVEL_WARN), s.fatal) << s.member << "\n" << d.log.dump();
+    EXPECT_EQ(d.log.has(invalid, DVD_LOGGER_LEVEL_WARN), s.fatal) << s.member << "\n"
+                                                                  << d.log.dump();
     EXPECT_EQ(zuru::backup_first(d.disc.get(), s.title), s.fatal) << s.member;
     if (!s.fatal) {
-      const void *member = s.field == 0xc8 ? static_cast<const void *>(ifo->pgci_ut)
+      const void *member = s.field == 0xc8   ? static_cast<const void *>(ifo->pgci_ut)
                            : s.field == 0xd8 ? static_cast<const void *>(ifo->menu_c_adt)
                                              : static_cast<const void *>(ifo->menu_vobu_admap);
       EXPECT_EQ(member, nullptr) << s.member;

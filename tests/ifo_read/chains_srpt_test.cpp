@@ -46,8 +46,8 @@ TEST(TtSrpt, TitlesAreDecoded) {
   const title_info_t &x = r->title[1];
   EXPECT_EQ(x.pb_ty.zero_1, 0u);
   EXPECT_EQ(x.pb_ty.random_or_shuffle + x.pb_ty.jlc_in_cell_cmd + x.pb_ty.jlc_in_prepost_cmd +
-                x.pb_ty.jlc_in_button_cmd + x.pb_ty.jlc_in_tt_dom_cmd + x.pb_ty.chapter_search_or_play +
-                x.pb_ty.title_or_time_play,
+                x.pb_ty.jlc_in_button_cmd + x.pb_ty.jlc_in_tt_dom_cmd +
+                x.pb_ty.chapter_search_or_play + x.pb_ty.title_or_time_play,
             7u);
   EXPECT_EQ(x.nr_of_angles, 9);
   EXPECT_EQ(x.nr_of_ptts, 999);
@@ -63,8 +63,8 @@ struct TtCase {
   const char *name;
   void (*mutate)(TtSrpt &);
   int result;
-  int titles;           // nr_of_srpts after the read
-  uint32_t last_byte;   // after the read
+  int titles;         // nr_of_srpts after the read
+  uint32_t last_byte; // after the read
   Texts messages;
 };
 void PrintTo(const TtCase &c, std::ostream *os) { *os << c.name; }
@@ -75,42 +75,64 @@ const TtCase kTtCases[] = {
        t.titles.assign(3, TitleInfo{});
        t.last_byte = 0;
      },
-     1, 3, 43, {}},
+     1,
+     3,
+     43,
+     {}},
     {"fewer records than declared",
      [](TtSrpt &t) {
        t.titles.assign(3, TitleInfo{});
        t.last_byte = 37;
      },
-     1, 2, 37, {"[2] data mismatch: info_length (2)!= nr_of_srpts (3). Truncating."}},
+     1,
+     2,
+     37,
+     {"[2] data mismatch: info_length (2)!= nr_of_srpts (3). Truncating."}},
     {"no titles and last_byte 0",
      [](TtSrpt &t) {
        t.titles.clear();
        t.last_byte = 0;
      },
-     0, 0, 0, {"[1] zurudovoru: Unable to read read TT_SRPT."}},
+     0,
+     0,
+     0,
+     {"[1] zurudovoru: Unable to read read TT_SRPT."}},
     {"last_byte inside the header", [](TtSrpt &t) { t.last_byte = 3; }, 0, 0, 0, {}},
     {"records beyond the file",
      [](TtSrpt &t) { t.last_byte = 0xfffffff0; },
-     0, 0, 0, {"[1] zurudovoru: Unable to read read TT_SRPT."}},
+     0,
+     0,
+     0,
+     {"[1] zurudovoru: Unable to read read TT_SRPT."}},
     {"reserved header and playback type",
      [](TtSrpt &t) {
        t.zero_1 = 0x00ff;
        t.titles[0].pb_ty = 0x81;
      },
-     1, 1, 19, {"tt_srpt->zero_1 : 0x00ff", "tt_srpt->title[i].pb_ty.zero_1 == 0"}},
+     1,
+     1,
+     19,
+     {"tt_srpt->zero_1 : 0x00ff", "tt_srpt->title[i].pb_ty.zero_1 == 0"}},
     {"out-of-range title fields",
      [](TtSrpt &t) { t.titles[0] = {0, 0, 1000, 0, 0, 100, 0}; },
-     1, 1, 19,
+     1,
+     1,
+     19,
      {"tt_srpt->title[i].nr_of_angles != 0", "tt_srpt->title[i].nr_of_ptts < 1000",
       "tt_srpt->title[i].title_set_nr != 0", "tt_srpt->title[i].vts_ttn < 100"}},
     {"too many angles and title sets",
      [](TtSrpt &t) { t.titles[0] = {0, 10, 1, 0, 100, 0, 0}; },
-     1, 1, 19,
+     1,
+     1,
+     19,
      {"tt_srpt->title[i].nr_of_angles < 10", "tt_srpt->title[i].title_set_nr < 100",
       "tt_srpt->title[i].vts_ttn != 0"}},
     {"a hundred titles",
      [](TtSrpt &t) { t.titles.assign(100, TitleInfo{}); },
-     1, 100, 1207, {"tt_srpt->nr_of_srpts < 100"}},
+     1,
+     100,
+     1207,
+     {"tt_srpt->nr_of_srpts < 100"}},
 };
 
 class TtSrptCases : public testing::TestWithParam<TtCase> {};
@@ -154,7 +176,8 @@ TEST(TtSrpt, LengthBeyondTheFileIsRefusedBeforeAllocating) {
   auto open = [](ChainsDisc &d, const TtSrpt &t) { return d.open(with_titles(t)); };
   const uint64_t header_only = allocations_with_last_byte<TtSrpt>(3, open, ifoRead_TT_SRPT);
   for (uint32_t last_byte : {0xfffffff0u, 0x7ffffff0u, 0x00100000u})
-    EXPECT_EQ(allocations_with_last_byte<TtSrpt>(last_byte, open, ifoRead_TT_SRPT), header_only) << last_byte;
+    EXPECT_EQ(allocations_with_last_byte<TtSrpt>(last_byte, open, ifoRead_TT_SRPT), header_only)
+        << last_byte;
 }
 
 TEST(TtSrpt, NeedsTheManagerTable) {
@@ -200,7 +223,8 @@ std::vector<std::string> layout(const vts_ptt_srpt_t *t) {
   for (size_t i = 0; i < t->nr_of_srpts; ++i) {
     std::string s = std::to_string(t->title_offset[i]) + ":";
     for (size_t j = 0; j < t->title[i].nr_of_ptts; ++j)
-      s += " " + std::to_string(t->title[i].ptt[j].pgcn) + "/" + std::to_string(t->title[i].ptt[j].pgn);
+      s += " " + std::to_string(t->title[i].ptt[j].pgcn) + "/" +
+           std::to_string(t->title[i].ptt[j].pgn);
     out.push_back(s);
   }
   return out;
@@ -224,7 +248,9 @@ VtsPttSrpt two_titles(std::vector<uint32_t> offsets) {
 const PttCase kPttCases[] = {
     {"two titles", two_titles({16, 28}), {"16: 1/1 1/2 1/3", "28: 2/1 2/2"}, {}},
     {"second title has no room", two_titles({16, 36}), {"16: 1/1 1/2 1/3 2/1 2/2"}, {}},
-    {"titles not on entry boundaries", two_titles({16, 30}), {"16: 1/1 1/2 1/3", "30: 1/2"},
+    {"titles not on entry boundaries",
+     two_titles({16, 30}),
+     {"16: 1/1 1/2 1/3", "30: 1/2"},
      {"n % 4 == 0", "n % 4 == 0"}},
     {"titles out of order", two_titles({28, 16}), {"28:", "16: 1/1 1/2 1/3 2/1 2/2"}, {}},
     // 32-bit arithmetic would let 0xFFFFFFFE + 4 wrap to 2 and keep the
@@ -233,8 +259,10 @@ const PttCase kPttCases[] = {
     // An offset below 8 points into the header, outside the data read.
     {"offset inside the header", two_titles({4, 16}), {"4:", "16: 1/1 1/2 1/3 2/1 2/2"}, {}},
     // Its length is still checked.
-    {"offset inside the header off an entry boundary", two_titles({6, 16}),
-     {"6:", "16: 1/1 1/2 1/3 2/1 2/2"}, {"n % 4 == 0"}},
+    {"offset inside the header off an entry boundary",
+     two_titles({6, 16}),
+     {"6:", "16: 1/1 1/2 1/3 2/1 2/2"},
+     {"n % 4 == 0"}},
     {"bad part entries",
      [] {
        VtsPttSrpt p;
@@ -250,14 +278,16 @@ const PttCase kPttCases[] = {
        p.last_byte = 0; // 2 * 4 + 7 = 15: both titles lie past it
        return p;
      }(),
-     {}, {}},
+     {},
+     {}},
     {"reserved header",
      [] {
        VtsPttSrpt p;
        p.zero_1 = 0x0a0b;
        return p;
      }(),
-     {"12: 1/1 1/2 1/3"}, {"vts_ptt_srpt->zero_1 : 0x0a0b"}},
+     {"12: 1/1 1/2 1/3"},
+     {"vts_ptt_srpt->zero_1 : 0x0a0b"}},
 };
 
 class PttSrptCases : public testing::TestWithParam<PttCase> {};
@@ -298,7 +328,8 @@ const PttFailure kPttFailures[] = {
     {"no data", declared(1, 7), {"[1] Unable to read PTT search table."}},
     {"data beyond the file", declared(1, 0xfffffff0), {"[1] Unable to read PTT search table."}},
     {"fewer offsets than titles", declared(5, 19), {"[1] PTT search table too small."}},
-    {"no titles", declared(0, 23),
+    {"no titles",
+     declared(0, 23),
      {"vts_ptt_srpt->nr_of_srpts != 0", "[1] Zero entries in PTT search table."}},
 };
 
@@ -321,9 +352,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, PttSrptFailures, testing::ValuesIn(kPttFailures)
 
 TEST(PttSrpt, LengthBeyondTheFileIsRefusedBeforeAllocating) {
   auto open = [](ChainsDisc &d, const VtsPttSrpt &t) { return d.open(with_parts(t)); };
-  const uint64_t header_only = allocations_with_last_byte<VtsPttSrpt>(5, open, ifoRead_VTS_PTT_SRPT);
+  const uint64_t header_only =
+      allocations_with_last_byte<VtsPttSrpt>(5, open, ifoRead_VTS_PTT_SRPT);
   for (uint32_t last_byte : {0xfffffff0u, 0x7ffffff0u, 0x00100000u})
-    EXPECT_EQ(allocations_with_last_byte<VtsPttSrpt>(last_byte, open, ifoRead_VTS_PTT_SRPT), header_only)
+    EXPECT_EQ(allocations_with_last_byte<VtsPttSrpt>(last_byte, open, ifoRead_VTS_PTT_SRPT),
+              header_only)
         << last_byte;
 }
 

@@ -27,23 +27,28 @@ static_assert(offsetof(mu_audio_attr_t, zero6) == 5);
 
 // Every field of a record in on-disc order, with the widths of the format.
 std::vector<uint32_t> fields(const video_attr_t &a) {
-  return {a.mpeg_version, a.video_format, a.display_aspect_ratio, a.display_format,
-          a.ntsc_cc_1,    a.ntsc_cc_2,    a.unknown1,             a.unknown2,
-          a.picture_size, a.letterboxed,  a.film_mode};
+  return {a.mpeg_version,   a.video_format, a.display_aspect_ratio,
+          a.display_format, a.ntsc_cc_1,    a.ntsc_cc_2,
+          a.unknown1,       a.unknown2,     a.picture_size,
+          a.letterboxed,    a.film_mode};
 }
 std::vector<uint32_t> fields(const audio_attr_t &a) {
-  return {a.audio_format, a.multichannel_extension, a.lang_type, a.application_mode,
-          a.quantization, a.sample_frequency,       a.unknown1,  a.channels,
-          a.lang_code,    a.code_extension,         a.unknown2,  a.unknown3,
-          a.unknown4,     a.unknown5,               a.unknown6,  a.unknown7,
+  return {a.audio_format, a.multichannel_extension,
+          a.lang_type,    a.application_mode,
+          a.quantization, a.sample_frequency,
+          a.unknown1,     a.channels,
+          a.lang_code,    a.code_extension,
+          a.unknown2,     a.unknown3,
+          a.unknown4,     a.unknown5,
+          a.unknown6,     a.unknown7,
           a.unknown8};
 }
 std::vector<uint32_t> fields(const subp_attr_t &a) {
   return {a.unknown1, a.unknown2, a.type, a.unknown3, a.lang_code, a.code_extension, a.unknown4};
 }
 std::vector<uint32_t> fields(const mu_audio_attr_t &a) {
-  return {a.zero1,  a.flag_1,  a.zero2,   a.flag_2,  a.zero3,   a.flag_3,  a.flag_4,
-          a.flag_5, a.flag_6,  a.zero4,   a.flag_7,  a.flag_8,  a.flag_9,  a.flag_10,
+  return {a.zero1,  a.flag_1,  a.zero2,   a.flag_2,  a.zero3,  a.flag_3, a.flag_4,
+          a.flag_5, a.flag_6,  a.zero4,   a.flag_7,  a.flag_8, a.flag_9, a.flag_10,
           a.zero5,  a.flag_11, a.flag_12, a.flag_13, a.flag_14};
 }
 const std::vector<unsigned> kVideoWidths = {2, 2, 2, 2, 1, 1, 1, 1, 2, 1, 1};
@@ -65,7 +70,8 @@ std::vector<uint32_t> expected_for_bit(const std::vector<unsigned> &widths, size
 // field at exactly its weight, so no field is misplaced, swapped or
 // mis-sized.
 template <typename Decode>
-void walk_bits(const char *label, size_t bytes, const std::vector<unsigned> &widths, Decode decode) {
+void walk_bits(const char *label, size_t bytes, const std::vector<unsigned> &widths,
+               Decode decode) {
   for (size_t bit = 0; bit < bytes * 8; ++bit) {
     std::vector<uint8_t> raw(24, 0);
     raw[bit / 8] = static_cast<uint8_t>(0x80 >> (bit % 8));
@@ -82,7 +88,8 @@ TEST(AttributeDecoders, EachBitLandsInItsField) {
 
 TEST(AttributeDecoders, KnownRecords) {
   const uint8_t video[] = {0x5D, 0x45};
-  EXPECT_EQ(fields(read_video_attr(video)), (std::vector<uint32_t>{1, 1, 3, 1, 0, 1, 0, 0, 1, 0, 1}));
+  EXPECT_EQ(fields(read_video_attr(video)),
+            (std::vector<uint32_t>{1, 1, 3, 1, 0, 1, 0, 0, 1, 0, 1}));
 
   const uint8_t audio[] = {0x04, 0xC5, 0x65, 0x6E, 0x00, 0x00, 0x00, 0x00};
   EXPECT_EQ(fields(read_audio_attr(audio)),

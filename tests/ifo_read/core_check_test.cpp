@@ -55,7 +55,8 @@ TEST(CheckReports, MessageStillLoggedWhenTheTextCannotBeHad) {
   zuru::testing::fail_allocation_at(1);
   zuru::ifo::report_zero_bytes(&h.ifo, "r.cpp", 9, "x->zero_1", b, sizeof b);
   zuru::testing::fail_allocation_at(0);
-  EXPECT_TRUE(h.log().has("Zero check failed in r.cpp:9 for x->zero_1 : 0x", DVD_LOGGER_LEVEL_ERROR))
+  EXPECT_TRUE(
+      h.log().has("Zero check failed in r.cpp:9 for x->zero_1 : 0x", DVD_LOGGER_LEVEL_ERROR))
       << h.log().dump();
 }
 
@@ -73,11 +74,11 @@ TEST(CheckReports, ValueAndBitFormsAndNoReportWhenClean) {
   CHECK_ZERO_BITS(&h.ifo, 0x7Fu, "r->bits");
   ASSERT_EQ(h.log().lines.size(), 2u);
   EXPECT_EQ(h.log().lines[0].level, DVD_LOGGER_LEVEL_WARN);
-  EXPECT_EQ(h.log().lines[0].text,
-            "CHECK_VALUE failed in core_check_test.cpp:" + std::to_string(value_line) + " for n <= 2");
+  EXPECT_EQ(h.log().lines[0].text, "CHECK_VALUE failed in core_check_test.cpp:" +
+                                       std::to_string(value_line) + " for n <= 2");
   EXPECT_EQ(h.log().lines[1].level, DVD_LOGGER_LEVEL_WARN);
-  EXPECT_EQ(h.log().lines[1].text, "Zero check failed in core_check_test.cpp:" + std::to_string(bits_line) +
-                                       "\n    for r->bits = 0x7f");
+  EXPECT_EQ(h.log().lines[1].text, "Zero check failed in core_check_test.cpp:" +
+                                       std::to_string(bits_line) + "\n    for r->bits = 0x7f");
 }
 
 } // namespace

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/handles.hpp"
 #include "support/capture_log.hpp"
+#include "support/handles.hpp"
 #include "support/ifo_builder.hpp"
 #include "support/temp_dir.hpp"
 #include "support/udf_image.hpp"

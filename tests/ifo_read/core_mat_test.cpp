@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "base/alloc.hpp"
-#include "ifo_read/ifo_readers.hpp"
 #include "ifo_read/core_fixture.hpp"
+#include "ifo_read/ifo_readers.hpp"
 
 namespace {
 
 using zuru_core_test::check_texts;
 using zuru_core_test::IfoPtr;
 using zuru_core_test::TreeDisc;
-using zuru_test::InfoPair;
 using zuru_test::IfoCanvas;
+using zuru_test::InfoPair;
 using zuru_test::VmgiMat;
 using zuru_test::VtsiMat;
 
@@ -175,37 +175,49 @@ TEST(Vmgi, ValueChecksInOrder) {
     std::vector<std::string> texts;
   };
   const std::vector<Case> cases = {
-      {"last byte 340", [](VmgiMat &m) { m.vmgi_last_byte = 340, m.first_play_pgc = 0; },
+      {"last byte 340",
+       [](VmgiMat &m) { m.vmgi_last_byte = 340, m.first_play_pgc = 0; },
        {"vmgi_mat->vmgi_last_byte >= 341"}},
-      {"last byte 341, first play 0", [](VmgiMat &m) { m.vmgi_last_byte = 341, m.first_play_pgc = 0; }, {}},
+      {"last byte 341, first play 0",
+       [](VmgiMat &m) { m.vmgi_last_byte = 341, m.first_play_pgc = 0; },
+       {}},
       {"empty manager",
        [](VmgiMat &m) {
          m.vmg_last_sector = m.vmgi_last_sector = 0;
-         m.vmgm_vobs = m.tt_srpt = m.vmgm_pgci_ut = m.vts_atrt = m.vmgm_c_adt = m.vmgm_vobu_admap = 0;
+         m.vmgm_vobs = m.tt_srpt = m.vmgm_pgci_ut = m.vts_atrt = m.vmgm_c_adt = m.vmgm_vobu_admap =
+             0;
          m.vmgi_last_byte = 341, m.first_play_pgc = 0;
        },
        // 0 * 2 <= 0 holds.
        {"vmgi_mat->vmg_last_sector != 0", "vmgi_mat->vmgi_last_sector != 0"}},
-      {"doubled information area", [](VmgiMat &m) { m.vmg_last_sector = 9; },
+      {"doubled information area",
+       [](VmgiMat &m) { m.vmg_last_sector = 9; },
        {"vmgi_mat->vmgi_last_sector * 2 <= vmgi_mat->vmg_last_sector"}},
       {"volumes",
        [](VmgiMat &m) { m.vmg_nr_of_volumes = 0, m.vmg_this_volume_nr = 0; },
        {"vmgi_mat->vmg_nr_of_volumes != 0", "vmgi_mat->vmg_this_volume_nr != 0"}},
-      {"volume past the set", [](VmgiMat &m) { m.vmg_this_volume_nr = 2; },
+      {"volume past the set",
+       [](VmgiMat &m) { m.vmg_this_volume_nr = 2; },
        {"vmgi_mat->vmg_this_volume_nr <= vmgi_mat->vmg_nr_of_volumes"}},
-      {"disc side 0", [](VmgiMat &m) { m.disc_side = 0; },
+      {"disc side 0",
+       [](VmgiMat &m) { m.disc_side = 0; },
        {"vmgi_mat->disc_side == 1 || vmgi_mat->disc_side == 2"}},
       {"disc side 2", [](VmgiMat &m) { m.disc_side = 2; }, {}},
-      {"no title sets", [](VmgiMat &m) { m.vmg_nr_of_title_sets = 0; },
+      {"no title sets",
+       [](VmgiMat &m) { m.vmg_nr_of_title_sets = 0; },
        {"vmgi_mat->vmg_nr_of_title_sets != 0"}},
-      {"last byte past the area", [](VmgiMat &m) { m.vmgi_last_byte = 6 * 2048; },
+      {"last byte past the area",
+       [](VmgiMat &m) { m.vmgi_last_byte = 6 * 2048; },
        {"vmgi_mat->vmgi_last_byte / DVD_BLOCK_LEN <= vmgi_mat->vmgi_last_sector"}},
-      {"first play at the end", [](VmgiMat &m) { m.first_play_pgc = m.vmgi_last_byte; },
+      {"first play at the end",
+       [](VmgiMat &m) { m.first_play_pgc = m.vmgi_last_byte; },
        {"vmgi_mat->first_play_pgc < vmgi_mat->vmgi_last_byte"}},
-      {"menu objects inside the IFO", [](VmgiMat &m) { m.vmgm_vobs = m.vmgi_last_sector; },
+      {"menu objects inside the IFO",
+       [](VmgiMat &m) { m.vmgm_vobs = m.vmgi_last_sector; },
        {"vmgi_mat->vmgm_vobs == 0 || (vmgi_mat->vmgm_vobs > vmgi_mat->vmgi_last_sector && "
         "vmgi_mat->vmgm_vobs < vmgi_mat->vmg_last_sector)"}},
-      {"menu objects at the end", [](VmgiMat &m) { m.vmgm_vobs = m.vmg_last_sector; },
+      {"menu objects at the end",
+       [](VmgiMat &m) { m.vmgm_vobs = m.vmg_last_sector; },
        {"vmgi_mat->vmgm_vobs == 0 || (vmgi_mat->vmgm_vobs > vmgi_mat->vmgi_last_sector && "
         "vmgi_mat->vmgm_vobs < vmgi_mat->vmg_last_sector)"}},
       {"no menu objects", [](VmgiMat &m) { m.vmgm_vobs = 0; }, {}},
@@ -226,9 +238,7 @@ TEST(Vmgi, ValueChecksInOrder) {
        {"vmgi_mat->nr_of_vmgm_audio_streams <= 1", "vmgi_mat->nr_of_vmgm_subp_streams <= 1"}},
       // The doubling wraps in 32 bits, as the fields do: 0x80000001 * 2 is 2.
       {"wrapping doubling",
-       [](VmgiMat &m) {
-         m.vmgi_last_sector = 0x80000001, m.vmg_last_sector = 2, m.vmgm_vobs = 0;
-       },
+       [](VmgiMat &m) { m.vmgi_last_sector = 0x80000001, m.vmg_last_sector = 2, m.vmgm_vobs = 0; },
        {}},
   };
   for (const auto &k : cases) {
@@ -271,7 +281,8 @@ TEST(Vmgi, ZeroChecksNameTheirFieldAndShowItsBytes) {
     VmgiRun run(m);
     ASSERT_EQ(run.result, 1) << k.name;
     const std::string hex = std::string(2 * (k.size - 1), '0') + "ab";
-    EXPECT_EQ(run.checks(), std::vector<std::string>{"vmgi_mat->" + std::string(k.name) + " : 0x" + hex})
+    EXPECT_EQ(run.checks(),
+              std::vector<std::string>{"vmgi_mat->" + std::string(k.name) + " : 0x" + hex})
         << k.name;
   }
   // The offending pair stands at its place in the text.
@@ -300,7 +311,9 @@ TEST(Vmgi, CheckMessagesHaveTheirExactForm) {
   const auto &zero = run.tree.log.lines[0];
   EXPECT_EQ(zero.level, DVD_LOGGER_LEVEL_ERROR);
   EXPECT_EQ(zero.format, "Zero check failed in %s:%i for %s : 0x%s");
-  EXPECT_TRUE(std::regex_match(zero.text, std::regex("Zero check failed in ifo_vmgi\\.cpp:[0-9]+ for vmgi_mat->zero_2 : 0x5a")))
+  EXPECT_TRUE(std::regex_match(
+      zero.text,
+      std::regex("Zero check failed in ifo_vmgi\\.cpp:[0-9]+ for vmgi_mat->zero_2 : 0x5a")))
       << zero.text;
   const auto &value = run.tree.log.lines[1];
   EXPECT_EQ(value.level, DVD_LOGGER_LEVEL_WARN);
@@ -328,8 +341,7 @@ TEST(Vtsi, ReadsEveryFieldFromItsPlace) {
   m.vts_video_attr.film_mode = 1;
   m.nr_of_vts_audio_streams = 8;
   for (size_t i = 0; i < 8; ++i)
-    m.vts_audio_attr[i] = zuru_test::AudioAttr::ac3(two('a', i),
-                                                    static_cast<unsigned>(i % 8) + 1);
+    m.vts_audio_attr[i] = zuru_test::AudioAttr::ac3(two('a', i), static_cast<unsigned>(i % 8) + 1);
   m.nr_of_vts_subp_streams = 32;
   for (size_t i = 0; i < 32; ++i)
     m.vts_subp_attr[i] = zuru_test::SubpAttr::lang(two('A', i));
@@ -401,7 +413,8 @@ TEST(Vtsi, ValueChecksInOrder) {
     std::vector<std::string> texts;
   };
   const std::vector<Case> cases = {
-      {"doubled information area", [](VtsiMat &m) { m.vts_last_sector = 9; },
+      {"doubled information area",
+       [](VtsiMat &m) { m.vts_last_sector = 9; },
        {"vtsi_mat->vtsi_last_sector*2 <= vtsi_mat->vts_last_sector"}},
       {"last byte 2048 in sector 0",
        [](VtsiMat &m) {
@@ -409,13 +422,16 @@ TEST(Vtsi, ValueChecksInOrder) {
          m.vts_ptt_srpt = m.vts_pgcit = m.vts_tmapt = m.vts_c_adt = m.vts_vobu_admap = 0;
        },
        {"vtsi_mat->vtsi_last_byte/DVD_BLOCK_LEN <= vtsi_mat->vtsi_last_sector"}},
-      {"menu objects inside the IFO", [](VtsiMat &m) { m.vtsm_vobs = 3; },
+      {"menu objects inside the IFO",
+       [](VtsiMat &m) { m.vtsm_vobs = 3; },
        {"vtsi_mat->vtsm_vobs == 0 || (vtsi_mat->vtsm_vobs > vtsi_mat->vtsi_last_sector && "
         "vtsi_mat->vtsm_vobs < vtsi_mat->vts_last_sector)"}},
-      {"title objects at the IFO's last sector", [](VtsiMat &m) { m.vtstt_vobs = m.vtsi_last_sector; },
+      {"title objects at the IFO's last sector",
+       [](VtsiMat &m) { m.vtstt_vobs = m.vtsi_last_sector; },
        {"vtsi_mat->vtstt_vobs == 0 || (vtsi_mat->vtstt_vobs > vtsi_mat->vtsi_last_sector && "
         "vtsi_mat->vtstt_vobs < vtsi_mat->vts_last_sector)"}},
-      {"title objects at the set's end", [](VtsiMat &m) { m.vtstt_vobs = m.vts_last_sector; },
+      {"title objects at the set's end",
+       [](VtsiMat &m) { m.vtstt_vobs = m.vts_last_sector; },
        {"vtsi_mat->vtstt_vobs == 0 || (vtsi_mat->vtstt_vobs > vtsi_mat->vtsi_last_sector && "
         "vtsi_mat->vtstt_vobs < vtsi_mat->vts_last_sector)"}},
       {"every table past the area",
@@ -449,13 +465,17 @@ TEST(Vtsi, ZeroChecksNameTheirFieldAndShowItsBytes) {
 #define POKE(field) [](VtsiMat &m) { m.field.back() = 0xab; }
 #define POKE1(field) [](VtsiMat &m) { m.field = 0xab; }
   const std::vector<Case> cases = {
-      {"zero_1", 12, POKE(zero_1)},   {"zero_2", 1, POKE1(zero_2)},    {"zero_3", 2, POKE(zero_3)},
-      {"zero_4", 2, POKE(zero_4)},    {"zero_5", 1, POKE1(zero_5)},    {"zero_6", 19, POKE(zero_6)},
-      {"zero_7", 2, POKE(zero_7)},    {"zero_8", 32, POKE(zero_8)},    {"zero_9", 8, POKE(zero_9)},
-      {"zero_10", 24, POKE(zero_10)}, {"zero_11", 4, POKE(zero_11)},   {"zero_12", 56, POKE(zero_12)},
-      {"zero_13", 24, POKE(zero_13)}, {"zero_14", 1, POKE1(zero_14)},  {"zero_15", 56, POKE(zero_15)},
-      {"zero_16", 17, POKE(zero_16)}, {"zero_17", 162, POKE(zero_17)}, {"zero_18", 2, POKE(zero_18)},
-      {"zero_19", 1, POKE1(zero_19)}, {"zero_20", 17, POKE(zero_20)},  {"zero_21", 2, POKE(zero_21)},
+      {"zero_1", 12, POKE(zero_1)},    {"zero_2", 1, POKE1(zero_2)},
+      {"zero_3", 2, POKE(zero_3)},     {"zero_4", 2, POKE(zero_4)},
+      {"zero_5", 1, POKE1(zero_5)},    {"zero_6", 19, POKE(zero_6)},
+      {"zero_7", 2, POKE(zero_7)},     {"zero_8", 32, POKE(zero_8)},
+      {"zero_9", 8, POKE(zero_9)},     {"zero_10", 24, POKE(zero_10)},
+      {"zero_11", 4, POKE(zero_11)},   {"zero_12", 56, POKE(zero_12)},
+      {"zero_13", 24, POKE(zero_13)},  {"zero_14", 1, POKE1(zero_14)},
+      {"zero_15", 56, POKE(zero_15)},  {"zero_16", 17, POKE(zero_16)},
+      {"zero_17", 162, POKE(zero_17)}, {"zero_18", 2, POKE(zero_18)},
+      {"zero_19", 1, POKE1(zero_19)},  {"zero_20", 17, POKE(zero_20)},
+      {"zero_21", 2, POKE(zero_21)},
   };
 #undef POKE
 #undef POKE1
@@ -465,7 +485,8 @@ TEST(Vtsi, ZeroChecksNameTheirFieldAndShowItsBytes) {
     VtsiRun run(m);
     ASSERT_EQ(run.result, 1) << k.name;
     const std::string hex = std::string(2 * (k.size - 1), '0') + "ab";
-    EXPECT_EQ(run.checks(), std::vector<std::string>{"vtsi_mat->" + std::string(k.name) + " : 0x" + hex})
+    EXPECT_EQ(run.checks(),
+              std::vector<std::string>{"vtsi_mat->" + std::string(k.name) + " : 0x" + hex})
         << k.name;
   }
 }
@@ -507,14 +528,18 @@ TEST(Vtsi, UnusedStreamRecordsMustBeZero) {
          m.vts_subp_attr[31] = zuru_test::SubpAttr::lang("zz");
        },
        {"vtsi_mat->vts_subp_attr[i] : 0x01007a7a0000"}},
-      {"32 sub-picture streams", [](VtsiMat &m) {
+      {"32 sub-picture streams",
+       [](VtsiMat &m) {
          m.nr_of_vts_subp_streams = 32;
          m.vts_subp_attr[31] = zuru_test::SubpAttr::lang("zz");
-       }, {}},
-      {"33 sub-picture streams", [](VtsiMat &m) {
+       },
+       {}},
+      {"33 sub-picture streams",
+       [](VtsiMat &m) {
          m.nr_of_vts_subp_streams = 33;
          m.vts_subp_attr[31] = zuru_test::SubpAttr::lang("zz");
-       }, {"vtsi_mat->nr_of_vts_subp_streams <= 32"}},
+       },
+       {"vtsi_mat->nr_of_vts_subp_streams <= 32"}},
       {"both counts out of range, unused records set",
        [](VtsiMat &m) {
          m.nr_of_vts_audio_streams = 255, m.nr_of_vts_subp_streams = 255;

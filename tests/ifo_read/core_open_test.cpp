@@ -21,9 +21,9 @@ namespace {
 
 using zuru_core_test::BuiltDisc;
 using zuru_core_test::DiscPtr;
-using zuru_core_test::Mode;
-using zuru_core_test::IfoPtr;
 using zuru_core_test::ifo_messages;
+using zuru_core_test::IfoPtr;
+using zuru_core_test::Mode;
 using zuru_core_test::TreeDisc;
 using zuru_test::CaptureLog;
 using zuru_test::InfoPair;
@@ -71,7 +71,7 @@ TEST_P(SampleDisc, ManagementTablesAreTheAuthoredOnes) {
   EXPECT_EQ(vmg->vmgi_mat->vmgm_video_attr.video_format, 1u);
   EXPECT_EQ(vmg->vmgi_mat->nr_of_vmgm_audio_streams, 1);
   EXPECT_EQ(vmg->vmgi_mat->vmgm_audio_attr.channels, 1u); // 2 channels
-  EXPECT_EQ(vmg->tt_srpt, nullptr);                        // nothing else is read
+  EXPECT_EQ(vmg->tt_srpt, nullptr);                       // nothing else is read
   EXPECT_EQ(vmg->samg, nullptr);
 
   IfoPtr vts(ifoOpenVTSI(disc.get(), 1));
@@ -80,10 +80,10 @@ TEST_P(SampleDisc, ManagementTablesAreTheAuthoredOnes) {
   const vtsi_mat_t *m = vts->vtsi_mat;
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(std::string(m->vts_identifier, 12), "DVDVIDEO-VTS");
-  EXPECT_EQ(m->vts_video_attr.mpeg_version, 1u); // MPEG-2
-  EXPECT_EQ(m->vts_video_attr.video_format, 1u); // PAL
+  EXPECT_EQ(m->vts_video_attr.mpeg_version, 1u);         // MPEG-2
+  EXPECT_EQ(m->vts_video_attr.video_format, 1u);         // PAL
   EXPECT_EQ(m->vts_video_attr.display_aspect_ratio, 0u); // 4:3
-  EXPECT_EQ(m->vts_video_attr.picture_size, 0u); // 720 wide
+  EXPECT_EQ(m->vts_video_attr.picture_size, 0u);         // 720 wide
   EXPECT_EQ(m->nr_of_vts_audio_streams, 1);
   EXPECT_EQ(m->vts_audio_attr[0].audio_format, 0u); // AC-3
   EXPECT_EQ(m->vts_audio_attr[0].channels, 0u);     // 1 channel
@@ -110,7 +110,9 @@ TEST_P(SampleDisc, FullOpensReadCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SampleDisc, testing::Values("sample", "sample.iso"),
-                         [](const auto &param) { return std::string(param.index == 0 ? "tree" : "image"); });
+                         [](const auto &param) {
+                           return std::string(param.index == 0 ? "tree" : "image");
+                         });
 
 // ---- ifoOpen: the backup and the per-disc flags -------------------------
 
@@ -129,7 +131,8 @@ TEST_P(OpenModes, OpenDamagedIfoFallsBackAndIsRemembered) {
       IfoPtr ifo(ifoOpen(disc, title));
       ASSERT_NE(ifo, nullptr) << t.log.dump();
       EXPECT_EQ(t.log.lines.size(), 1u) << t.log.dump();
-      EXPECT_TRUE(t.log.has("Invalid IFO for title " + std::to_string(title) + " (" + name + ").", kWarn))
+      EXPECT_TRUE(
+          t.log.has("Invalid IFO for title " + std::to_string(title) + " (" + name + ").", kWarn))
           << t.log.dump();
     }
     EXPECT_TRUE(zuru::backup_first(disc, title));
@@ -189,22 +192,34 @@ TEST_P(OpenModes, EachTableIsRequiredOrToleratedByItsPlace) {
     Member member;
   };
   const Case cases[] = {
-      {0, 0x84, true, "first_play_pgc", [](const ifo_info_t *i) -> const void * { return i->first_play_pgc; }},
+      {0, 0x84, true, "first_play_pgc",
+       [](const ifo_info_t *i) -> const void * { return i->first_play_pgc; }},
       {0, 0xc4, true, "tt_srpt", [](const ifo_info_t *i) -> const void * { return i->tt_srpt; }},
       {0, 0xc8, false, "pgci_ut", [](const ifo_info_t *i) -> const void * { return i->pgci_ut; }},
       {0, 0xcc, false, "ptl_mait", [](const ifo_info_t *i) -> const void * { return i->ptl_mait; }},
       {0, 0xd0, true, "vts_atrt", [](const ifo_info_t *i) -> const void * { return i->vts_atrt; }},
-      {0, 0xd4, false, "txtdt_mgi", [](const ifo_info_t *i) -> const void * { return i->txtdt_mgi; }},
-      {0, 0xd8, false, "menu_c_adt", [](const ifo_info_t *i) -> const void * { return i->menu_c_adt; }},
-      {0, 0xdc, false, "menu_vobu_admap", [](const ifo_info_t *i) -> const void * { return i->menu_vobu_admap; }},
-      {1, 0xc8, true, "vts_ptt_srpt", [](const ifo_info_t *i) -> const void * { return i->vts_ptt_srpt; }},
-      {1, 0xcc, true, "vts_pgcit", [](const ifo_info_t *i) -> const void * { return i->vts_pgcit; }},
-      {1, 0xd0, false, "title set pgci_ut", [](const ifo_info_t *i) -> const void * { return i->pgci_ut; }},
-      {1, 0xd4, false, "vts_tmapt", [](const ifo_info_t *i) -> const void * { return i->vts_tmapt; }},
-      {1, 0xd8, false, "title set menu_c_adt", [](const ifo_info_t *i) -> const void * { return i->menu_c_adt; }},
-      {1, 0xdc, false, "title set menu_vobu_admap", [](const ifo_info_t *i) -> const void * { return i->menu_vobu_admap; }},
-      {1, 0xe0, true, "vts_c_adt", [](const ifo_info_t *i) -> const void * { return i->vts_c_adt; }},
-      {1, 0xe4, true, "vts_vobu_admap", [](const ifo_info_t *i) -> const void * { return i->vts_vobu_admap; }},
+      {0, 0xd4, false, "txtdt_mgi",
+       [](const ifo_info_t *i) -> const void * { return i->txtdt_mgi; }},
+      {0, 0xd8, false, "menu_c_adt",
+       [](const ifo_info_t *i) -> const void * { return i->menu_c_adt; }},
+      {0, 0xdc, false, "menu_vobu_admap",
+       [](const ifo_info_t *i) -> const void * { return i->menu_vobu_admap; }},
+      {1, 0xc8, true, "vts_ptt_srpt",
+       [](const ifo_info_t *i) -> const void * { return i->vts_ptt_srpt; }},
+      {1, 0xcc, true, "vts_pgcit",
+       [](const ifo_info_t *i) -> const void * { return i->vts_pgcit; }},
+      {1, 0xd0, false, "title set pgci_ut",
+       [](const ifo_info_t *i) -> const void * { return i->pgci_ut; }},
+      {1, 0xd4, false, "vts_tmapt",
+       [](const ifo_info_t *i) -> const void * { return i->vts_tmapt; }},
+      {1, 0xd8, false, "title set menu_c_adt",
+       [](const ifo_info_t *i) -> const void * { return i->menu_c_adt; }},
+      {1, 0xdc, false, "title set menu_vobu_admap",
+       [](const ifo_info_t *i) -> const void * { return i->menu_vobu_admap; }},
+      {1, 0xe0, true, "vts_c_adt",
+       [](const ifo_info_t *i) -> const void * { return i->vts_c_adt; }},
+      {1, 0xe4, true, "vts_vobu_admap",
+       [](const ifo_info_t *i) -> const void * { return i->vts_vobu_admap; }},
   };
   for (const Case &k : cases) {
     BuiltDisc t(GetParam());

@@ -95,14 +95,16 @@ TEST(MgrPtlMait, ChecksReportAndKeepTheTable) {
     PtlMait p = countries(2);
     p.countries[1].zero_1 = 0x0001;
     p.countries[0].zero_2 = 0x8000;
-    cases.push_back({"reserved words", p,
-                     {"ptl_mait->countries[i].zero_2 : 0x8000",
-                      "ptl_mait->countries[i].zero_1 : 0x0001"}});
+    cases.push_back(
+        {"reserved words",
+         p,
+         {"ptl_mait->countries[i].zero_2 : 0x8000", "ptl_mait->countries[i].zero_1 : 0x0001"}});
   }
   {
     PtlMait p = countries(2);
     p.last_byte = static_cast<uint32_t>(p.bytes().size() - 2); // one byte short
-    cases.push_back({"level table past last_byte", p,
+    cases.push_back({"level table past last_byte",
+                     p,
                      {"ptl_mait->countries[i].pf_ptl_mai_start_byte + sizeof(pf_level_t) * "
                       "(ptl_mait->nr_of_vtss + 1) <= ptl_mait->last_byte + 1"}});
   }
@@ -115,7 +117,8 @@ TEST(MgrPtlMait, ChecksReportAndKeepTheTable) {
     p.countries.resize(100);
     for (size_t i = 1; i < 100; ++i)
       p.countries[i].start_byte = p.start_byte(0);
-    cases.push_back({"counts at the limits", p,
+    cases.push_back({"counts at the limits",
+                     p,
                      {"ptl_mait->nr_of_countries < 100", "ptl_mait->nr_of_vtss != 0"}});
   }
   {

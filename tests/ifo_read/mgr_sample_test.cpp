@@ -23,7 +23,9 @@ protected:
   DiscPtr disc;
 };
 
-template <typename T> bool same(const T &a, const T &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+template <typename T> bool same(const T &a, const T &b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 TEST_P(MgrSample, TitleSetAttributesRepeatTheTitleSetsManagementTable) {
   IfoPtr vmg(ifoOpenVMGI(disc.get()));

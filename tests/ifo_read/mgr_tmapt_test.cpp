@@ -69,9 +69,9 @@ TEST(MgrTmapt, ReservedBytesAreReportedAndTheTableKept) {
   EXPECT_EQ(ifoRead_VTS_TMAPT(ifo), 1);
   ASSERT_NE(ifo->vts_tmapt, nullptr);
   EXPECT_EQ(ifo->vts_tmapt->tmap[1].zero_1, 1);
-  EXPECT_EQ(check_texts(d.log, "ifo_tmapt.cpp"),
-            (std::vector<std::string>{"vts_tmapt->zero_1 : 0x0102",
-                                      "vts_tmapt->tmap[i].zero_1 : 0x01"}));
+  EXPECT_EQ(
+      check_texts(d.log, "ifo_tmapt.cpp"),
+      (std::vector<std::string>{"vts_tmapt->zero_1 : 0x0102", "vts_tmapt->tmap[i].zero_1 : 0x01"}));
 }
 
 // Damage to one field of a valid two-map table, and what the reader says.
@@ -92,8 +92,8 @@ TEST(MgrTmapt, ReadFailuresReleaseEverything) {
       // land on byte 16 of the file.
       {"second map offset wrapping 32 bits", kBase + 12,
        static_cast<uint32_t>((uint64_t{1} << 32) - kBase + 16), 4, nullptr},
-      {"second map header cut by the end", kBase + 12,
-       static_cast<uint32_t>(file_end - kBase - 2), 4, "Unable to read VTS_TMAP."},
+      {"second map header cut by the end", kBase + 12, static_cast<uint32_t>(file_end - kBase - 2),
+       4, "Unable to read VTS_TMAP."},
       {"entries past the file", kBase + t.tmap_offset(0) + 2, 0xffff, 2,
        "Unable to read VTS_TMAP_ENT."},
   };

@@ -30,7 +30,8 @@ template <typename Bytes> std::string hex(const Bytes &b) {
   return s;
 }
 
-template <typename T, size_t N> bool same_bytes(const T &decoded, const std::array<uint8_t, N> &raw) {
+template <typename T, size_t N>
+bool same_bytes(const T &decoded, const std::array<uint8_t, N> &raw) {
   static_assert(sizeof(T) == N);
   T expected;
   if constexpr (N == 2)
@@ -183,7 +184,8 @@ TEST(MgrVtsAtrt, ChecksReportAndKeepTheTable) {
     VtsAtrt t;
     t.zero_1 = 0x0001;
     t.last_byte = 12 + 355; // the table ends inside the record
-    cases.push_back({"table header", t,
+    cases.push_back({"table header",
+                     t,
                      {"vts_atrt->zero_1 : 0x0001",
                       "(uint32_t)vts_atrt->nr_of_vtss * (4 + VTS_ATTRIBUTES_MIN_SIZE) + "
                       "VTS_ATRT_SIZE < vts_atrt->last_byte + 1",
@@ -213,14 +215,23 @@ TEST(MgrVtsAtrt, UnreadableTablesFail) {
     std::vector<std::string> texts;
   } cases[] = {
       {"no title sets", kBase + 0, 0, 2, {"vts_atrt->nr_of_vtss != 0"}},
-      {"offset list past the file", kBase + 0, 0xffff, 2,
+      {"offset list past the file",
+       kBase + 0,
+       0xffff,
+       2,
        {"vts_atrt->nr_of_vtss < 100",
         "(uint32_t)vts_atrt->nr_of_vtss * (4 + VTS_ATTRIBUTES_MIN_SIZE) + VTS_ATRT_SIZE < "
         "vts_atrt->last_byte + 1"}},
-      {"record beyond the file", kBase + 8, 0x7ffffff0, 4,
+      {"record beyond the file",
+       kBase + 8,
+       0x7ffffff0,
+       4,
        {"data[i] + VTS_ATTRIBUTES_MIN_SIZE < vts_atrt->last_byte + 1"}},
       // The record's 356 bytes are there, but not the 542 always read.
-      {"short record at the file's end", kBase + 8, static_cast<uint32_t>(end - kBase - 400), 4,
+      {"short record at the file's end",
+       kBase + 8,
+       static_cast<uint32_t>(end - kBase - 400),
+       4,
        {}},
   };
   for (const auto &c : cases) {

@@ -140,9 +140,12 @@ TEST(NavPrint, PciButtonLoopStaysInsideTheTable) {
     const char *last; // the label of the last button printed
   };
   const Case cases[] = {
-      {1, 255, 36, "group 1 btni 36:  "}, {3, 13, 36, "group 3 btni 12:  "},
-      {3, 2, 6, "group 3 btni 2:  "},     {36, 255, 36, "group 36 btni 1:  "},
-      {37, 255, 0, nullptr},              {255, 255, 0, nullptr},
+      {1, 255, 36, "group 1 btni 36:  "},
+      {3, 13, 36, "group 3 btni 12:  "},
+      {3, 2, 6, "group 3 btni 2:  "},
+      {36, 255, 36, "group 36 btni 1:  "},
+      {37, 255, 0, nullptr},
+      {255, 255, 0, nullptr},
   };
   for (const auto &c : cases) {
     pci_t pci = base_pci();

@@ -79,8 +79,8 @@ TEST(NavReadDsi, ReservedByteIsReportedOnceAndKept) {
 }
 
 TEST(NavReadDsi, CategoryFlags) {
-  const uint16_t all = DSI_CATEGORY_PREU | DSI_CATEGORY_ILVU | DSI_CATEGORY_UNIT_START |
-                       DSI_CATEGORY_UNIT_END;
+  const uint16_t all =
+      DSI_CATEGORY_PREU | DSI_CATEGORY_ILVU | DSI_CATEGORY_UNIT_START | DSI_CATEGORY_UNIT_END;
   EXPECT_EQ(all, 0xF000);
   for (uint16_t category : {uint16_t{0xF000}, uint16_t{0x0FFF}, uint16_t{0x4000}}) {
     std::vector<uint8_t> bytes(DSI_READ_SIZE, 0);

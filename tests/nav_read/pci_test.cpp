@@ -114,8 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         Poke{"zero1", 6, {0x12, 0x34}, F(pci_gi.zero1), 0x1234},
         Poke{"uop reserved bits", 8, {0xFF}, F(pci_gi.vobu_uop_flags.zero), 0x7F},
         Poke{"uop first flag", 8, {0x01}, F(pci_gi.vobu_uop_flags.video_pres_mode_change), 1},
-        Poke{"uop bit 23", 9, {0x80}, F(pci_gi.vobu_uop_flags.karaoke_audio_pres_mode_change),
-             1},
+        Poke{"uop bit 23", 9, {0x80}, F(pci_gi.vobu_uop_flags.karaoke_audio_pres_mode_change), 1},
         Poke{"uop bit 8", 10, {0x01}, F(pci_gi.vobu_uop_flags.forward_scan), 1},
         Poke{"uop last flag", 11, {0x01}, F(pci_gi.vobu_uop_flags.title_or_time_play), 1},
         Poke{"vobu_s_ptm", 12, {0, 0, 0x1C, 0x20}, F(pci_gi.vobu_s_ptm), 7200},
@@ -307,16 +306,19 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {"pci->hli.hl_gi.btn_ns != 0"}},
         CheckCase{"no highlight, buttons without groups",
-                  [](pci_t &p) { p.hli.hl_gi.btn_ns = 3; }, {kCombined}},
+                  [](pci_t &p) { p.hli.hl_gi.btn_ns = 3; },
+                  {kCombined}},
         CheckCase{"no highlight, groups without buttons",
-                  [](pci_t &p) { p.hli.hl_gi.btngr_ns = 1; }, {kCombined}},
+                  [](pci_t &p) { p.hli.hl_gi.btngr_ns = 1; },
+                  {kCombined}},
         CheckCase{"only the two low status bits count",
                   [](pci_t &p) {
                     p.hli.hl_gi.hli_ss = 0xFFFC;
                     p.hli.hl_gi.btn_ns = 3;
                   },
                   {kCombined}},
-        CheckCase{"no highlight, buttons and groups", [](pci_t &p) {
+        CheckCase{"no highlight, buttons and groups",
+                  [](pci_t &p) {
                     p.hli.hl_gi.btn_ns = 1;
                     p.hli.hl_gi.btngr_ns = 1;
                     p.hli.btnit[0].x_end = 10;
@@ -384,14 +386,14 @@ INSTANTIATE_TEST_SUITE_P(
                     for (auto &byte : b.cmd.bytes)
                       byte = 0x11;
                   },
-                  {"pci->hli.btnit[n].zero1 == 0", "pci->hli.btnit[n].zero2 == 0",
-                   "pci->hli.btnit[n].zero3 == 0", "pci->hli.btnit[n].zero4 == 0",
-                   "pci->hli.btnit[n].zero5 == 0", "pci->hli.btnit[n].zero6 == 0",
-                   "pci->hli.btnit[n].btn_coln == 0", "pci->hli.btnit[n].auto_action_mode == 0",
-                   "pci->hli.btnit[n].x_start == 0", "pci->hli.btnit[n].y_start == 0",
-                   "pci->hli.btnit[n].x_end == 0", "pci->hli.btnit[n].y_end == 0",
-                   "pci->hli.btnit[n].up == 0", "pci->hli.btnit[n].down == 0",
-                   "pci->hli.btnit[n].left == 0", "pci->hli.btnit[n].right == 0",
+                  {"pci->hli.btnit[n].zero1 == 0",        "pci->hli.btnit[n].zero2 == 0",
+                   "pci->hli.btnit[n].zero3 == 0",        "pci->hli.btnit[n].zero4 == 0",
+                   "pci->hli.btnit[n].zero5 == 0",        "pci->hli.btnit[n].zero6 == 0",
+                   "pci->hli.btnit[n].btn_coln == 0",     "pci->hli.btnit[n].auto_action_mode == 0",
+                   "pci->hli.btnit[n].x_start == 0",      "pci->hli.btnit[n].y_start == 0",
+                   "pci->hli.btnit[n].x_end == 0",        "pci->hli.btnit[n].y_end == 0",
+                   "pci->hli.btnit[n].up == 0",           "pci->hli.btnit[n].down == 0",
+                   "pci->hli.btnit[n].left == 0",         "pci->hli.btnit[n].right == 0",
                    "pci->hli.btnit[n].cmd.bytes[k] == 0", "pci->hli.btnit[n].cmd.bytes[k] == 0",
                    "pci->hli.btnit[n].cmd.bytes[k] == 0", "pci->hli.btnit[n].cmd.bytes[k] == 0",
                    "pci->hli.btnit[n].cmd.bytes[k] == 0", "pci->hli.btnit[n].cmd.bytes[k] == 0",
@@ -412,8 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
                     p.hli.btnit[5].down = 1; // not in use
                     p.hli.btnit[0].zero3 = 1;
                   },
-                  {"pci->hli.btnit[n].zero3 == 0",
-                   "pci->hli.btnit[n].up <= pci->hli.hl_gi.btn_ns",
+                  {"pci->hli.btnit[n].zero3 == 0", "pci->hli.btnit[n].up <= pci->hli.hl_gi.btn_ns",
                    "pci->hli.btnit[n].down == 0"}},
         CheckCase{"buttons beyond 36 in a group: all in use",
                   [](pci_t &p) {

@@ -67,9 +67,10 @@ public:
   uint32_t block_of(const std::string &name) const override {
     if (form_ == Form::tree)
       return 0;
-    static const std::map<std::string, uint32_t> blocks = {
-        {"VIDEO_TS.IFO", sample::kVmgIfo}, {"VIDEO_TS.BUP", sample::kVmgBup},
-        {"VTS_01_0.IFO", sample::kVtsIfo}, {"VTS_01_0.BUP", sample::kVtsBup}};
+    static const std::map<std::string, uint32_t> blocks = {{"VIDEO_TS.IFO", sample::kVmgIfo},
+                                                           {"VIDEO_TS.BUP", sample::kVmgBup},
+                                                           {"VTS_01_0.IFO", sample::kVtsIfo},
+                                                           {"VTS_01_0.BUP", sample::kVtsBup}};
     return blocks.at(name);
   }
   bool audio() const override { return false; }
@@ -121,14 +122,20 @@ std::unique_ptr<Disc> make_disc(bool audio, Form f) {
 // Messages that only a failed allocation explains; anything else in the log
 // of a failing run (a check message in particular) is a fault.
 bool allocation_message(const std::string &text) {
-  static const char *const fragments[] = {
-      "Could not allocate memory.",      "with the device layer.",
-      "Can't open ",                     "Could not open ",
-      "DVDOpenFileUDF:",                 "DVDOpenFilePath:",
-      "Can't allocate memory",           "Invalid IFO for title ",
-      "DVDDiscId",                       "Unable to read",
-      "Can't read",                      "Unable to allocate",
-      "Can't stat",                      "malloc failed"};
+  static const char *const fragments[] = {"Could not allocate memory.",
+                                          "with the device layer.",
+                                          "Can't open ",
+                                          "Could not open ",
+                                          "DVDOpenFileUDF:",
+                                          "DVDOpenFilePath:",
+                                          "Can't allocate memory",
+                                          "Invalid IFO for title ",
+                                          "DVDDiscId",
+                                          "Unable to read",
+                                          "Can't read",
+                                          "Unable to allocate",
+                                          "Can't stat",
+                                          "malloc failed"};
   for (const char *f : fragments)
     if (text.find(f) != std::string::npos)
       return true;
@@ -181,8 +188,7 @@ TEST_P(OpenSweep, EveryFailureGivesNoDisc) {
 
 INSTANTIATE_TEST_SUITE_P(Discs, OpenSweep,
                          testing::Values(OpenCase{false, Form::image_file},
-                                         OpenCase{false, Form::tree},
-                                         OpenCase{false, Form::stream},
+                                         OpenCase{false, Form::tree}, OpenCase{false, Form::stream},
                                          OpenCase{true, Form::tree}, OpenCase{true, Form::stream}));
 
 // ---- ifoOpen ---------------------------------------------------------------

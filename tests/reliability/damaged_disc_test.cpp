@@ -82,9 +82,9 @@ struct Expect {
   Opened vmg_again{From::none, "unset"}; // the second ifoOpen(0); unset: as the first
   Opened vts{From::ifo, ""};
   Id id = Id::same;
-  int vob = 1;  // reading block 0 of the title objects
-  int iso = 0;  // DVDISOVolumeInfo
-  int udf = 0;  // DVDUDFVolumeInfo
+  int vob = 1; // reading block 0 of the title objects
+  int iso = 0; // DVDISOVolumeInfo
+  int udf = 0; // DVDUDFVolumeInfo
 };
 
 struct Outcome {
@@ -202,48 +202,92 @@ std::vector<ImageCase> image_cases() {
   const auto vmg_from = [](Opened o) { return [o](Expect &e) { e.vmg = o; }; };
   return {
       // Cut short: nothing past the cut is there.
-      {"cut before the ISO 9660 descriptor", Damage::cut, s::kIsoPvd, unreadable_volume(-1, -1),
+      {"cut before the ISO 9660 descriptor",
+       Damage::cut,
+       s::kIsoPvd,
+       unreadable_volume(-1, -1),
        {kNoIfo, kNoBup, kNoVmg, kNoIso}},
-      {"cut before the volume descriptors", Damage::cut, s::kUdfPvd, unreadable_volume(0, -1),
+      {"cut before the volume descriptors",
+       Damage::cut,
+       s::kUdfPvd,
+       unreadable_volume(0, -1),
        {kNoIfo, kNoBup, kNoVmg}},
       {"cut before the anchor", Damage::cut, s::kAnchor, unreadable_volume(0, -1), {kNoIfo}},
-      {"cut before the file set descriptor", Damage::cut, s::kFsd, unreadable_volume(0, 0),
+      {"cut before the file set descriptor",
+       Damage::cut,
+       s::kFsd,
+       unreadable_volume(0, 0),
        {kNoIfo, kNoBup}},
-      {"cut before the root's file entry", Damage::cut, s::kRootEntry, unreadable_volume(0, 0),
+      {"cut before the root's file entry",
+       Damage::cut,
+       s::kRootEntry,
+       unreadable_volume(0, 0),
        {kNoIfo}},
-      {"cut before the root directory", Damage::cut, s::kRootDir, unreadable_volume(0, 0), {kNoIfo}},
-      {"cut before VIDEO_TS's file entry", Damage::cut, s::kVideoTsEntry, unreadable_volume(0, 0),
+      {"cut before the root directory",
+       Damage::cut,
+       s::kRootDir,
+       unreadable_volume(0, 0),
        {kNoIfo}},
-      {"cut before the VIDEO_TS directory", Damage::cut, s::kVideoTsDir, unreadable_volume(0, 0),
+      {"cut before VIDEO_TS's file entry",
+       Damage::cut,
+       s::kVideoTsEntry,
+       unreadable_volume(0, 0),
        {kNoIfo}},
-      {"cut before the files' entries", Damage::cut, s::kVmgIfoEntry, unreadable_volume(0, 0),
+      {"cut before the VIDEO_TS directory",
+       Damage::cut,
+       s::kVideoTsDir,
+       unreadable_volume(0, 0),
+       {kNoIfo}},
+      {"cut before the files' entries",
+       Damage::cut,
+       s::kVmgIfoEntry,
+       unreadable_volume(0, 0),
        {kNoIfo, kNoBup}},
-      {"cut before VIDEO_TS.IFO", Damage::cut, s::kVmgIfo,
+      {"cut before VIDEO_TS.IFO",
+       Damage::cut,
+       s::kVmgIfo,
        with(unreadable_volume(0, 0), [](Expect &e) { e.vob = -1; }),
        {kBadVmgIfo, kBadVmgBup, kBadVtsIfo, kBadVtsBup, kNoVmg, "Can't seek to block 318"}},
-      {"cut inside VIDEO_TS.IFO", Damage::cut, s::kVmgIfo + 1,
+      {"cut inside VIDEO_TS.IFO",
+       Damage::cut,
+       s::kVmgIfo + 1,
        with(unreadable_volume(0, 0), [](Expect &e) { e.vob = -1; }),
        {kBadVmgIfo, kBadVmgBup, kBadVtsIfo, kBadVtsBup, kNoVmg}},
-      {"cut before VIDEO_TS.VOB", Damage::cut, s::kVmgVob, with(intact(), [](Expect &e) {
-         e.vts = kNone;
-         e.id = Id::fails;
-         e.vob = -1;
-       }),
+      {"cut before VIDEO_TS.VOB",
+       Damage::cut,
+       s::kVmgVob,
+       with(intact(),
+            [](Expect &e) {
+              e.vts = kNone;
+              e.id = Id::fails;
+              e.vob = -1;
+            }),
        {kBadVtsIfo, kBadVtsBup, "DVDDiscId read returned -1 bytes, wanted 12288"}},
-      {"cut before VIDEO_TS.BUP", Damage::cut, s::kVmgBup, with(intact(), [](Expect &e) {
-         e.vts = kNone;
-         e.id = Id::fails;
-         e.vob = -1;
-       }),
+      {"cut before VIDEO_TS.BUP",
+       Damage::cut,
+       s::kVmgBup,
+       with(intact(),
+            [](Expect &e) {
+              e.vts = kNone;
+              e.id = Id::fails;
+              e.vob = -1;
+            }),
        {kBadVtsIfo, kBadVtsBup}},
-      {"cut before VTS_01_0.IFO", Damage::cut, s::kVtsIfo, with(intact(), [](Expect &e) {
-         e.vts = kNone;
-         e.id = Id::fails;
-         e.vob = -1;
-       }),
+      {"cut before VTS_01_0.IFO",
+       Damage::cut,
+       s::kVtsIfo,
+       with(intact(),
+            [](Expect &e) {
+              e.vts = kNone;
+              e.id = Id::fails;
+              e.vob = -1;
+            }),
        {kBadVtsIfo, kBadVtsBup, "DVDDiscId read returned 0 bytes, wanted 12288"}},
-      {"cut before the title objects", Damage::cut, s::kVtsVob,
-       with(intact(), [](Expect &e) { e.vob = 0; }), {}},
+      {"cut before the title objects",
+       Damage::cut,
+       s::kVtsVob,
+       with(intact(), [](Expect &e) { e.vob = 0; }),
+       {}},
       {"cut before VTS_01_0.BUP", Damage::cut, s::kVtsBup, intact(), {}},
 
       // One unreadable block. A failed read fails the step that made it:
@@ -251,123 +295,205 @@ std::vector<ImageCase> image_cases() {
       // entry that cannot be read fails the directory pre-cache of the
       // first lookup in VIDEO_TS (the later ones take the cached directory
       // and read only their own entry).
-      {"bad ISO 9660 descriptor", Damage::bad_block, s::kIsoPvd,
-       with(intact(), [](Expect &e) { e.iso = -1; }), {kNoIso}},
-      {"bad UDF primary descriptor", Damage::bad_block, s::kUdfPvd, unreadable_volume(0, -1),
+      {"bad ISO 9660 descriptor",
+       Damage::bad_block,
+       s::kIsoPvd,
+       with(intact(), [](Expect &e) { e.iso = -1; }),
+       {kNoIso}},
+      {"bad UDF primary descriptor",
+       Damage::bad_block,
+       s::kUdfPvd,
+       unreadable_volume(0, -1),
        {kNoIfo, kNoBup, kNoVmg}},
-      {"bad partition descriptor", Damage::bad_block, s::kPartitionDesc, unreadable_volume(0, 0),
+      {"bad partition descriptor",
+       Damage::bad_block,
+       s::kPartitionDesc,
+       unreadable_volume(0, 0),
        {kNoIfo, kNoBup, kNoVmg}},
       {"bad reserve sequence", Damage::bad_block, s::kReservePvd, intact(), {}},
       {"bad anchor", Damage::bad_block, s::kAnchor, unreadable_volume(0, -1), {kNoIfo, kNoBup}},
       {"bad file set descriptor", Damage::bad_block, s::kFsd, unreadable_volume(0, 0), {kNoIfo}},
       {"bad root file entry", Damage::bad_block, s::kRootEntry, unreadable_volume(0, 0), {kNoIfo}},
       {"bad root directory", Damage::bad_block, s::kRootDir, unreadable_volume(0, 0), {kNoIfo}},
-      {"bad VIDEO_TS file entry", Damage::bad_block, s::kVideoTsEntry, unreadable_volume(0, 0),
+      {"bad VIDEO_TS file entry",
+       Damage::bad_block,
+       s::kVideoTsEntry,
+       unreadable_volume(0, 0),
        {kNoIfo}},
-      {"bad VIDEO_TS directory", Damage::bad_block, s::kVideoTsDir, unreadable_volume(0, 0),
+      {"bad VIDEO_TS directory",
+       Damage::bad_block,
+       s::kVideoTsDir,
+       unreadable_volume(0, 0),
        {kNoIfo}},
-      {"bad entry of VIDEO_TS.IFO", Damage::bad_block, s::kVmgIfoEntry,
-       with(intact(), [](Expect &e) {
-         e.vmg = kBup;
-         e.id = Id::other; // VIDEO_TS.IFO cannot be opened: left out
-       }),
-       {kNoIfo}, only_vts.c_str()},
+      {"bad entry of VIDEO_TS.IFO",
+       Damage::bad_block,
+       s::kVmgIfoEntry,
+       with(intact(),
+            [](Expect &e) {
+              e.vmg = kBup;
+              e.id = Id::other; // VIDEO_TS.IFO cannot be opened: left out
+            }),
+       {kNoIfo},
+       only_vts.c_str()},
       // The pre-cache of the first lookup stops at the backup's entry, so
       // the IFO is not found either; the next lookup finds it.
-      {"bad entry of VIDEO_TS.BUP", Damage::bad_block, s::kVmgBupEntry,
-       with(intact(), [](Expect &e) {
-         e.vmg = kNone;
-         e.vmg_again = kIfo;
-       }),
+      {"bad entry of VIDEO_TS.BUP",
+       Damage::bad_block,
+       s::kVmgBupEntry,
+       with(intact(),
+            [](Expect &e) {
+              e.vmg = kNone;
+              e.vmg_again = kIfo;
+            }),
        {kNoIfo, kNoBup}},
-      {"bad entry of VIDEO_TS.VOB", Damage::bad_block, s::kVmgVobEntry, with(intact(), vmg_from(kBup)),
+      {"bad entry of VIDEO_TS.VOB",
+       Damage::bad_block,
+       s::kVmgVobEntry,
+       with(intact(), vmg_from(kBup)),
        {kNoIfo}},
-      {"bad entry of VTS_01_0.BUP", Damage::bad_block, s::kVtsBupEntry,
-       with(intact(), vmg_from(kBup)), {kNoIfo}},
-      {"bad entry of VTS_01_0.IFO", Damage::bad_block, s::kVtsIfoEntry,
-       with(intact(), [](Expect &e) {
-         e.vmg = kBup;
-         e.vts = kBup;
-         e.id = Id::other; // VTS_01_0.IFO cannot be opened: left out
-       }),
-       {kNoIfo, "DVDOpenFileUDF:UDFFindFile /VIDEO_TS/VTS_01_0.IFO failed"}, only_vmg.c_str()},
-      {"bad entry of the title objects", Damage::bad_block, s::kVtsVobEntry,
-       with(intact(), [](Expect &e) {
-         e.vmg = kBup;
-         e.vob = kNoFile;
-       }),
+      {"bad entry of VTS_01_0.BUP",
+       Damage::bad_block,
+       s::kVtsBupEntry,
+       with(intact(), vmg_from(kBup)),
+       {kNoIfo}},
+      {"bad entry of VTS_01_0.IFO",
+       Damage::bad_block,
+       s::kVtsIfoEntry,
+       with(intact(),
+            [](Expect &e) {
+              e.vmg = kBup;
+              e.vts = kBup;
+              e.id = Id::other; // VTS_01_0.IFO cannot be opened: left out
+            }),
+       {kNoIfo, "DVDOpenFileUDF:UDFFindFile /VIDEO_TS/VTS_01_0.IFO failed"},
+       only_vmg.c_str()},
+      {"bad entry of the title objects",
+       Damage::bad_block,
+       s::kVtsVobEntry,
+       with(intact(),
+            [](Expect &e) {
+              e.vmg = kBup;
+              e.vob = kNoFile;
+            }),
        {kNoIfo}},
       // Blocks of the manager's IFO: the whole-file copy fails, so each
       // table is read from the disc; a fatal one sends the open to the
       // backup, a tolerated one is left out. The identifier reads the IFO
       // whole, and fails.
-      {"bad management table of VIDEO_TS.IFO", Damage::bad_block, s::kVmgIfo,
-       with(intact(), [](Expect &e) {
-         e.vmg = kBup;
-         e.id = Id::fails;
-       }),
+      {"bad management table of VIDEO_TS.IFO",
+       Damage::bad_block,
+       s::kVmgIfo,
+       with(intact(),
+            [](Expect &e) {
+              e.vmg = kBup;
+              e.id = Id::fails;
+            }),
        {kBadVmgIfo, "DVDDiscId read returned -1 bytes, wanted 12288"}},
-      {"bad title search pointers", Damage::bad_block, s::kVmgIfo + 1, with(intact(), [](Expect &e) {
-         e.vmg = kBup;
-         e.id = Id::fails;
-       }),
+      {"bad title search pointers",
+       Damage::bad_block,
+       s::kVmgIfo + 1,
+       with(intact(),
+            [](Expect &e) {
+              e.vmg = kBup;
+              e.id = Id::fails;
+            }),
        {kBadVmgIfo}},
-      {"bad menu PGCI units", Damage::bad_block, s::kVmgIfo + 2, with(intact(), [](Expect &e) {
-         e.vmg = {From::ifo, "menu PGCI units"};
-         e.id = Id::fails;
-       }),
+      {"bad menu PGCI units",
+       Damage::bad_block,
+       s::kVmgIfo + 2,
+       with(intact(),
+            [](Expect &e) {
+              e.vmg = {From::ifo, "menu PGCI units"};
+              e.id = Id::fails;
+            }),
        {}},
-      {"bad title set attributes", Damage::bad_block, s::kVmgIfo + 3, with(intact(), [](Expect &e) {
-         e.vmg = kBup;
-         e.id = Id::fails;
-       }),
+      {"bad title set attributes",
+       Damage::bad_block,
+       s::kVmgIfo + 3,
+       with(intact(),
+            [](Expect &e) {
+              e.vmg = kBup;
+              e.id = Id::fails;
+            }),
        {kBadVmgIfo}},
-      {"bad menu cell addresses", Damage::bad_block, s::kVmgIfo + 4, with(intact(), [](Expect &e) {
-         e.vmg = {From::ifo, "menu cell addresses"};
-         e.id = Id::fails;
-       }),
+      {"bad menu cell addresses",
+       Damage::bad_block,
+       s::kVmgIfo + 4,
+       with(intact(),
+            [](Expect &e) {
+              e.vmg = {From::ifo, "menu cell addresses"};
+              e.id = Id::fails;
+            }),
        {}},
-      {"bad menu VOBU map", Damage::bad_block, s::kVmgIfo + 5, with(intact(), [](Expect &e) {
-         e.vmg = {From::ifo, "menu VOBU map"};
-         e.id = Id::fails;
-       }),
+      {"bad menu VOBU map",
+       Damage::bad_block,
+       s::kVmgIfo + 5,
+       with(intact(),
+            [](Expect &e) {
+              e.vmg = {From::ifo, "menu VOBU map"};
+              e.id = Id::fails;
+            }),
        {}},
       {"bad VIDEO_TS.BUP", Damage::bad_block, s::kVmgBup, intact(), {}},
-      {"bad management table of VTS_01_0.IFO", Damage::bad_block, s::kVtsIfo,
-       with(intact(), [](Expect &e) {
-         e.vts = kBup;
-         e.id = Id::fails;
-       }),
+      {"bad management table of VTS_01_0.IFO",
+       Damage::bad_block,
+       s::kVtsIfo,
+       with(intact(),
+            [](Expect &e) {
+              e.vts = kBup;
+              e.id = Id::fails;
+            }),
        {kBadVtsIfo}},
-      {"bad part-of-title pointers", Damage::bad_block, s::kVtsIfo + 1,
-       with(intact(), [](Expect &e) {
-         e.vts = kBup;
-         e.id = Id::fails;
-       }),
+      {"bad part-of-title pointers",
+       Damage::bad_block,
+       s::kVtsIfo + 1,
+       with(intact(),
+            [](Expect &e) {
+              e.vts = kBup;
+              e.id = Id::fails;
+            }),
        {kBadVtsIfo}},
-      {"bad title chains", Damage::bad_block, s::kVtsIfo + 2, with(intact(), [](Expect &e) {
-         e.vts = kBup;
-         e.id = Id::fails;
-       }),
+      {"bad title chains",
+       Damage::bad_block,
+       s::kVtsIfo + 2,
+       with(intact(),
+            [](Expect &e) {
+              e.vts = kBup;
+              e.id = Id::fails;
+            }),
        {kBadVtsIfo}},
-      {"bad time maps", Damage::bad_block, s::kVtsIfo + 3, with(intact(), [](Expect &e) {
-         e.vts = {From::ifo, "time maps"};
-         e.id = Id::fails;
-       }),
+      {"bad time maps",
+       Damage::bad_block,
+       s::kVtsIfo + 3,
+       with(intact(),
+            [](Expect &e) {
+              e.vts = {From::ifo, "time maps"};
+              e.id = Id::fails;
+            }),
        {}},
-      {"bad title cell addresses", Damage::bad_block, s::kVtsIfo + 4,
-       with(intact(), [](Expect &e) {
-         e.vts = kBup;
-         e.id = Id::fails;
-       }),
+      {"bad title cell addresses",
+       Damage::bad_block,
+       s::kVtsIfo + 4,
+       with(intact(),
+            [](Expect &e) {
+              e.vts = kBup;
+              e.id = Id::fails;
+            }),
        {kBadVtsIfo}},
-      {"bad title VOBU map", Damage::bad_block, s::kVtsIfo + 5, with(intact(), [](Expect &e) {
-         e.vts = kBup;
-         e.id = Id::fails;
-       }),
+      {"bad title VOBU map",
+       Damage::bad_block,
+       s::kVtsIfo + 5,
+       with(intact(),
+            [](Expect &e) {
+              e.vts = kBup;
+              e.id = Id::fails;
+            }),
        {kBadVtsIfo}},
-      {"bad first block of the title objects", Damage::bad_block, s::kVtsVob,
-       with(intact(), [](Expect &e) { e.vob = -1; }), {}},
+      {"bad first block of the title objects",
+       Damage::bad_block,
+       s::kVtsVob,
+       with(intact(), [](Expect &e) { e.vob = -1; }),
+       {}},
       {"bad VTS_01_0.BUP", Damage::bad_block, s::kVtsBup, intact(), {}},
   };
 }
@@ -508,62 +634,61 @@ TEST_P(BackupFallback, FallsBackAndRemembersTheBackup) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sample, BackupFallback,
-    testing::Combine(
-        testing::Values(Form::stream, Form::tree),
-        testing::Values(
-            BackupCase{"VIDEO_TS.IFO zeroed",
-                       0,
-                       {"VIDEO_TS.IFO"},
-                       {},
-                       {From::bup, {kBadVmgIfo}},
-                       {From::bup, {}},
-                       Id::other,
-                       {"0", "VTS_01_0.IFO"}},
-            BackupCase{"VTS_01_0.IFO zeroed",
-                       1,
-                       {"VTS_01_0.IFO"},
-                       {},
-                       {From::bup, {kBadVtsIfo}},
-                       {From::bup, {}},
-                       Id::other,
-                       {"VIDEO_TS.IFO", "0"}},
-            BackupCase{"VIDEO_TS.BUP zeroed",
-                       0,
-                       {"VIDEO_TS.BUP"},
-                       {},
-                       {From::ifo, {}},
-                       {From::ifo, {}},
-                       Id::same,
-                       {"VIDEO_TS.IFO", "VTS_01_0.IFO"}},
-            BackupCase{"VIDEO_TS.IFO and VIDEO_TS.BUP zeroed",
-                       0,
-                       {"VIDEO_TS.IFO", "VIDEO_TS.BUP"},
-                       {},
-                       {From::none, {kBadVmgIfo, kBadVmgBup}},
-                       {From::none, {kBadVmgIfo, kBadVmgBup}},
-                       Id::fails,
-                       {}},
-            BackupCase{"VTS_01_0.IFO and VTS_01_0.BUP zeroed",
-                       1,
-                       {"VTS_01_0.IFO", "VTS_01_0.BUP"},
-                       {},
-                       {From::none, {kBadVtsIfo, kBadVtsBup}},
-                       {From::none, {kBadVtsIfo, kBadVtsBup}},
-                       Id::other,
-                       {"VIDEO_TS.IFO", "0"}},
-            // The flag sends the second open to the backup first, and after
-            // its failure to the backup again.
-            BackupCase{"VIDEO_TS.BUP zeroed after the fall-back",
-                       0,
-                       {"VIDEO_TS.IFO"},
-                       {"VIDEO_TS.BUP"},
-                       {From::bup, {kBadVmgIfo}},
-                       {From::none, {kBadVmgBup, kBadVmgBup}},
-                       Id::fails,
-                       {}})),
+    testing::Combine(testing::Values(Form::stream, Form::tree),
+                     testing::Values(BackupCase{"VIDEO_TS.IFO zeroed",
+                                                0,
+                                                {"VIDEO_TS.IFO"},
+                                                {},
+                                                {From::bup, {kBadVmgIfo}},
+                                                {From::bup, {}},
+                                                Id::other,
+                                                {"0", "VTS_01_0.IFO"}},
+                                     BackupCase{"VTS_01_0.IFO zeroed",
+                                                1,
+                                                {"VTS_01_0.IFO"},
+                                                {},
+                                                {From::bup, {kBadVtsIfo}},
+                                                {From::bup, {}},
+                                                Id::other,
+                                                {"VIDEO_TS.IFO", "0"}},
+                                     BackupCase{"VIDEO_TS.BUP zeroed",
+                                                0,
+                                                {"VIDEO_TS.BUP"},
+                                                {},
+                                                {From::ifo, {}},
+                                                {From::ifo, {}},
+                                                Id::same,
+                                                {"VIDEO_TS.IFO", "VTS_01_0.IFO"}},
+                                     BackupCase{"VIDEO_TS.IFO and VIDEO_TS.BUP zeroed",
+                                                0,
+                                                {"VIDEO_TS.IFO", "VIDEO_TS.BUP"},
+                                                {},
+                                                {From::none, {kBadVmgIfo, kBadVmgBup}},
+                                                {From::none, {kBadVmgIfo, kBadVmgBup}},
+                                                Id::fails,
+                                                {}},
+                                     BackupCase{"VTS_01_0.IFO and VTS_01_0.BUP zeroed",
+                                                1,
+                                                {"VTS_01_0.IFO", "VTS_01_0.BUP"},
+                                                {},
+                                                {From::none, {kBadVtsIfo, kBadVtsBup}},
+                                                {From::none, {kBadVtsIfo, kBadVtsBup}},
+                                                Id::other,
+                                                {"VIDEO_TS.IFO", "0"}},
+                                     // The flag sends the second open to the backup first, and
+                                     // after its failure to the backup again.
+                                     BackupCase{"VIDEO_TS.BUP zeroed after the fall-back",
+                                                0,
+                                                {"VIDEO_TS.IFO"},
+                                                {"VIDEO_TS.BUP"},
+                                                {From::bup, {kBadVmgIfo}},
+                                                {From::none, {kBadVmgBup, kBadVmgBup}},
+                                                Id::fails,
+                                                {}})),
     [](const testing::TestParamInfo<std::tuple<Form, BackupCase>> &param) {
-      std::string name = std::string(std::get<0>(param.param) == Form::stream ? "image_" : "tree_") +
-                         std::get<1>(param.param).label;
+      std::string name =
+          std::string(std::get<0>(param.param) == Form::stream ? "image_" : "tree_") +
+          std::get<1>(param.param).label;
       for (char &ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch)))
           ch = '_';
@@ -653,7 +778,8 @@ const std::vector<Field> &vmgi_fields() {
       integer("vmg_last_sector", 0x00C, 4, VMG_INT(vmg_last_sector)),
       zero("zero_1", 0x010, 12, VMG_BYTES(zero_1)),
       integer("vmgi_last_sector", 0x01C, 4, VMG_INT(vmgi_last_sector)),
-      zero("zero_2", 0x020, 1, [](const ifo_info_t *i) -> const void * { return &i->vmgi_mat->zero_2; }),
+      zero("zero_2", 0x020, 1,
+           [](const ifo_info_t *i) -> const void * { return &i->vmgi_mat->zero_2; }),
       integer("specification_version", 0x021, 1, VMG_INT(specification_version)),
       integer("vmg_category", 0x022, 4, VMG_INT(vmg_category)),
       integer("vmg_nr_of_volumes", 0x026, 2, VMG_INT(vmg_nr_of_volumes)),
@@ -682,7 +808,8 @@ const std::vector<Field> &vmgi_fields() {
           .last(Result::opens),
       zero("zero_6", 0x0E0, 32, VMG_BYTES(zero_6)),
       attributes("vmgm_video_attr", 0x100, 2),
-      zero("zero_7", 0x102, 1, [](const ifo_info_t *i) -> const void * { return &i->vmgi_mat->zero_7; }),
+      zero("zero_7", 0x102, 1,
+           [](const ifo_info_t *i) -> const void * { return &i->vmgi_mat->zero_7; }),
       integer("nr_of_vmgm_audio_streams", 0x103, 1, VMG_INT(nr_of_vmgm_audio_streams)),
       attributes("vmgm_audio_attr", 0x104, 8),
       zero("zero_8", 0x10C, 56, VMG_BYTES(zero_8)),
@@ -700,12 +827,14 @@ const std::vector<Field> &vtsi_fields() {
       integer("vts_last_sector", 0x00C, 4, VTS_INT(vts_last_sector)),
       zero("zero_1", 0x010, 12, VTS_BYTES(zero_1)),
       integer("vtsi_last_sector", 0x01C, 4, VTS_INT(vtsi_last_sector)),
-      zero("zero_2", 0x020, 1, [](const ifo_info_t *i) -> const void * { return &i->vtsi_mat->zero_2; }),
+      zero("zero_2", 0x020, 1,
+           [](const ifo_info_t *i) -> const void * { return &i->vtsi_mat->zero_2; }),
       integer("specification_version", 0x021, 1, VTS_INT(specification_version)),
       integer("vts_category", 0x022, 4, VTS_INT(vts_category)),
       zero("zero_3", 0x026, 2, VTS_BYTES(zero_3)),
       zero("zero_4", 0x028, 2, VTS_BYTES(zero_4)),
-      zero("zero_5", 0x02A, 1, [](const ifo_info_t *i) -> const void * { return &i->vtsi_mat->zero_5; }),
+      zero("zero_5", 0x02A, 1,
+           [](const ifo_info_t *i) -> const void * { return &i->vtsi_mat->zero_5; }),
       zero("zero_6", 0x02B, 19, VTS_BYTES(zero_6)),
       zero("zero_7", 0x03E, 2, VTS_BYTES(zero_7)),
       zero("zero_8", 0x040, 32, VTS_BYTES(zero_8)),
@@ -728,7 +857,8 @@ const std::vector<Field> &vtsi_fields() {
           .last(Result::opens),
       zero("zero_13", 0x0E8, 24, VTS_BYTES(zero_13)),
       attributes("vtsm_video_attr", 0x100, 2),
-      zero("zero_14", 0x102, 1, [](const ifo_info_t *i) -> const void * { return &i->vtsi_mat->zero_14; }),
+      zero("zero_14", 0x102, 1,
+           [](const ifo_info_t *i) -> const void * { return &i->vtsi_mat->zero_14; }),
       integer("nr_of_vtsm_audio_streams", 0x103, 1, VTS_INT(nr_of_vtsm_audio_streams)),
       attributes("vtsm_audio_attr", 0x104, 8),
       zero("zero_15", 0x10C, 56, VTS_BYTES(zero_15)),
@@ -738,7 +868,8 @@ const std::vector<Field> &vtsi_fields() {
       zero("zero_17", 0x15C, 162, VTS_BYTES(zero_17)),
       zero("zero_18", 0x1FE, 2, VTS_BYTES(zero_18)),
       attributes("vts_video_attr", 0x200, 2),
-      zero("zero_19", 0x202, 1, [](const ifo_info_t *i) -> const void * { return &i->vtsi_mat->zero_19; }),
+      zero("zero_19", 0x202, 1,
+           [](const ifo_info_t *i) -> const void * { return &i->vtsi_mat->zero_19; }),
       integer("nr_of_vts_audio_streams", 0x203, 1, VTS_INT(nr_of_vts_audio_streams)),
       // Record 0 is the stream in use; record 7 is unused and must be zero.
       attributes("vts_audio_attr", 0x204, 64, nullptr, "for vtsi_mat->vts_audio_attr[i] : 0x"),

@@ -16,14 +16,14 @@
 
 #include <gtest/gtest.h>
 
-#include "support/alloc_sweep.hpp"
-#include "support/handles.hpp"
 #include "base/alloc.hpp"
-#include "files/file_internal.hpp"
 #include "base/md5.hpp"
+#include "files/file_internal.hpp"
 #include "ifo_print/print_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
+#include "support/alloc_sweep.hpp"
 #include "support/capture_log.hpp"
+#include "support/handles.hpp"
 #include "support/memory_stream.hpp"
 #include "support/temp_dir.hpp"
 #include "zurudovoru/zurudovoru.h"
@@ -31,8 +31,8 @@
 namespace zuru_rel {
 
 using zuru_test::DiscPtr;
-using zuru_test::IfoPtr;
 using zuru_test::FilePtr;
+using zuru_test::IfoPtr;
 
 // ---- The sample disc as mastered (tests/data/FACTS.md) --------------------
 //
@@ -89,8 +89,9 @@ inline std::vector<uint8_t> sample_file(const std::string &name) {
   static std::map<std::string, std::vector<uint8_t>> files;
   auto it = files.find(name);
   if (it == files.end())
-    it = files.emplace(name, zuru_test::read_file(zuru_test::sample_path("sample/VIDEO_TS/" + name)))
-             .first;
+    it =
+        files.emplace(name, zuru_test::read_file(zuru_test::sample_path("sample/VIDEO_TS/" + name)))
+            .first;
   return it->second;
 }
 
@@ -174,9 +175,9 @@ inline References references(const std::function<dvd_disc_t *()> &open, int titl
   using Free = void (*)(ifo_info_t *);
   // The tables ifoOpen tolerates losing.
   const std::pair<const char *, Free> tolerated[] = {
-      {"menu PGCI units", ifoFree_PGCI_UT},      {"parental management", ifoFree_PTL_MAIT},
-      {"text data", ifoFree_TXTDT_MGI},          {"menu cell addresses", ifoFree_C_ADT},
-      {"menu VOBU map", ifoFree_VOBU_ADMAP},     {"time maps", ifoFree_VTS_TMAPT},
+      {"menu PGCI units", ifoFree_PGCI_UT},  {"parental management", ifoFree_PTL_MAIT},
+      {"text data", ifoFree_TXTDT_MGI},      {"menu cell addresses", ifoFree_C_ADT},
+      {"menu VOBU map", ifoFree_VOBU_ADMAP}, {"time maps", ifoFree_VTS_TMAPT},
   };
   for (const auto &[name, free_table] : tolerated) {
     IfoPtr ifo(ifoOpen(d.get(), title));

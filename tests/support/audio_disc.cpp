@@ -103,12 +103,28 @@ void AtsiMat::write(IfoCanvas &c) const {
   w.u32(vts_tmapt).u32(vtsm_c_adt).u32(vtsm_vobu_admap).u32(vts_c_adt).u32(vts_vobu_admap);
   w.bytes(zero_4);
   for (const AtsAudioFormat &f : audio_formats)
-    w.u8(f.encoding_format).u8(f.unknown1).u8(f.bitrate).u8(f.sampling_frequency)
-        .u8(f.nr_of_channels).u8(f.unknown2).bytes(f.unknown3);
+    w.u8(f.encoding_format)
+        .u8(f.unknown1)
+        .u8(f.bitrate)
+        .u8(f.sampling_frequency)
+        .u8(f.nr_of_channels)
+        .u8(f.unknown2)
+        .bytes(f.unknown3);
   for (const DownmixCoefficients &d : downmix_coefficients)
-    w.bytes(d.zero_1).u8(d.Lf_left).u8(d.Lf_right).u8(d.Rf_left).u8(d.Rf_right).u8(d.C_left)
-        .u8(d.C_right).u8(d.LFE_left).u8(d.LFE_right).u8(d.Ls_left).u8(d.Ls_right)
-        .u8(d.Rs_left).u8(d.Rs_right).bytes(d.zero_2);
+    w.bytes(d.zero_1)
+        .u8(d.Lf_left)
+        .u8(d.Lf_right)
+        .u8(d.Rf_left)
+        .u8(d.Rf_right)
+        .u8(d.C_left)
+        .u8(d.C_right)
+        .u8(d.LFE_left)
+        .u8(d.LFE_right)
+        .u8(d.Ls_left)
+        .u8(d.Ls_right)
+        .u8(d.Rs_left)
+        .u8(d.Rs_right)
+        .bytes(d.zero_2);
 }
 
 size_t AudioTitle::rows_at() const {
@@ -133,7 +149,11 @@ std::vector<uint8_t> AudioTitle::bytes() const {
   w.u32(length_pts).bytes(unknown3).u16(count_or(start_sector_pointers_table, stamps_end));
   w.bytes(unknown4);
   for (const TrackTimestamp &t : tracks)
-    w.bytes(t.unknown1).u8(t.track_nr).u8(t.unknown2).u32(t.start_pts).u32(t.length_pts)
+    w.bytes(t.unknown1)
+        .u8(t.track_nr)
+        .u8(t.unknown2)
+        .u32(t.start_pts)
+        .u32(t.length_pts)
         .bytes(t.zero);
   Writer p(c, rows_at());
   for (const TrackPointer &t : pointers)
@@ -221,7 +241,8 @@ AudioDisc AudioDisc::small() {
   AudioTitleSet one;
   one.aob_parts = {3, 2};
   one.menu_blocks = 1;
-  one.tt.titles.push_back(title(0x00057e40, {stamp(1, 0, 0x0002bf20), stamp(2, 0x0002bf20, 0x0002bf20)},
+  one.tt.titles.push_back(title(0x00057e40,
+                                {stamp(1, 0, 0x0002bf20), stamp(2, 0x0002bf20, 0x0002bf20)},
                                 {pointer(0, 0x0002bf20), pointer(2, 0x0002bf20)}));
   one.tt.titles.push_back(title(0x00015f90, {stamp(1, 0, 0x00015f90)}, {pointer(4, 0x00015f90)}));
   one.mat.audio_formats[0].encoding_format = 0x00;
@@ -236,9 +257,10 @@ AudioDisc AudioDisc::small() {
 
   AudioTitleSet two;
   two.aob_parts = {4};
-  two.tt.titles.push_back(title(0x00083d60, {stamp(1, 0, 0x0002bf20), stamp(2, 0x0002bf20, 0x0002bf20),
-                                             stamp(3, 0x00057e40, 0x0002bf20)},
-                                {pointer(0, 0x0002bf20), pointer(1, 0x0002bf20), pointer(3, 0x0002bf20)}));
+  two.tt.titles.push_back(title(
+      0x00083d60,
+      {stamp(1, 0, 0x0002bf20), stamp(2, 0x0002bf20, 0x0002bf20), stamp(3, 0x00057e40, 0x0002bf20)},
+      {pointer(0, 0x0002bf20), pointer(1, 0x0002bf20), pointer(3, 0x0002bf20)}));
   two.mat.audio_formats[0].encoding_format = 0x05;
   two.mat.specification_version = 0x0013;
 
@@ -300,7 +322,8 @@ std::vector<DiscFile> AudioDisc::files() const {
   const IfoCanvas amg = amg_ifo();
   out.push_back({"AUDIO_TS.IFO", amg.data});
   if (menu_blocks > 0)
-    out.push_back({"AUDIO_TS.VOB", pattern_blocks(part_tag(0, 0), 0, static_cast<size_t>(menu_blocks))});
+    out.push_back(
+        {"AUDIO_TS.VOB", pattern_blocks(part_tag(0, 0), 0, static_cast<size_t>(menu_blocks))});
   if (with_amg_backup)
     out.push_back({"AUDIO_TS.BUP", amg.data});
   if (with_samg)

@@ -192,7 +192,7 @@ struct AudioTitle {
   uint32_t length_pts = 0;
   std::array<uint8_t, 4> unknown3{0xe3, 0, 0, 0xe4};
   int start_sector_pointers_table = -1; // -1: 16 + 20 * timestamp rows
-  int pointer_rows_at = -1; // where the rows are written; -1: where the field says
+  int pointer_rows_at = -1;             // where the rows are written; -1: where the field says
   std::array<uint8_t, 2> unknown4{0xe5, 0xe6};
   std::vector<TrackTimestamp> tracks;
   std::vector<TrackPointer> pointers;

@@ -187,8 +187,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> CommandDisc::files() c
     // The video objects follow the information file: menus, then titles.
     const uint32_t ifo_last = static_cast<uint32_t>(c.size() / kBlock) - 1;
     const uint32_t menu_blocks = static_cast<uint32_t>(vobs.data.size() / kBlock);
-    c.put_u32(0xC0, menu_blocks != 0 ? ifo_last + 1 : 0);  // vtsm_vobs
-    c.put_u32(0xC4, ifo_last + 1 + menu_blocks);           // vtstt_vobs
+    c.put_u32(0xC0, menu_blocks != 0 ? ifo_last + 1 : 0);             // vtsm_vobs
+    c.put_u32(0xC4, ifo_last + 1 + menu_blocks);                      // vtstt_vobs
     c.put_u32(0x0C, 2 * (ifo_last + 1) + menu_blocks + title_blocks); // vts_last_sector
     out.emplace_back(vts_name(n + 1, "0.IFO"), c.data);
     out.emplace_back(vts_name(n + 1, "0.BUP"), c.data);

@@ -24,11 +24,13 @@ IfoCanvas &IfoCanvas::put_u16(size_t offset, uint16_t v) {
 }
 
 IfoCanvas &IfoCanvas::put_u32(size_t offset, uint32_t v) {
-  return put_u16(offset, static_cast<uint16_t>(v >> 16)).put_u16(offset + 2, static_cast<uint16_t>(v));
+  return put_u16(offset, static_cast<uint16_t>(v >> 16))
+      .put_u16(offset + 2, static_cast<uint16_t>(v));
 }
 
 IfoCanvas &IfoCanvas::put_u64(size_t offset, uint64_t v) {
-  return put_u32(offset, static_cast<uint32_t>(v >> 32)).put_u32(offset + 4, static_cast<uint32_t>(v));
+  return put_u32(offset, static_cast<uint32_t>(v >> 32))
+      .put_u32(offset + 4, static_cast<uint32_t>(v));
 }
 
 IfoCanvas &IfoCanvas::put_bytes(size_t offset, const uint8_t *bytes, size_t n) {
@@ -80,18 +82,39 @@ uint16_t lang_code(const std::string &two) {
 
 std::array<uint8_t, 2> VideoAttr::bytes() const {
   return BitPacker<2>()
-      .put(2, mpeg_version).put(2, video_format).put(2, display_aspect_ratio).put(2, display_format)
-      .put(1, ntsc_cc_1).put(1, ntsc_cc_2).put(1, unknown1).put(1, unknown2)
-      .put(2, picture_size).put(1, letterboxed).put(1, film_mode)
+      .put(2, mpeg_version)
+      .put(2, video_format)
+      .put(2, display_aspect_ratio)
+      .put(2, display_format)
+      .put(1, ntsc_cc_1)
+      .put(1, ntsc_cc_2)
+      .put(1, unknown1)
+      .put(1, unknown2)
+      .put(2, picture_size)
+      .put(1, letterboxed)
+      .put(1, film_mode)
       .done();
 }
 
 std::array<uint8_t, 8> AudioAttr::bytes() const {
   return BitPacker<8>()
-      .put(3, audio_format).put(1, multichannel_extension).put(2, lang_type).put(2, application_mode)
-      .put(2, quantization).put(2, sample_frequency).put(1, unknown1).put(3, channels)
-      .put(16, lang_code).put(8, code_extension).put(8, unknown2).put(8, unknown3)
-      .put(1, unknown4).put(3, unknown5).put(2, unknown6).put(1, unknown7).put(1, unknown8)
+      .put(3, audio_format)
+      .put(1, multichannel_extension)
+      .put(2, lang_type)
+      .put(2, application_mode)
+      .put(2, quantization)
+      .put(2, sample_frequency)
+      .put(1, unknown1)
+      .put(3, channels)
+      .put(16, lang_code)
+      .put(8, code_extension)
+      .put(8, unknown2)
+      .put(8, unknown3)
+      .put(1, unknown4)
+      .put(3, unknown5)
+      .put(2, unknown6)
+      .put(1, unknown7)
+      .put(1, unknown8)
       .done();
 }
 
@@ -108,8 +131,13 @@ AudioAttr AudioAttr::ac3(const std::string &lang, unsigned nr_channels) {
 
 std::array<uint8_t, 6> SubpAttr::bytes() const {
   return BitPacker<6>()
-      .put(3, unknown1).put(3, unknown2).put(2, type)
-      .put(8, unknown3).put(16, lang_code).put(8, code_extension).put(8, unknown4)
+      .put(3, unknown1)
+      .put(3, unknown2)
+      .put(2, type)
+      .put(8, unknown3)
+      .put(16, lang_code)
+      .put(8, code_extension)
+      .put(8, unknown4)
       .done();
 }
 

@@ -66,10 +66,10 @@ private:
 // ---- Stream attribute records (bit-packed, most significant bit first) ---
 
 struct VideoAttr {
-  unsigned mpeg_version = 1; // MPEG-2
-  unsigned video_format = 1; // PAL
+  unsigned mpeg_version = 1;         // MPEG-2
+  unsigned video_format = 1;         // PAL
   unsigned display_aspect_ratio = 0; // 4:3
-  unsigned display_format = 3; // not specified
+  unsigned display_format = 3;       // not specified
   unsigned ntsc_cc_1 = 0, ntsc_cc_2 = 0, unknown1 = 0, unknown2 = 0;
   unsigned picture_size = 0; // 720 wide
   unsigned letterboxed = 0, film_mode = 0;

@@ -40,15 +40,17 @@ uint16_t u16(size_t v) {
 
 std::array<uint8_t, 24> CellPlayback::bytes() const {
   std::array<uint8_t, 24> b{};
-  b[0] = static_cast<uint8_t>((block_mode & 3) << 6 | (block_type & 3) << 4 | (seamless_play & 1) << 3 |
-                              (interleaved & 1) << 2 | (stc_discontinuity & 1) << 1 | (seamless_angle & 1));
+  b[0] = static_cast<uint8_t>((block_mode & 3) << 6 | (block_type & 3) << 4 |
+                              (seamless_play & 1) << 3 | (interleaved & 1) << 2 |
+                              (stc_discontinuity & 1) << 1 | (seamless_angle & 1));
   b[1] = static_cast<uint8_t>((zero_1 & 1) << 7 | (still_vobus & 1) << 6 | (restricted & 1) << 5 |
                               (cell_type & 31));
   b[2] = still_time;
   b[3] = cell_cmd_nr;
   for (size_t i = 0; i < 4; ++i)
     b[4 + i] = playback_time[i];
-  const uint32_t sectors[4] = {first_sector, first_ilvu_end_sector, last_vobu_start_sector, last_sector};
+  const uint32_t sectors[4] = {first_sector, first_ilvu_end_sector, last_vobu_start_sector,
+                               last_sector};
   for (size_t k = 0; k < 4; ++k)
     for (size_t i = 0; i < 4; ++i)
       b[8 + 4 * k + i] = static_cast<uint8_t>(sectors[k] >> (24 - 8 * i));
@@ -126,8 +128,8 @@ Bytes Pgc::bytes() const {
   if (!positions.empty()) {
     pos_at = u16(b.size());
     for (const CellPosition &p : positions) {
-      const uint8_t r[4] = {static_cast<uint8_t>(p.vob_id >> 8), static_cast<uint8_t>(p.vob_id), p.zero_1,
-                            p.cell_id};
+      const uint8_t r[4] = {static_cast<uint8_t>(p.vob_id >> 8), static_cast<uint8_t>(p.vob_id),
+                            p.zero_1, p.cell_id};
       b.insert(b.end(), r, r + 4);
     }
   }
@@ -161,7 +163,8 @@ Bytes Pgcit::bytes() const {
     const PgciSrp &s = srp[i];
     const size_t at = 8 + 8 * i;
     b[at] = s.entry_id;
-    b[at + 1] = static_cast<uint8_t>((s.block_mode & 3) << 6 | (s.block_type & 3) << 4 | (s.zero_1 & 15));
+    b[at + 1] =
+        static_cast<uint8_t>((s.block_mode & 3) << 6 | (s.block_type & 3) << 4 | (s.zero_1 & 15));
     put16(b, at + 2, s.ptl_id_mask);
     put32(b, at + 4, s.pgc_start_byte.value_or(s.chain < starts.size() ? starts[s.chain] : 0));
   }

@@ -53,7 +53,7 @@ struct Pgc {
   std::optional<uint8_t> nr_of_programs; // default: program_map.size()
   std::optional<uint8_t> nr_of_cells;    // default: cells.size()
   Time playback_time{0x00, 0x00, 0x05, kRate25};
-  uint32_t prohibited_user_ops = 0;      // the word as on disc
+  uint32_t prohibited_user_ops = 0; // the word as on disc
   std::array<uint16_t, 8> audio_control{0x8000};
   std::array<uint32_t, 32> subp_control{};
   uint16_t next_pgc_nr = 0, prev_pgc_nr = 0, goup_pgc_nr = 0;
@@ -63,11 +63,11 @@ struct Pgc {
   bool has_cmd_tbl = false;
   std::vector<Command> pre_cmds, post_cmds, cell_cmds;
   std::optional<uint16_t> nr_of_pre, nr_of_post, nr_of_cell; // default: the sizes
-  std::optional<uint16_t> cmd_last_byte; // default: the table's real last byte
+  std::optional<uint16_t> cmd_last_byte;                     // default: the table's real last byte
 
-  std::vector<uint8_t> program_map;      // entry cell of each program
+  std::vector<uint8_t> program_map; // entry cell of each program
   std::vector<CellPlayback> cells;
-  std::vector<CellPosition> positions;   // default: one (vob 1, cell i+1) per cell
+  std::vector<CellPosition> positions; // default: one (vob 1, cell i+1) per cell
 
   std::optional<uint16_t> cmd_tbl_offset, program_map_offset, cell_playback_offset,
       cell_position_offset;
@@ -149,7 +149,7 @@ struct Ptt {
 struct VtsPttSrpt {
   std::optional<uint16_t> nr_of_srpts;
   uint16_t zero_1 = 0;
-  std::optional<uint32_t> last_byte;      // default: the table's real last byte
+  std::optional<uint32_t> last_byte; // default: the table's real last byte
   std::vector<std::vector<Ptt>> titles{{Ptt{1, 1}, Ptt{1, 2}, Ptt{1, 3}}};
   std::optional<std::vector<uint32_t>> offsets; // default: where each title was laid out
   Bytes bytes() const;
@@ -169,7 +169,7 @@ struct CAdt {
   uint16_t zero_1 = 0;
   std::optional<uint32_t> last_byte; // default: the table's real last byte
   std::vector<CellAdr> cells{CellAdr{}};
-  Bytes trailing;                    // bytes after the cells (a partial entry)
+  Bytes trailing; // bytes after the cells (a partial entry)
   Bytes bytes() const;
 };
 

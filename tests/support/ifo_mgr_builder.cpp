@@ -73,7 +73,8 @@ uint16_t PtlMait::start_byte(size_t i) const {
   size_t at = 8 + 8 * countries.size();
   for (size_t k = 0; k < i; ++k)
     if (!countries[k].start_byte)
-      at += 2 * (countries[k].words.empty() ? 8 * (size_t{nr_of_vtss} + 1) : countries[k].words.size());
+      at += 2 *
+            (countries[k].words.empty() ? 8 * (size_t{nr_of_vtss} + 1) : countries[k].words.size());
   return static_cast<uint16_t>(at);
 }
 

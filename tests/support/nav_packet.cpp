@@ -64,15 +64,15 @@ std::vector<uint8_t> pci_bytes(const pci_t &pci) {
   std::vector<uint8_t> out;
   BitWriter w(out);
   const pci_gi_t &gi = pci.pci_gi;
-  w.put(gi.nv_pck_lbn, 32);   // 0
-  w.put(gi.vobu_cat, 16);     // 4
-  w.put(gi.zero1, 16);        // 6
-  put_uop(w, gi.vobu_uop_flags); // 8
-  w.put(gi.vobu_s_ptm, 32);   // 12
-  w.put(gi.vobu_e_ptm, 32);   // 16
-  w.put(gi.vobu_se_e_ptm, 32); // 20
-  put_dtime(w, gi.e_eltm);    // 24
-  w.put_bytes(gi.vobu_isrc, 32); // 28
+  w.put(gi.nv_pck_lbn, 32);                      // 0
+  w.put(gi.vobu_cat, 16);                        // 4
+  w.put(gi.zero1, 16);                           // 6
+  put_uop(w, gi.vobu_uop_flags);                 // 8
+  w.put(gi.vobu_s_ptm, 32);                      // 12
+  w.put(gi.vobu_e_ptm, 32);                      // 16
+  w.put(gi.vobu_se_e_ptm, 32);                   // 20
+  put_dtime(w, gi.e_eltm);                       // 24
+  w.put_bytes(gi.vobu_isrc, 32);                 // 28
   for (uint32_t a : pci.nsml_agli.nsml_agl_dsta) // 60
     w.put(a, 32);
   const hl_gi_t &hl = pci.hli.hl_gi;
@@ -84,11 +84,11 @@ std::vector<uint8_t> pci_bytes(const pci_t &pci) {
   w.put(hl.btngr_ns, 2);
   w.put(hl.zero2, 1);
   w.put(hl.btngr1_dsp_ty, 3);
-  w.put(hl.zero3, 1);         // 111
+  w.put(hl.zero3, 1); // 111
   w.put(hl.btngr2_dsp_ty, 3);
   w.put(hl.zero4, 1);
   w.put(hl.btngr3_dsp_ty, 3);
-  w.put(hl.btn_ofn, 8);       // 112
+  w.put(hl.btn_ofn, 8); // 112
   w.put(hl.btn_ns, 8);
   w.put(hl.nsl_btn_ns, 8);
   w.put(hl.zero5, 8);
@@ -136,12 +136,12 @@ std::vector<uint8_t> dsi_bytes(const dsi_t &dsi) {
   w.put(gi.vobu_c_idn, 8);      // 27
   put_dtime(w, gi.c_eltm);      // 28
   const sml_pbi_t &pb = dsi.sml_pbi;
-  w.put(pb.category, 16);       // 32
-  w.put(pb.ilvu_ea, 32);        // 34
-  w.put(pb.nxt_ilvu_sa, 32);    // 38
-  w.put(pb.nxt_ilvu_size, 16);  // 42
-  w.put(pb.vob_v_s_s_ptm, 32);  // 44
-  w.put(pb.vob_v_e_e_ptm, 32);  // 48
+  w.put(pb.category, 16);                     // 32
+  w.put(pb.ilvu_ea, 32);                      // 34
+  w.put(pb.nxt_ilvu_sa, 32);                  // 38
+  w.put(pb.nxt_ilvu_size, 16);                // 42
+  w.put(pb.vob_v_s_s_ptm, 32);                // 44
+  w.put(pb.vob_v_e_e_ptm, 32);                // 48
   for (const audio_gap_t &g : pb.audio_gap) { // 52 + 16 s
     w.put(g.stop_ptm1, 32);
     w.put(g.stop_ptm2, 32);
@@ -160,7 +160,7 @@ std::vector<uint8_t> dsi_bytes(const dsi_t &dsi) {
   w.put(s.prev_vobu, 32);       // 318
   for (uint32_t p : s.bwd_vobu) // 322
     w.put(p, 32);
-  w.put(s.prev_video, 32);      // 398
+  w.put(s.prev_video, 32);                // 398
   for (uint16_t a : dsi.synci.audio_sync) // 402
     w.put(a, 16);
   for (uint32_t p : dsi.synci.subp_sync) // 418

@@ -30,7 +30,8 @@ std::string TempDir::write(const std::string &rel, const std::vector<uint8_t> &b
   fs::path p = fs::path(path_) / rel;
   fs::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char *>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return p.string();
 }
 

@@ -71,9 +71,13 @@ struct Desc {
     for (size_t i = 0; i < width; ++i)
       b[at + i] = static_cast<uint8_t>(i < s.size() ? s[i] : pad);
   }
-  void raw(size_t at, const std::vector<uint8_t> &v) { std::copy(v.begin(), v.end(), b.begin() + at); }
+  void raw(size_t at, const std::vector<uint8_t> &v) {
+    std::copy(v.begin(), v.end(), b.begin() + at);
+  }
   // "*OSTA UDF Compliant" style entity identifier.
-  void regid(size_t at, const char *id) { text(at + 1, id, std::min<size_t>(23, std::strlen(id)), 0); }
+  void regid(size_t at, const char *id) {
+    text(at + 1, id, std::min<size_t>(23, std::strlen(id)), 0);
+  }
   // The 16-byte tag: identifier, version 2, checksum, serial, CRC over the
   // descriptor body, and the tag location.
   void tag(uint16_t id, uint32_t location, size_t body = 0) {
@@ -195,7 +199,9 @@ uint32_t UdfImage::dir_block(const std::string &path) const {
 }
 uint64_t UdfImage::data_length(const std::string &path) const { return placed(path).data_bytes; }
 size_t UdfImage::fid_offset(const std::string &path) const { return placed(path).fid_offset; }
-uint32_t UdfImage::pvd_block(bool reserve_seq) const { return reserve_seq ? pvd_reserve_ : pvd_main_; }
+uint32_t UdfImage::pvd_block(bool reserve_seq) const {
+  return reserve_seq ? pvd_reserve_ : pvd_main_;
+}
 
 void UdfImage::put_u8(std::vector<uint8_t> &image, size_t offset, uint8_t v) {
   put_bytes(image, offset, {v});
@@ -266,9 +272,8 @@ std::vector<uint8_t> UdfImage::build() {
     }
   const uint32_t pstart = partition_start_block;
   image_blocks_ = std::max<size_t>(min_blocks, size_t{pstart} + next);
-  const uint32_t plength =
-      partition_length >= 0 ? static_cast<uint32_t>(partition_length)
-                            : static_cast<uint32_t>(image_blocks_ - pstart);
+  const uint32_t plength = partition_length >= 0 ? static_cast<uint32_t>(partition_length)
+                                                 : static_cast<uint32_t>(image_blocks_ - pstart);
 
   std::vector<uint8_t> image(image_blocks_ * kBlock, 0);
 
@@ -451,9 +456,9 @@ std::vector<uint8_t> UdfImage::build() {
     for (const UdfNode *c : children[n->path]) {
       uint32_t location = dir.data + static_cast<uint32_t>(fids.size() / kBlock);
       placed_[c->path].fid_offset = (size_t{pstart} + dir.data) * kBlock + fids.size();
-      std::vector<uint8_t> one = fid(c->directory ? 0x02 : 0x00, identifier(*c), c->l_iu,
-                                     c->fid_tag, c->icb_length, placed(c->path).icb,
-                                     c->icb_partition, location);
+      std::vector<uint8_t> one =
+          fid(c->directory ? 0x02 : 0x00, identifier(*c), c->l_iu, c->fid_tag, c->icb_length,
+              placed(c->path).icb, c->icb_partition, location);
       fids.insert(fids.end(), one.begin(), one.end());
     }
     put_bytes(image, (size_t{pstart} + dir.data) * kBlock, fids);
@@ -512,8 +517,8 @@ std::vector<uint8_t> UdfImage::build() {
     int ad_type = n->ad == AdForm::short_ad ? 0 : n->ad == AdForm::long_ad ? 1 : 2;
     e.u16(34, static_cast<uint16_t>(n->icb_flags >= 0 ? n->icb_flags : ad_type));
     e.tag(n->fe_tag, p.icb + n->fe_gap,
-          std::min<size_t>(kBlock - 16, 176 - 16 + (176 + size_t{n->l_ea} <= kBlock ? n->l_ea : 0) +
-                                            written));
+          std::min<size_t>(kBlock - 16,
+                           176 - 16 + (176 + size_t{n->l_ea} <= kBlock ? n->l_ea : 0) + written));
     put_block(image, uint64_t{pstart} + p.icb + n->fe_gap, e.b);
     if (!n->directory && !n->data.empty())
       put_block(image, uint64_t{pstart} + p.data, n->data);

@@ -76,14 +76,14 @@ struct UdfNode {
   int file_type = -1; // -1: 4 for a directory, 5 for a file
   uint16_t icb_strategy = 4;
   AdForm ad = AdForm::short_ad;
-  int icb_flags = -1;   // -1: the AD type of `ad`; else the whole u16 at 34
-  uint32_t l_ea = 0;    // written as given; its bytes are reserved (zero) only
-                        // when they fit in the block
-  int64_t l_ad = -1;    // -1: the bytes of descriptors written
-  bool no_ads = false;  // write no allocation descriptor at all
+  int icb_flags = -1;                       // -1: the AD type of `ad`; else the whole u16 at 34
+  uint32_t l_ea = 0;                        // written as given; its bytes are reserved (zero) only
+                                            // when they fit in the block
+  int64_t l_ad = -1;                        // -1: the bytes of descriptors written
+  bool no_ads = false;                      // write no allocation descriptor at all
   std::vector<UdfAd> ads_before, ads_after; // around the real descriptor
-  int64_t info_length = -1; // -1: the data's size (directories: their FIDs)
-  uint32_t fe_gap = 0;  // empty blocks at the ICB location before the entry
+  int64_t info_length = -1;                 // -1: the data's size (directories: their FIDs)
+  uint32_t fe_gap = 0;                      // empty blocks at the ICB location before the entry
 };
 
 // Volume descriptors of a sequence.
@@ -124,14 +124,14 @@ public:
 
   // ---- locators (absolute blocks / absolute byte offsets in the image)
   uint32_t partition_start() const { return partition_start_block; }
-  uint32_t file_block(const std::string &path) const; // first data block; 0 when empty
-  uint32_t icb_block(const std::string &path) const;  // the block its ICB points at
+  uint32_t file_block(const std::string &path) const;  // first data block; 0 when empty
+  uint32_t icb_block(const std::string &path) const;   // the block its ICB points at
   uint32_t entry_block(const std::string &path) const; // its file entry (after fe_gap)
   size_t entry_offset(const std::string &path) const { return size_t{entry_block(path)} * 2048; }
-  uint32_t dir_block(const std::string &path) const;  // a directory's first FID block
+  uint32_t dir_block(const std::string &path) const;   // a directory's first FID block
   uint64_t data_length(const std::string &path) const; // bytes of a file or directory
-  size_t fid_offset(const std::string &path) const;   // its FID in the parent directory
-  uint32_t pvd_block(bool reserve = false) const;     // UDF primary volume descriptor, 0 if none
+  size_t fid_offset(const std::string &path) const;    // its FID in the parent directory
+  uint32_t pvd_block(bool reserve = false) const;      // UDF primary volume descriptor, 0 if none
   uint32_t fsd_block() const { return partition_start_block + fsd_offset; }
   size_t blocks() const { return image_blocks_; }
 
@@ -151,7 +151,7 @@ public:
   std::string volume_set_id = "3C1E5A7B00000001";
   int volume_set_id_form = 8;
 
-  bool anchor = true;     // anchor at block 256 (false: the block stays empty)
+  bool anchor = true; // anchor at block 256 (false: the block stays empty)
   uint16_t anchor_tag = 2;
   UdfSequence main, reserve;
   uint32_t main_block = 32, reserve_block = 48;
@@ -160,13 +160,13 @@ public:
   int64_t partition_length = -1; // -1: up to the image's end
   uint32_t fsd_offset = 0;       // empty blocks in the partition before the FSD
   uint16_t fsd_tag = 256;
-  bool fsd_terminator = true;    // terminating descriptor after the FSD
-  size_t min_blocks = 0;         // pad the image to at least this many blocks
+  bool fsd_terminator = true; // terminating descriptor after the FSD
+  size_t min_blocks = 0;      // pad the image to at least this many blocks
 
 private:
   struct Placed {
-    uint32_t icb = 0;   // partition-relative ICB location
-    uint32_t data = 0;  // partition-relative first data / FID block
+    uint32_t icb = 0;  // partition-relative ICB location
+    uint32_t data = 0; // partition-relative first data / FID block
     uint64_t data_bytes = 0;
     size_t fid_offset = 0; // absolute
   };

@@ -15,12 +15,12 @@
 
 #include "zurudovoru/version.h"
 
+#include "run_cli.hpp"
 #include "support/audio_disc.hpp"
 #include "support/catalog_disc.hpp"
 #include "support/disc_tree.hpp"
 #include "support/hostile_disc.hpp"
 #include "support/temp_dir.hpp"
-#include "run_cli.hpp"
 
 namespace {
 
@@ -271,8 +271,8 @@ TEST(Cli, VerboseShowsLibraryLogLinesOnStandardError) {
 // standard output.
 TEST(Cli, NavPacketChecksFollowVerbose) {
   zuru_test::TempDir dir;
-  for (const char *name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP",
-                           "VTS_01_1.VOB"}) {
+  for (const char *name :
+       {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP", "VTS_01_1.VOB"}) {
     std::vector<uint8_t> bytes =
         zuru_test::read_file(zuru_test::sample_path(std::string("sample/VIDEO_TS/") + name));
     if (std::string(name) == "VTS_01_1.VOB")
@@ -322,12 +322,13 @@ TEST(Cli, AudioDiscShowsItsTitlesAndTracksInBothModes) {
 TEST(Cli, InfoShowsOneTitleInFull) {
   Result r = run({"info", kIso, "--title", "1"});
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char *line : {"title 1: title set 1, title 1 of the set, entry PGC 1, 1 angle",
-                           "  duration: 0:00:05.000 (125 frames at 25 fps)",
-                           "  video: MPEG-2 PAL 720x576 4:3, letterbox not allowed",
-                           "    0: stream 0x80, en AC-3 1ch 48 kHz",
-                           "    2: start 0:00:01.200, length 0:00:01.800, PGC 1 program 2, cells 2-2",
-                           "    3: PGC 1 cell 3, chapter 3, sectors 392-695, 0:00:02.000"})
+  for (const char *line :
+       {"title 1: title set 1, title 1 of the set, entry PGC 1, 1 angle",
+        "  duration: 0:00:05.000 (125 frames at 25 fps)",
+        "  video: MPEG-2 PAL 720x576 4:3, letterbox not allowed",
+        "    0: stream 0x80, en AC-3 1ch 48 kHz",
+        "    2: start 0:00:01.200, length 0:00:01.800, PGC 1 program 2, cells 2-2",
+        "    3: PGC 1 cell 3, chapter 3, sectors 392-695, 0:00:02.000"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
   Result js = run({"info", kTree, "--title", "1", "--json"});
   ASSERT_EQ(js.status, 0) << js.err;
@@ -417,8 +418,7 @@ TEST(Cli, MissingTitleSetIsAWarning) {
   Result r = run({"info", dir.path()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, warning);
-  EXPECT_NE(r.out.find("  title 2: title set 2 missing, not listed\n"), std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find("  title 2: title set 2 missing, not listed\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("audio: none"), std::string::npos) << r.out;
   Result js = run({"info", dir.path(), "--json"});
   ASSERT_EQ(js.status, 0);
@@ -440,11 +440,11 @@ TEST(Cli, HybridDiscShowsBothSides) {
   zuru_test::VideoDisc::simple(2, 2, 30).write_tree(dir);
   Result r = run({"info", dir.path()});
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char *line : {"opened as: directory tree, DVD-Video and DVD-Audio (hybrid)\n",
-                           "titles: 2, main title: 1 (the longest of the titles kept)\n",
-                           "audio title sets: 2\n",
-                           "  audio title set 1: LPCM 96 kHz 2ch\n", "audio titles: 3\n",
-                           "    track 2: starts 0:00:02.000, length 0:00:02.000, from sector 2\n"})
+  for (const char *line :
+       {"opened as: directory tree, DVD-Video and DVD-Audio (hybrid)\n",
+        "titles: 2, main title: 1 (the longest of the titles kept)\n", "audio title sets: 2\n",
+        "  audio title set 1: LPCM 96 kHz 2ch\n", "audio titles: 3\n",
+        "    track 2: starts 0:00:02.000, length 0:00:02.000, from sector 2\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
   EXPECT_EQ(r.err, "");
 }

@@ -20,8 +20,7 @@ struct Result {
 
 // Runs `program` with `args`, capturing both streams. With `stdout_fd`
 // set, standard output goes there instead (and `out` stays empty).
-Result run_program(const std::string &program, std::vector<std::string> args,
-                   int stdout_fd = -1) {
+Result run_program(const std::string &program, std::vector<std::string> args, int stdout_fd = -1) {
   args.insert(args.begin(), program);
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0)

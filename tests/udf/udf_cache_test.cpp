@@ -137,8 +137,8 @@ TEST(UdfCache, PreCachingNeedsTheExactDomainName) {
 TEST(UdfCache, DuplicateNamesLastMatchWhilePreCachingElseFirst) {
   UdfImage img = small_image();
   img.add_file("/VIDEO_TS/A.DAT", file_bytes(0x01, 2048));
-  img.add_file("/VIDEO_TS/B.DAT", file_bytes(0x02, 2 * 2048)).raw_name = {8, 'a', '.', 'd', 'a',
-                                                                             't'};
+  img.add_file("/VIDEO_TS/B.DAT", file_bytes(0x02, 2 * 2048)).raw_name = {8,   'a', '.',
+                                                                          'd', 'a', 't'};
   Built b(std::move(img));
   const uint32_t first = b.img.file_block("/VIDEO_TS/A.DAT");
   const uint32_t last = b.img.file_block("/VIDEO_TS/B.DAT");

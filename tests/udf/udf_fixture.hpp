@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/handles.hpp"
 #include "blocks/disc_internal.hpp"
+#include "support/handles.hpp"
 #include "support/memory_stream.hpp"
 #include "support/udf_image.hpp"
 #include "udf/udf_internal.hpp"
@@ -44,9 +44,9 @@ struct SmallFile {
 };
 inline const std::vector<SmallFile> &small_files() {
   static const std::vector<SmallFile> files = {
-      {"/VIDEO_TS/VIDEO_TS.IFO", 3 * 2048},  {"/VIDEO_TS/VIDEO_TS.VOB", 5 * 2048 + 100},
-      {"/VIDEO_TS/VIDEO_TS.BUP", 3 * 2048},  {"/VIDEO_TS/VTS_01_0.IFO", 4 * 2048},
-      {"/VIDEO_TS/VTS_01_1.VOB", 8 * 2048},  {"/VIDEO_TS/VTS_01_2.VOB", 6 * 2048},
+      {"/VIDEO_TS/VIDEO_TS.IFO", 3 * 2048}, {"/VIDEO_TS/VIDEO_TS.VOB", 5 * 2048 + 100},
+      {"/VIDEO_TS/VIDEO_TS.BUP", 3 * 2048}, {"/VIDEO_TS/VTS_01_0.IFO", 4 * 2048},
+      {"/VIDEO_TS/VTS_01_1.VOB", 8 * 2048}, {"/VIDEO_TS/VTS_01_2.VOB", 6 * 2048},
       {"/VIDEO_TS/VTS_01_0.BUP", 4 * 2048},
   };
   return files;

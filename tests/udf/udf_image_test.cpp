@@ -44,14 +44,14 @@ TEST(UdfImageBuilder, DescriptorsSitWhereMasteringToolsPutThem) {
   auto image = img.build();
 
   EXPECT_EQ(std::memcmp(&image[16 * 2048 + 1], "CD001", 5), 0);
-  EXPECT_EQ(le16(image, 256 * 2048), 2);                    // anchor
-  EXPECT_EQ(le32(image, 256 * 2048 + 20), 32u);             // main sequence
-  EXPECT_EQ(le32(image, 256 * 2048 + 28), 48u);             // reserve sequence
-  EXPECT_EQ(le16(image, 32 * 2048), 1);                     // primary volume descriptor
-  EXPECT_EQ(image[32 * 2048 + 24], 8);                      // d-string: compression id
+  EXPECT_EQ(le16(image, 256 * 2048), 2);        // anchor
+  EXPECT_EQ(le32(image, 256 * 2048 + 20), 32u); // main sequence
+  EXPECT_EQ(le32(image, 256 * 2048 + 28), 48u); // reserve sequence
+  EXPECT_EQ(le16(image, 32 * 2048), 1);         // primary volume descriptor
+  EXPECT_EQ(image[32 * 2048 + 24], 8);          // d-string: compression id
   EXPECT_EQ(std::memcmp(&image[32 * 2048 + 25], "MOVIE", 5), 0);
-  EXPECT_EQ(image[32 * 2048 + 55], 6);                      // bytes used
-  EXPECT_EQ(le16(image, 34 * 2048), 5);                     // partition descriptor
+  EXPECT_EQ(image[32 * 2048 + 55], 6);  // bytes used
+  EXPECT_EQ(le16(image, 34 * 2048), 5); // partition descriptor
   EXPECT_EQ(le32(image, 34 * 2048 + 188), 257u);
   EXPECT_EQ(le16(image, size_t{img.fsd_block()} * 2048), 256);
   EXPECT_EQ(le16(image, img.entry_offset("/VIDEO_TS/VIDEO_TS.IFO")), 261);

@@ -200,9 +200,15 @@ TEST(UdfLookup, FileEntries) {
        },
        Missing, Missing, 0x1234},
       {"short: a zero-location descriptor first is replaced",
-       [](UdfImage &i) { target(i).ads_before = {UdfAd{0, 10}}; }, Found, Found},
+       [](UdfImage &i) {
+         target(i).ads_before = {UdfAd{0, 10}};
+       },
+       Found, Found},
       {"short: the first descriptor with a location wins",
-       [](UdfImage &i) { target(i).ads_after = {UdfAd{3, 2048}}; }, Found, Found},
+       [](UdfImage &i) {
+         target(i).ads_after = {UdfAd{3, 2048}};
+       },
+       Found, Found},
       {"long: the last descriptor wins",
        [](UdfImage &i) {
          target(i).ad = AdForm::long_ad;
@@ -270,8 +276,8 @@ TEST(UdfLookup, FileEntries) {
          target(i).icb_length = 4096;
        },
        Found, Found},
-      {"entry one block after its ICB, ICB length 2048",
-       [](UdfImage &i) { target(i).fe_gap = 1; }, Missing, Missing},
+      {"entry one block after its ICB, ICB length 2048", [](UdfImage &i) { target(i).fe_gap = 1; },
+       Missing, Missing},
       // (0 - 1) / 2048 in 32 bits would scan two million blocks.
       {"ICB length 0 scans one block",
        [](UdfImage &i) {
@@ -279,8 +285,8 @@ TEST(UdfLookup, FileEntries) {
          target(i).icb_length = 0;
        },
        Missing, Missing},
-      {"ICB length 0, the entry in that block",
-       [](UdfImage &i) { target(i).icb_length = 0; }, Found, Found},
+      {"ICB length 0, the entry in that block", [](UdfImage &i) { target(i).icb_length = 0; },
+       Found, Found},
       {"ICB length 2^30 - 1 running past the image's end",
        [](UdfImage &i) {
          i.node("/VIDEO_TS/VTS_01_0.BUP").fe_tag = 0;
@@ -297,9 +303,11 @@ TEST(UdfLookup, FileEntries) {
       // Partition start + location is 2^32 + 32: wrapped in 32 bits it would
       // name block 32, the volume descriptors, as the file's data.
       {"data location passing block 2^32 with the partition start", nullptr, Missing, Missing,
-       kTargetBytes, [](std::vector<uint8_t> &image, const UdfImage &img) {
-         UdfImage::put_le32(image, img.entry_offset(kTarget) + 176 + 4,
-                            static_cast<uint32_t>((uint64_t{1} << 32) + 32 - img.partition_start()));
+       kTargetBytes,
+       [](std::vector<uint8_t> &image, const UdfImage &img) {
+         UdfImage::put_le32(
+             image, img.entry_offset(kTarget) + 176 + 4,
+             static_cast<uint32_t>((uint64_t{1} << 32) + 32 - img.partition_start()));
        }},
   };
   for (const Case &c : cases)
@@ -347,17 +355,14 @@ TEST(UdfLookup, DirectoriesAndNames) {
       // The length tells where descriptors may start; one starting inside
       // it is read whole from the data read (the directory's blocks).
       {"directory length ending inside the target's identifier", nullptr, Found, Found, 0,
-       dir_length("/VIDEO_TS",
-                  [&](const UdfImage &img) { return fid_end(img, kTarget) + 40; })},
+       dir_length("/VIDEO_TS", [&](const UdfImage &img) { return fid_end(img, kTarget) + 40; })},
       {"directory length ending inside its header", nullptr, Found, Found, 0,
-       dir_length("/VIDEO_TS",
-                  [&](const UdfImage &img) { return fid_end(img, kTarget) + 1; })},
+       dir_length("/VIDEO_TS", [&](const UdfImage &img) { return fid_end(img, kTarget) + 1; })},
       {"directory length ending at the target's identifier", nullptr, Missing, Missing, 0,
        dir_length("/VIDEO_TS", [&](const UdfImage &img) { return fid_end(img, kTarget); })},
       {"an identifier starting inside the length runs past the blocks read",
        [](UdfImage &i) { target(i).l_iu = 5000; }, Missing, Missing, 0,
-       dir_length("/VIDEO_TS",
-                  [&](const UdfImage &img) { return fid_end(img, kTarget) + 40; })},
+       dir_length("/VIDEO_TS", [&](const UdfImage &img) { return fid_end(img, kTarget) + 40; })},
       {"directory length ending just after the target's identifier", nullptr, Found, Found, 0,
        dir_length("/VIDEO_TS",
                   [&](const UdfImage &img) { return fid_end(img, kTarget) + 38 + 13; })},
@@ -369,11 +374,13 @@ TEST(UdfLookup, DirectoriesAndNames) {
        [](UdfImage &i) { target(i).l_iu = 5000; }, Found, Missing},
       {"a long identifier before the target moves the window",
        [](UdfImage &i) { i.node("/VIDEO_TS/VIDEO_TS.VOB").l_iu = 3000; }, Found, Found},
-      {"a file in the root", [](UdfImage &i) { i.add_file("/README.TXT", {1, 2, 3}); }, Found,
-       Found, 0, nullptr, "/README.TXT"},
-      {"a deep path",
-       [](UdfImage &i) { i.add_file("/A/B/C/D.BIN", file_bytes(0x70, 5000)); }, Found, Found, 0,
-       nullptr, "/A/B/C/D.BIN"},
+      {"a file in the root",
+       [](UdfImage &i) {
+         i.add_file("/README.TXT", {1, 2, 3});
+       },
+       Found, Found, 0, nullptr, "/README.TXT"},
+      {"a deep path", [](UdfImage &i) { i.add_file("/A/B/C/D.BIN", file_bytes(0x70, 5000)); },
+       Found, Found, 0, nullptr, "/A/B/C/D.BIN"},
       {"a file taken for a directory", nullptr, Missing, Missing, 0, nullptr,
        "/VIDEO_TS/VIDEO_TS.IFO/X"},
       {"a name that is not there", nullptr, Missing, Missing, 0, nullptr, "/VIDEO_TS/VTS_02_1.VOB"},

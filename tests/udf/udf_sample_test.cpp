@@ -22,8 +22,8 @@ struct SampleFile {
 };
 // tests/data/FACTS.md
 const SampleFile kSampleFiles[] = {
-    {"/VIDEO_TS/VIDEO_TS.IFO", 278, 12288}, {"/VIDEO_TS/VIDEO_TS.VOB", 284, 45056},
-    {"/VIDEO_TS/VIDEO_TS.BUP", 306, 12288}, {"/VIDEO_TS/VTS_01_0.IFO", 312, 12288},
+    {"/VIDEO_TS/VIDEO_TS.IFO", 278, 12288},   {"/VIDEO_TS/VIDEO_TS.VOB", 284, 45056},
+    {"/VIDEO_TS/VIDEO_TS.BUP", 306, 12288},   {"/VIDEO_TS/VTS_01_0.IFO", 312, 12288},
     {"/VIDEO_TS/VTS_01_1.VOB", 318, 1425408}, {"/VIDEO_TS/VTS_01_0.BUP", 1014, 12288},
 };
 
@@ -104,8 +104,8 @@ TEST(UdfSample, OpeningEveryFileCostsTheDescriptorsOnceAndTheSmallFileCopies) {
   const struct {
     int title;
     dvd_domain_t domain;
-  } opens[] = {{0, DVD_DOMAIN_INFO},       {0, DVD_DOMAIN_INFO_BACKUP}, {0, DVD_DOMAIN_MENU_VOBS},
-               {1, DVD_DOMAIN_INFO},       {1, DVD_DOMAIN_INFO_BACKUP}, {1, DVD_DOMAIN_TITLE_VOBS},
+  } opens[] = {{0, DVD_DOMAIN_INFO},     {0, DVD_DOMAIN_INFO_BACKUP}, {0, DVD_DOMAIN_MENU_VOBS},
+               {1, DVD_DOMAIN_INFO},     {1, DVD_DOMAIN_INFO_BACKUP}, {1, DVD_DOMAIN_TITLE_VOBS},
                {1, DVD_DOMAIN_MENU_VOBS}};
   int opened = 0;
   for (const auto &o : opens) {

@@ -75,7 +75,8 @@ int cmd_dump(const std::string &path, int title_set, int title) {
   const int count = audio ? zurudovoru_catalog_audio_title_set_count(cat)
                           : zurudovoru_catalog_title_set_count(cat);
   auto set_at = [&](int i) {
-    return audio ? zurudovoru_catalog_audio_title_set(cat, i) : zurudovoru_catalog_title_set(cat, i);
+    return audio ? zurudovoru_catalog_audio_title_set(cat, i)
+                 : zurudovoru_catalog_title_set(cat, i);
   };
   auto usable = [](const zurudovoru_title_set_t *ts) {
     const int state = zurudovoru_title_set_state(ts);
@@ -94,10 +95,10 @@ int cmd_dump(const std::string &path, int title_set, int title) {
       found = true;
     }
     if (!found)
-      throw Failure{title_set == 0 ? std::string("the disc has no manager information file")
-                                   : "title set " + std::to_string(title_set) +
-                                         " is out of range (the disc has " +
-                                         std::to_string(count) + ")"};
+      throw Failure{title_set == 0
+                        ? std::string("the disc has no manager information file")
+                        : "title set " + std::to_string(title_set) +
+                              " is out of range (the disc has " + std::to_string(count) + ")"};
     sets.push_back(title_set);
   } else {
     if (zurudovoru_catalog_has_manager(cat))

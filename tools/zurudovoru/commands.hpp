@@ -5,7 +5,6 @@
 
 #include <string>
 
-
 namespace inspector {
 
 // title: 0 for the whole disc, else the title (1-based) shown in full.

@@ -106,8 +106,7 @@ zurudovoru::Disc open_disc(const std::string &given, bool *audio_out, std::strin
   if (has_info(disc.get(), 0))
     return disc;
   // No VIDEO_TS manager: perhaps a DVD-Audio disc.
-  zurudovoru::Disc audio =
-      or_empty(zurudovoru::Disc::open_audio(path, nullptr, library_logger()));
+  zurudovoru::Disc audio = or_empty(zurudovoru::Disc::open_audio(path, nullptr, library_logger()));
   if (audio && has_info(audio.get(), 0)) {
     if (audio_out != nullptr)
       *audio_out = true;

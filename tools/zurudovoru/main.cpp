@@ -25,9 +25,9 @@
 #include "commands.hpp"
 #include "copy.hpp"
 #include "inspect.hpp"
-#include "vm_commands.hpp"
 #include "pictures.hpp"
 #include "sample_disc.hpp"
+#include "vm_commands.hpp"
 
 namespace {
 
@@ -74,8 +74,9 @@ int main(int argc, char **argv) {
   auto *dump = app.add_subcommand("dump", "Dump the manager's and each title set's "
                                           "information file");
   dump->add_option("disc", disc, "Disc image, drive, directory or information file")->required();
-  auto *dump_set = dump->add_option("--title-set", title_set, "Only this title set (0: the manager)")
-                       ->check(in_range("title set", 0, 99));
+  auto *dump_set =
+      dump->add_option("--title-set", title_set, "Only this title set (0: the manager)")
+          ->check(in_range("title set", 0, 99));
   dump->add_option("--title", title, "Only the title set holding title N")
       ->check(in_range("title", 1, 99))
       ->excludes(dump_set);
@@ -85,8 +86,9 @@ int main(int argc, char **argv) {
   auto *nav = app.add_subcommand("nav", "Walk a title's VOBUs through its cells and print "
                                         "each navigation pack");
   nav->add_option("disc", disc, "Disc image, drive or directory")->required();
-  nav->add_option("--title", title, "Title number (1-based)")->required()->check(
-      in_range("title", 1, 99));
+  nav->add_option("--title", title, "Title number (1-based)")
+      ->required()
+      ->check(in_range("title", 1, 99));
   nav->add_option("--limit", limit, "Stop after K VOBUs")->check(CLI::NonNegativeNumber);
   nav->add_flag("--summary", summary, "One line per VOBU instead of the packet dumps");
 

@@ -52,8 +52,7 @@ std::string Progress::bytes_text(uint64_t blocks) {
 }
 
 void Progress::draw(uint64_t done, bool final) {
-  double elapsed =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   // The total may be an estimate (interleaved angles): never past 100%.
   uint64_t total = done > total_ ? done : total_;
   if (final)
@@ -75,8 +74,8 @@ void Progress::draw(uint64_t done, bool final) {
       std::fputc('\n', out_);
   } else {
     std::fprintf(out_, "copied %llu of %llu blocks (%.0f%%, %s), %.2f MB/s, %s left\n",
-                 static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
-                 pct, bytes_text(done).c_str(), mbps, clock_text(left).c_str());
+                 static_cast<unsigned long long>(done), static_cast<unsigned long long>(total), pct,
+                 bytes_text(done).c_str(), mbps, clock_text(left).c_str());
   }
   std::fflush(out_);
 }
