@@ -44,19 +44,42 @@ declare -A runs=([nav]=200000 [ifo]=50000 [image]=6000 [catalog]=10000 [vm]=2000
 # Seeds beyond the target's own: the catalogue starts from the image seeds too.
 declare -A more_seeds=([catalog]=fuzz/corpus/image)
 
-status=0
-for target in nav ifo image catalog vm; do
-  n=$((runs[$target] * scale))
-  echo "== fuzz_$target, $n inputs"
+# One target's fixed run; its log and status land in the scratch folder.
+run_target() {
+  local target=$1 n=$(( runs[$1] * scale ))
   # New inputs go to a scratch corpus; the checked-in one is only read.
   mkdir -p "$work/$target"
-  if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  if ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/fuzz/fuzz_$target" -runs="$n" -seed=1 -timeout=10 -rss_limit_mb=2048 \
       -max_len="${max_len[$target]}" -dict=fuzz/zurudovoru.dict -print_final_stats=1 \
       -artifact_prefix="$findings/$target-" \
       "$work/$target" "fuzz/corpus/$target" "fuzz/regressions/$target" ${more_seeds[$target]:-} \
       2>"$work/$target.log"; then
+    echo 0 >"$work/$target.status"
+  else
+    echo 1 >"$work/$target.status"
+  fi
+}
+
+# The targets run side by side, one per core: each run is fixed by its seed
+# and count, so running them together changes nothing but the wall time.
+targets=(image catalog nav ifo vm) # longest first
+running=0
+for target in "${targets[@]}"; do
+  run_target "$target" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait
+
+status=0
+for target in "${targets[@]}"; do
+  echo "== fuzz_$target, $((runs[$target] * scale)) inputs"
+  if [ "$(cat "$work/$target.status")" != 0 ]; then
     tail -n 60 "$work/$target.log"
     echo "fuzz_$target found a problem; the input is in $findings/" >&2
     status=1
