@@ -17,7 +17,7 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
   SUDO="sudo"
 fi
-packages=(libzurudovoru0 libzurudovoru-dev zurudovoru)
+packages=(libzurudovoru0 libzurudovoru-dev zurudovoru python3-zurudovoru)
 for p in "${packages[@]}"; do
   if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
     echo "packages: $p is installed already; remove it first" >&2
@@ -78,6 +78,10 @@ info=$(cd / && zurudovoru info)
 grep -q "disc: $sample" <<<"$info"
 grep -q "disc id: 3747869b4ab56124b14044430e6af1b6" <<<"$info"
 man -w zurudovoru >/dev/null && man -w 3 libzurudovoru >/dev/null
+# The Python package, under the system's own python3, finds the installed
+# library by itself.
+(cd / && /usr/bin/python3 -c 'import zurudovoru, sys; d = zurudovoru.open(sys.argv[1]); print(d.disc_id)' \
+  "$sample") | grep -q 3747869b4ab56124b14044430e6af1b6
 
 # ---- Remove: every file and folder the packages brought must be gone.
 owned=$(dpkg -L "${packages[@]}" | sort -u)
