@@ -29,7 +29,7 @@ inline zuru::reader::CellRef cell_ref(const LaidCell &c) {
 
 // A builder disc on a stream.
 struct StreamDisc {
-  explicit StreamDisc(const TitleDisc &d, bool damage_title_set_info = false) : spec(d) {
+  explicit StreamDisc(const TitleDisc &d, bool damage_title_set_info = false) : source(d) {
     vob = d.layout.bytes();
     if (damage_title_set_info) {
       UdfImage img;
@@ -60,7 +60,7 @@ struct StreamDisc {
   zuru::reader::Plan plan(const std::vector<size_t> &cells, int angle = 1) const {
     std::vector<zuru::reader::CellRef> refs;
     for (size_t i : cells)
-      refs.push_back(cell_ref(spec.layout.cells().at(i)));
+      refs.push_back(cell_ref(source.layout.cells().at(i)));
     zuru::reader::Plan p;
     EXPECT_TRUE(zuru::reader::select_cells(refs.data(), refs.size(), angle, &p));
     return p;
@@ -68,7 +68,7 @@ struct StreamDisc {
   // The blocks `angle` plays of those cells, as the layout knows them.
   std::vector<uint32_t> blocks(const std::vector<size_t> &cells, int angle = 1) const {
     std::vector<uint32_t> out;
-    const auto &all = spec.layout.cells();
+    const auto &all = source.layout.cells();
     for (size_t k = 0; k < cells.size(); ++k) {
       const LaidCell &c = all.at(cells[k]);
       if (c.block_type == 1 && c.block_mode != 0) {
@@ -88,7 +88,7 @@ struct StreamDisc {
     return out;
   }
 
-  TitleDisc spec;
+  TitleDisc source;
   std::vector<uint8_t> vob;
   uint32_t vob_block = 0;
   std::unique_ptr<MemoryStream> stream;

@@ -68,7 +68,7 @@ TEST_P(ReaderAngles, EachAngleReadsExactlyItsOwnVobus) {
   StreamDisc d(t);
   ASSERT_NE(d.disc, nullptr);
   std::vector<size_t> cells;
-  for (size_t i = 0; i < d.spec.layout.cells().size(); ++i)
+  for (size_t i = 0; i < d.source.layout.cells().size(); ++i)
     cells.push_back(i);
   for (int angle = 1; angle <= c.angles + 1; ++angle) {
     SCOPED_TRACE("angle " + std::to_string(angle));
@@ -102,7 +102,7 @@ TEST(ReaderAngles, InterleavedCellCountsItsShareOfTheBlock) {
   auto r = zuru_test::make_reader(d, d.plan({0, 1, 2}, 2));
   ASSERT_NE(r, nullptr);
   // Angle 2's cell spans its units and angle 3's first unit between them.
-  const zuru_test::LaidCell &c = d.spec.layout.cells()[1];
+  const zuru_test::LaidCell &c = d.source.layout.cells()[1];
   EXPECT_EQ(r->estimated_blocks(), (uint64_t{c.last} - c.first + 1 + 2) / 3);
   EXPECT_EQ(zuru_test::read_all(r.get()).bytes.size(), c.blocks.size() * 2048);
 }
@@ -140,7 +140,7 @@ TEST(ReaderAngles, SelectionKeepsOneCellPerBlock) {
 
 // Block `k` of VOBU `v` of cell `cell` (VOBUs of 4 blocks in plain_cells).
 uint32_t plain_block(const StreamDisc &d, size_t cell, uint32_t v, uint32_t k) {
-  return d.spec.layout.cells()[cell].first + v * 4 + k;
+  return d.source.layout.cells()[cell].first + v * 4 + k;
 }
 
 std::vector<uint32_t> without(std::vector<uint32_t> blocks, uint32_t first, uint32_t last) {
@@ -243,7 +243,7 @@ TEST_P(ReaderIlvuSkip, InterleavedCellLosesOnlyTheDamagedPartOfItsUnit) {
   t.layout.add_angle_block(1, 1, 3, /*units=*/3, c.vobus_per_unit, /*blocks=*/3);
   StreamDisc d(t, c.damage_info);
   // Angle 2's VOBUs are 4 blocks; its unit 1 starts after its unit 0.
-  const zuru_test::LaidCell &cell = d.spec.layout.cells()[1];
+  const zuru_test::LaidCell &cell = d.source.layout.cells()[1];
   const uint32_t unit_blocks = 4 * static_cast<uint32_t>(c.vobus_per_unit);
   const uint32_t unit1 = cell.blocks[unit_blocks];
   const uint32_t bad = unit1 + c.vobu * 4 + c.block;
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReaderErrors, CellPastTheEndOfTheObjects) {
   StreamDisc d(plain_cells());
-  const uint32_t end = d.spec.layout.blocks();
+  const uint32_t end = d.source.layout.blocks();
   for (bool skip : {false, true}) {
     SCOPED_TRACE(skip ? "skipping" : "stopping");
     zuru::reader::Plan p;
@@ -362,8 +362,8 @@ TEST(ReaderCost, NothingIsAllocatedPerBlock) {
 
 TEST(ReaderCost, EveryAllocationFailureIsReportedAndLeaksNothing) {
   StreamDisc d(mixed_title());
-  const uint32_t bad1 = d.spec.layout.cells()[0].first + 5;
-  const uint32_t bad2 = d.spec.layout.cells()[3].first + 9;
+  const uint32_t bad1 = d.source.layout.cells()[0].first + 5;
+  const uint32_t bad2 = d.source.layout.cells()[3].first + 9;
   d.bad(bad1);
   d.bad(bad2);
   // The disc's own caches are filled once, outside the sweep.
@@ -372,7 +372,7 @@ TEST(ReaderCost, EveryAllocationFailureIsReportedAndLeaksNothing) {
     Plan p;
     std::vector<zuru::reader::CellRef> refs;
     for (size_t i = 0; i < 4; ++i)
-      refs.push_back(zuru_test::cell_ref(d.spec.layout.cells()[i]));
+      refs.push_back(zuru_test::cell_ref(d.source.layout.cells()[i]));
     if (!zuru::reader::select_cells(refs.data(), refs.size(), 1, &p))
       return;
     Options o;

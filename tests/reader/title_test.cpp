@@ -131,7 +131,7 @@ TEST(ReaderTitles, RefusalsAndArguments) {
 
 TEST(ReaderTitles, SkippedRangesThroughTheApi) {
   Catalogued c(two_titles());
-  const uint32_t bad = c.disc.spec.layout.cells()[1].first + 1;
+  const uint32_t bad = c.disc.source.layout.cells()[1].first + 1;
   c.disc.bad(bad);
   zurudovoru_reader_options_t *o = zurudovoru_reader_options_new();
   zurudovoru_reader_options_set_skip_errors(o, 1);

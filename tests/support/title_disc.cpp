@@ -161,10 +161,10 @@ IfoCanvas TitleDisc::title_set_ifo() const {
   pgcit.srp.clear();
   pgcit.chains.clear();
   for (size_t i = 0; i < pgcs.size(); ++i) {
-    const PgcSpec &spec = pgcs[i];
+    const PgcSpec &source = pgcs[i];
     Pgc p;
-    p.program_map = spec.programs;
-    for (size_t idx : spec.cells) {
+    p.program_map = source.programs;
+    for (size_t idx : source.cells) {
       const LaidCell &lc = layout.cells().at(idx);
       CellPlayback c = CellPlayback::span(lc.first, lc.first, lc.last);
       // The last VOBU of the cell starts at the last nav pack of its blocks.
