@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Shared pieces of the fuzz targets: a disc served from the input bytes
-// through the stream callbacks, and silencing of the dumps and log lines.
+// through the stream callbacks, a directory-tree disc in a scratch folder,
+// and silencing of the dumps and log lines.
 #pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "zurudovoru/zurudovoru.h"
 
@@ -106,6 +112,61 @@ inline void silence_output() {
     if (FILE *null_err = std::fopen("/dev/null", "w"))
       stderr = null_err;
   }
+}
+
+// A directory-tree disc in a scratch folder, for targets that write the
+// input as the disc's files: the folder (with `folders` inside it) is made
+// on first use and removed, with every file of `files`, when the process
+// exits. One tree per process: each target is a program of its own.
+struct ScratchTree {
+  const char *tag;            // part of the folder's name
+  const char *const *folders; // null-terminated, relative to the tree
+  const char *const *files;   // null-terminated, relative to the tree
+  std::string dir;
+};
+
+inline ScratchTree *&scratch_tree() {
+  static ScratchTree *tree = nullptr;
+  return tree;
+}
+
+// Removes the files a previous input left, so that each input starts from
+// an empty disc.
+inline void scratch_clear(const ScratchTree &t) {
+  for (const char *const *f = t.files; *f != nullptr; ++f)
+    ::unlink((t.dir + "/" + *f).c_str());
+}
+
+// The tree's folder, made on first use.
+inline const std::string &scratch_dir(ScratchTree &t) {
+  if (t.dir.empty()) {
+    std::string name = std::string("/tmp/zuru-fuzz-") + t.tag + "-XXXXXX";
+    if (::mkdtemp(name.data()) == nullptr)
+      std::abort();
+    t.dir = name;
+    for (const char *const *f = t.folders; *f != nullptr; ++f)
+      ::mkdir((t.dir + "/" + *f).c_str(), 0700);
+    scratch_tree() = &t;
+    std::atexit([] {
+      const ScratchTree &tree = *scratch_tree();
+      scratch_clear(tree);
+      for (const char *const *f = tree.folders; *f != nullptr; ++f)
+        ::rmdir((tree.dir + "/" + *f).c_str());
+      ::rmdir(tree.dir.c_str());
+    });
+  }
+  return t.dir;
+}
+
+// Writes `size` bytes as a whole file (aborts on failure: the fuzzer must
+// not go on with a disc other than the input).
+inline void write_file(const std::string &path, const uint8_t *data, size_t size) {
+  FILE *f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr)
+    std::abort();
+  if (size > 0 && std::fwrite(data, 1, size, f) != size)
+    std::abort();
+  std::fclose(f);
 }
 
 } // namespace zuru_fuzz

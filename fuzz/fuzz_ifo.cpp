@@ -19,47 +19,9 @@ namespace {
 
 const char *const kNames[] = {"VIDEO_TS/VIDEO_TS.IFO", "VIDEO_TS/VTS_01_0.IFO",
                               "AUDIO_TS/AUDIO_TS.IFO", "AUDIO_TS/ATS_01_0.IFO",
-                              "AUDIO_TS/AUDIO_PP.IFO"};
-
-std::string &dir_path() {
-  static std::string dir;
-  return dir;
-}
-
-void remove_files() {
-  for (const char *name : kNames)
-    ::unlink((dir_path() + "/" + name).c_str());
-}
-
-// The disc's directory, made once and removed when the process exits.
-const std::string &work_dir() {
-  std::string &dir = dir_path();
-  if (dir.empty()) {
-    char tmpl[] = "/tmp/zuru-fuzz-ifo-XXXXXX";
-    const char *d = ::mkdtemp(tmpl);
-    if (d == nullptr)
-      std::abort();
-    dir = d;
-    ::mkdir((dir + "/VIDEO_TS").c_str(), 0700);
-    ::mkdir((dir + "/AUDIO_TS").c_str(), 0700);
-    std::atexit([] {
-      remove_files();
-      ::rmdir((dir_path() + "/VIDEO_TS").c_str());
-      ::rmdir((dir_path() + "/AUDIO_TS").c_str());
-      ::rmdir(dir_path().c_str());
-    });
-  }
-  return dir;
-}
-
-void write_file(const std::string &path, const uint8_t *data, size_t size) {
-  FILE *f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr)
-    std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, f) != size)
-    std::abort();
-  std::fclose(f);
-}
+                              "AUDIO_TS/AUDIO_PP.IFO", nullptr};
+const char *const kFolders[] = {"VIDEO_TS", "AUDIO_TS", nullptr};
+zuru_fuzz::ScratchTree g_tree{"ifo", kFolders, kNames, {}};
 
 } // namespace
 
@@ -70,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const int kind = data[0] % 4;
   const uint8_t *body = data + 1;
   const size_t n = size - 1;
-  const std::string &dir = work_dir();
-  remove_files();
+  const std::string &dir = zuru_fuzz::scratch_dir(g_tree);
+  zuru_fuzz::scratch_clear(g_tree);
   size_t first = n;
   if (kind == 2) {
     static const char kSamg[] = "DVDAUDIOSAPP";
@@ -82,11 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         break;
       }
     if (first < n)
-      write_file(dir + "/AUDIO_TS/AUDIO_PP.IFO", body + first, n - first);
+      zuru_fuzz::write_file(dir + "/AUDIO_TS/AUDIO_PP.IFO", body + first, n - first);
     else
-      write_file(dir + "/AUDIO_TS/AUDIO_PP.IFO", body, n);
+      zuru_fuzz::write_file(dir + "/AUDIO_TS/AUDIO_PP.IFO", body, n);
   }
-  write_file(dir + "/" + kNames[kind], body, first);
+  zuru_fuzz::write_file(dir + "/" + kNames[kind], body, first);
 
   const bool audio = kind >= 2;
   // No file of the disc is longer than the input: neither may any single

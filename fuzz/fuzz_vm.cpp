@@ -30,44 +30,9 @@ namespace {
 constexpr size_t kBlockStep = 2048;
 
 const char *const kNames[] = {"VIDEO_TS/VIDEO_TS.IFO", "VIDEO_TS/VTS_01_0.IFO",
-                              "VIDEO_TS/VIDEO_TS.VOB", "VIDEO_TS/VTS_01_0.VOB"};
-
-std::string &dir_path() {
-  static std::string dir;
-  return dir;
-}
-
-void remove_files() {
-  for (const char *name : kNames)
-    ::unlink((dir_path() + "/" + name).c_str());
-}
-
-const std::string &work_dir() {
-  std::string &dir = dir_path();
-  if (dir.empty()) {
-    char tmpl[] = "/tmp/zuru-fuzz-vm-XXXXXX";
-    const char *d = ::mkdtemp(tmpl);
-    if (d == nullptr)
-      std::abort();
-    dir = d;
-    ::mkdir((dir + "/VIDEO_TS").c_str(), 0700);
-    std::atexit([] {
-      remove_files();
-      ::rmdir((dir_path() + "/VIDEO_TS").c_str());
-      ::rmdir(dir_path().c_str());
-    });
-  }
-  return dir;
-}
-
-void write_file(const std::string &path, const uint8_t *data, size_t size) {
-  FILE *f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr)
-    std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, f) != size)
-    std::abort();
-  std::fclose(f);
-}
+                              "VIDEO_TS/VIDEO_TS.VOB", "VIDEO_TS/VTS_01_0.VOB", nullptr};
+const char *const kFolders[] = {"VIDEO_TS", nullptr};
+zuru_fuzz::ScratchTree g_tree{"vm", kFolders, kNames, {}};
 
 size_t find(const uint8_t *p, size_t n, size_t from, const char *id, size_t len, size_t step) {
   for (size_t i = from; i + len <= n; i += step)
@@ -121,14 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     vmg[0x87] = static_cast<uint8_t>(at);
   }
 
-  const std::string &dir = work_dir();
-  remove_files();
-  write_file(dir + "/" + kNames[0], vmg.data(), vmg.size());
+  const std::string &dir = zuru_fuzz::scratch_dir(g_tree);
+  zuru_fuzz::scratch_clear(g_tree);
+  zuru_fuzz::write_file(dir + "/" + kNames[0], vmg.data(), vmg.size());
   if (vts < rest)
-    write_file(dir + "/" + kNames[1], body + vts, (vob < rest ? vob : rest) - vts);
+    zuru_fuzz::write_file(dir + "/" + kNames[1], body + vts, (vob < rest ? vob : rest) - vts);
   if (vob < rest) {
-    write_file(dir + "/" + kNames[2], body + vob, rest - vob);
-    write_file(dir + "/" + kNames[3], body + vob, rest - vob);
+    zuru_fuzz::write_file(dir + "/" + kNames[2], body + vob, rest - vob);
+    zuru_fuzz::write_file(dir + "/" + kNames[3], body + vob, rest - vob);
   }
 
   for (size_t i = 0; i < n; ++i) {
