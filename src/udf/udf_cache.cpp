@@ -121,17 +121,39 @@ int UDFCacheLookup(dvd_disc_t *disc, udf_cache_kind_t kind, uint32_t index, void
   return 0;
 }
 
-bool UDFCacheStore(dvd_disc_t *disc, udf_cache_kind_t kind, uint32_t index, const void *item) {
-  if (disc == nullptr || disc->device == nullptr || disc->device->udf_cache_level == 0 ||
-      item == nullptr)
-    return false;
+namespace {
+
+// The disc's cache, made on the first store; null when caching is off or
+// the cache cannot be allocated.
+udf_cache_t *cache_to_fill(dvd_disc_t *disc) {
+  if (disc == nullptr || disc->device == nullptr || disc->device->udf_cache_level == 0)
+    return nullptr;
   udf_cache_t *c = disc->device->udf_cache;
   if (c == nullptr) {
     c = alloc_zeroed<udf_cache_t>();
-    if (c == nullptr)
-      return false;
     disc->device->udf_cache = c;
   }
+  return c;
+}
+
+} // namespace
+
+bool UDFCacheRootMissing(dvd_disc_t *disc) {
+  const udf_cache_t *c = cache_of(disc);
+  return c != nullptr && c->root_missing != 0;
+}
+
+void UDFCacheMarkRootMissing(dvd_disc_t *disc) {
+  if (udf_cache_t *c = cache_to_fill(disc))
+    c->root_missing = 1;
+}
+
+bool UDFCacheStore(dvd_disc_t *disc, udf_cache_kind_t kind, uint32_t index, const void *item) {
+  if (item == nullptr)
+    return false;
+  udf_cache_t *c = cache_to_fill(disc);
+  if (c == nullptr)
+    return false;
   switch (kind) {
   case PartitionCache:
     std::memcpy(&c->partition, item, sizeof c->partition);

@@ -324,13 +324,20 @@ int UDFReadAnchor(dvd_disc_t *disc, udf_anchor_t *anchor) {
   return 1;
 }
 
-int UDFLocatePartition(dvd_disc_t *disc, udf_partition_t *partition) {
+namespace {
+
+// How a search of the disc ended: found, searched to its end without
+// finding (remembered, see udf_cache_t::root_missing), or cut short by a
+// read or an allocation that failed (tried again next time).
+enum class Search { found, missing, failed };
+
+Search locate_partition(dvd_disc_t *disc, udf_partition_t *partition) {
   udf_anchor_t anchor;
   if (!UDFReadAnchor(disc, &anchor))
-    return 0;
+    return Search::failed; // one block, read again cheaply
   AlignedBlocks work;
   if (!work.allocate(1))
-    return 0;
+    return Search::failed;
   udf_partition_t part;
   std::memset(&part, 0, sizeof part);
   bool volume_valid = false;
@@ -341,7 +348,7 @@ int UDFLocatePartition(dvd_disc_t *disc, udf_partition_t *partition) {
     for (uint64_t b = firsts[pass]; b <= last; ++b) {
       int got = read_block(disc, b, work.data());
       if (got < 0)
-        return 0;
+        return Search::failed;
       if (got == 0) // past the end of the image
         break;
       Cursor c(work.data(), DVD_BLOCK_LEN);
@@ -361,7 +368,13 @@ int UDFLocatePartition(dvd_disc_t *disc, udf_partition_t *partition) {
     }
   }
   *partition = part;
-  return part.valid ? 1 : 0;
+  return part.valid ? Search::found : Search::missing;
+}
+
+} // namespace
+
+int UDFLocatePartition(dvd_disc_t *disc, udf_partition_t *partition) {
+  return locate_partition(disc, partition) == Search::found ? 1 : 0;
 }
 
 namespace {
@@ -553,36 +566,51 @@ int UDFSearchDirectory(dvd_disc_t *disc, const udf_extent_t &directory, const ch
 
 namespace {
 
-// The partition and the root directory's ICB, from the caches or found
-// anew (the partition, then the file set descriptor in it) and cached.
-bool locate_root(dvd_disc_t *disc, udf_partition_t *partition, udf_extent_t *root) {
-  if (UDFCacheLookup(disc, PartitionCache, 0, partition) &&
-      UDFCacheLookup(disc, RootICBCache, 0, root))
-    return true;
-  if (!UDFLocatePartition(disc, partition))
-    return false;
+// The partition, then the file set descriptor in it and the root
+// directory's ICB it names; what is found is cached.
+Search find_root(dvd_disc_t *disc, udf_partition_t *partition, udf_extent_t *root) {
+  const Search located = locate_partition(disc, partition);
+  if (located != Search::found)
+    return located;
   UDFCacheStore(disc, PartitionCache, 0, partition);
   AlignedBlocks work;
   if (!work.allocate(1))
-    return false;
+    return Search::failed;
   const uint64_t last =
       uint64_t{partition->start} + (partition->length == 0 ? 0 : partition->length - 1);
   bool found = false;
   for (uint64_t b = partition->start; b <= last && !found; ++b) {
-    if (read_block(disc, b, work.data()) <= 0)
-      return false;
+    const int got = read_block(disc, b, work.data());
+    if (got < 0)
+      return Search::failed;
+    if (got == 0) // past the end of the image
+      return Search::missing;
     const uint16_t tag = Cursor(work.data(), DVD_BLOCK_LEN).le16();
     if (tag == kTagTerminating)
-      return false;
+      return Search::missing;
     found = tag == kTagFileSet;
   }
   if (!found)
-    return false;
+    return Search::missing;
   *root = long_ad(Cursor(work.data(), DVD_BLOCK_LEN).at(fsd_at::kRootIcb));
   if (root->partition != 0)
-    return false;
+    return Search::missing;
   UDFCacheStore(disc, RootICBCache, 0, root);
-  return true;
+  return Search::found;
+}
+
+// The partition and the root directory's ICB, from the caches or found
+// anew; a disc searched whole without them fails at once from then on.
+bool locate_root(dvd_disc_t *disc, udf_partition_t *partition, udf_extent_t *root) {
+  if (UDFCacheLookup(disc, PartitionCache, 0, partition) &&
+      UDFCacheLookup(disc, RootICBCache, 0, root))
+    return true;
+  if (UDFCacheRootMissing(disc))
+    return false;
+  const Search found = find_root(disc, partition, root);
+  if (found == Search::missing)
+    UDFCacheMarkRootMissing(disc);
+  return found == Search::found;
 }
 
 } // namespace

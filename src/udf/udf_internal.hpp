@@ -67,6 +67,11 @@ struct udf_cache_t {
   udf_partition_t partition;
   int root_valid;
   udf_extent_t root;
+  // Set when a whole search found no partition or no root directory:
+  // the image cannot grow one, so later lookups fail without the search
+  // (which a hostile sequence or partition length makes as long as the
+  // image). A read error or a failed allocation is not remembered.
+  int root_missing;
   int directory_count;
   udf_directory_entry_t *directories;
   int file_entry_count;
@@ -83,6 +88,11 @@ enum udf_cache_kind_t {
   AnchorCache,
   VolumeIdsCache,
 };
+
+// Whether a whole search found no root directory on this disc (see
+// udf_cache_t::root_missing); remembering it needs the cache on.
+bool UDFCacheRootMissing(dvd_disc_t *disc);
+void UDFCacheMarkRootMissing(dvd_disc_t *disc);
 
 // Releases a disc's UDF cache (at DVDClose).
 void UDFCacheFree(udf_cache_t *cache);

@@ -204,6 +204,77 @@ TEST(UdfCache, ADirectoryReadThatDeliveredNothingIsRemembered) {
   EXPECT_EQ(s.seeks, 0u);
 }
 
+// A disc searched to the end of its volume descriptor sequences or of its
+// partition without a root directory is not searched again: a hostile
+// sequence or partition length makes each search as long as the image,
+// and a player asks for dozens of files. Cache level 0 searches each time.
+TEST(UdfCache, ADiscWithoutARootIsSearchedOnce) {
+  const struct {
+    const char *label;
+    void (*patch)(UdfImage &);
+  } cases[] = {
+      {"no partition 0 in either sequence",
+       [](UdfImage &i) { i.main.partition_number = i.reserve.partition_number = 1; }},
+      {"sequences of 2^32 - 1 bytes without partition 0",
+       [](UdfImage &i) {
+         i.main.partition_number = i.reserve.partition_number = 1;
+         i.main.length = i.reserve.length = 0xFFFFFFFF;
+       }},
+      {"no file set descriptor before the terminator", [](UdfImage &i) { i.fsd_tag = 0; }},
+      {"no file set descriptor up to the image's end",
+       [](UdfImage &i) {
+         i.fsd_tag = 0;
+         i.fsd_terminator = false;
+         i.partition_length = 0xFFFFFFFF;
+       }},
+      {"root ICB in partition reference 1", [](UdfImage &i) { i.node("/").icb_partition = 1; }},
+  };
+  for (const auto &c : cases) {
+    UdfImage img = small_image();
+    c.patch(img);
+    Built b(std::move(img));
+    for (int level : {1, 0}) {
+      SCOPED_TRACE(std::string(c.label) + ", cache level " + std::to_string(level));
+      MemoryStream s(b.image);
+      DiscPtr disc = open_stream(s, level);
+      uint32_t size;
+      s.reset_counts();
+      ASSERT_EQ(UDFFindFile(disc.get(), kTarget, &size), 0u);
+      const uint64_t first = s.total_block_reads();
+      EXPECT_GT(first, 0u);
+      s.reset_counts();
+      EXPECT_EQ(UDFFindFile(disc.get(), "/VIDEO_TS/VIDEO_TS.IFO", &size), 0u);
+      EXPECT_EQ(s.total_block_reads(), level == 1 ? 0u : first);
+      if (level == 1) {
+        EXPECT_EQ(s.reads, 0u);
+      }
+    }
+  }
+}
+
+// A search cut short by a read error is not remembered: the next lookup
+// searches again and finds what a retried read delivers.
+TEST(UdfCache, ASearchCutShortByAReadErrorIsNotRemembered) {
+  Built b(small_image());
+  const struct {
+    const char *label;
+    uint64_t block;
+  } cases[] = {
+      {"a volume descriptor", b.img.main_block},
+      {"the file set descriptor", b.img.fsd_block()},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    MemoryStream s(b.image);
+    DiscPtr disc = open_stream(s);
+    s.bad_blocks = {c.block, c.block + 16}; // the reserve sequence's copy too
+    uint32_t size;
+    EXPECT_EQ(UDFFindFile(disc.get(), kTarget, &size), 0u);
+    s.bad_blocks.clear();
+    EXPECT_EQ(UDFFindFile(disc.get(), kTarget, &size), b.img.file_block(kTarget));
+  }
+}
+
 // A directory longer than 1 GiB (only a file entry without allocation
 // descriptors can claim one) is refused before anything is allocated or
 // read; a 32-bit length near 2^32 would otherwise size a 4 GiB buffer.
