@@ -128,10 +128,17 @@ constexpr size_t kNameBuffer = 256;
 
 constexpr uint32_t kExtentLengthMask = 0x3FFFFFFF;
 
-// Reads one block; the result as UDFReadBlocks gives it.
+// Reads one block; the result as UDFReadBlocks gives it. A block at or
+// past the end of a medium whose size is known delivers nothing, as the
+// end of an image file does, without asking the input: a stream told its
+// size would otherwise fail a seek past its end, and a failed read cannot
+// end a scan as the end of the disc does.
 int read_block(dvd_disc_t *disc, uint64_t block, uint8_t *buffer) {
   if (block > UINT32_MAX)
     return 0; // no such block on any image: nothing delivered
+  if (disc->device != nullptr && disc->device->input != nullptr &&
+      image_bytes_from(disc, static_cast<uint32_t>(block)) < DVD_BLOCK_LEN)
+    return 0;
   return UDFReadBlocks(disc, static_cast<uint32_t>(block), 1, buffer);
 }
 

@@ -212,9 +212,13 @@ TEST(UdfCache, ADiscWithoutARootIsSearchedOnce) {
   const struct {
     const char *label;
     void (*patch)(UdfImage &);
+    bool sized = false; // a stream told its size, failing seeks past its end
   } cases[] = {
       {"no partition 0 in either sequence",
        [](UdfImage &i) { i.main.partition_number = i.reserve.partition_number = 1; }},
+      // The anchor (block 256) names a reserve sequence at block 2^24.
+      {"no partition 0, the reserve sequence past the end of a sized stream",
+       [](UdfImage &i) { i.main.partition_number = i.reserve.partition_number = 1; }, true},
       {"sequences of 2^32 - 1 bytes without partition 0",
        [](UdfImage &i) {
          i.main.partition_number = i.reserve.partition_number = 1;
@@ -233,10 +237,15 @@ TEST(UdfCache, ADiscWithoutARootIsSearchedOnce) {
     UdfImage img = small_image();
     c.patch(img);
     Built b(std::move(img));
+    if (c.sized)
+      UdfImage::put_le32(b.image, 256 * 2048 + 28, 0x01000000);
     for (int level : {1, 0}) {
       SCOPED_TRACE(std::string(c.label) + ", cache level " + std::to_string(level));
       MemoryStream s(b.image);
       DiscPtr disc = open_stream(s, level);
+      if (c.sized) {
+        ASSERT_EQ(zurudovoru_set_stream_size(disc.get(), b.image.size()), 0);
+      }
       uint32_t size;
       s.reset_counts();
       ASSERT_EQ(UDFFindFile(disc.get(), kTarget, &size), 0u);
@@ -247,6 +256,7 @@ TEST(UdfCache, ADiscWithoutARootIsSearchedOnce) {
       EXPECT_EQ(s.total_block_reads(), level == 1 ? 0u : first);
       if (level == 1) {
         EXPECT_EQ(s.reads, 0u);
+        EXPECT_EQ(s.seeks, 0u);
       }
     }
   }
