@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "base/alloc.hpp"
+#include "device/system.hpp"
 
 namespace zuru {
 
@@ -31,7 +32,7 @@ Device *device_open_path(const char *path) {
   do {
     // O_NONBLOCK so that opening a FIFO by mistake cannot hang; it is
     // refused just below and cleared for everything else.
-    fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    fd = system_calls().open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0)
     return nullptr;
@@ -39,19 +40,19 @@ Device *device_open_path(const char *path) {
   // either, by host) hold blocks; a FIFO, socket or directory opened by
   // mistake would block or fail on every read.
   struct stat st;
-  if (::fstat(fd, &st) != 0 ||
+  if (system_calls().fstat(fd, &st) != 0 ||
       !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode))) {
     int saved = errno;
-    ::close(fd);
+    system_calls().close(fd);
     errno = saved == 0 ? EINVAL : saved;
     return nullptr;
   }
-  int flags = ::fcntl(fd, F_GETFL);
+  int flags = system_calls().fcntl(fd, F_GETFL, 0);
   if (flags >= 0)
-    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    system_calls().fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   Device *dev = alloc_zeroed<Device>();
   if (dev == nullptr) {
-    ::close(fd);
+    system_calls().close(fd);
     errno = ENOMEM;
     return nullptr;
   }
@@ -61,7 +62,7 @@ Device *device_open_path(const char *path) {
   if (S_ISREG(st.st_mode)) {
     dev->size = static_cast<int64_t>(st.st_size);
   } else if (S_ISBLK(st.st_mode)) {
-    const off_t end = ::lseek(fd, 0, SEEK_END);
+    const off_t end = system_calls().lseek(fd, 0, SEEK_END);
     dev->size = end >= 0 ? static_cast<int64_t>(end) : -1;
   } else {
     dev->size = -1;
@@ -128,8 +129,8 @@ int device_read(Device *dev, void *buffer, int blocks) {
       if (n > static_cast<long>(chunk))
         n = -1; // a callback claiming more than it was given is broken
     } else {
-      n = ::pread(dev->fd, out + got, chunk,
-                  static_cast<off_t>(dev->pos + static_cast<int64_t>(got)));
+      n = system_calls().pread(dev->fd, out + got, chunk,
+                               static_cast<off_t>(dev->pos + static_cast<int64_t>(got)));
       if (n < 0 && errno == EINTR)
         continue;
     }
@@ -159,7 +160,8 @@ int device_read_at(Device *dev, int block, void *buffer, int blocks, int *positi
   const int64_t byte = static_cast<int64_t>(block) * kBlock;
   if (buffer != nullptr && blocks > 0 && blocks <= INT_MAX / kBlock) {
     const size_t want = static_cast<size_t>(blocks) * kBlock;
-    if (::pread(dev->fd, buffer, want, static_cast<off_t>(byte)) == static_cast<ssize_t>(want)) {
+    if (system_calls().pread(dev->fd, buffer, want, static_cast<off_t>(byte)) ==
+        static_cast<ssize_t>(want)) {
       dev->pos = byte + static_cast<int64_t>(want);
       return blocks;
     }
@@ -172,7 +174,7 @@ int device_close(Device *dev) {
   if (dev == nullptr)
     return -1;
   int status = 0;
-  if (dev->fd >= 0 && ::close(dev->fd) != 0)
+  if (dev->fd >= 0 && system_calls().close(dev->fd) != 0)
     status = -1;
   mem_free(dev);
   return status;

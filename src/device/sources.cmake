@@ -1,2 +1,3 @@
 # SPDX-License-Identifier: MIT
-list(APPEND ZURU_SOURCES ${CMAKE_CURRENT_LIST_DIR}/device.cpp)
+list(APPEND ZURU_SOURCES ${CMAKE_CURRENT_LIST_DIR}/device.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/system.cpp)

@@ -17,6 +17,7 @@
 
 #include "base/alloc.hpp"
 #include "blocks/block_cache.hpp"
+#include "device/system.hpp"
 #include "files/folder_cache.hpp"
 #include "files/path_rules.hpp"
 #include "udf/udf_internal.hpp"
@@ -99,7 +100,7 @@ dvd_disc_t *open_disc(void *priv, const dvd_log_cb *logger, const char *path, dv
   strip_trailing_backslash(copy, host);
 
   struct stat st;
-  if (::stat(copy, &st) < 0) {
+  if (system_calls().stat(copy, &st) < 0) {
     // A drive such as E: that stat cannot examine.
     if (drive_letters && std::strchr(copy, ':') != nullptr)
       return open_as_image(disc, copy, nullptr);
@@ -123,7 +124,7 @@ dvd_disc_t *open_disc(void *priv, const dvd_log_cb *logger, const char *path, dv
   // Path mode. The directory must resolve to an absolute path; the resolved
   // form itself is not kept.
   char resolved[PATH_MAX];
-  if (::realpath(copy, resolved) == nullptr) {
+  if (system_calls().realpath(copy, resolved) == nullptr) {
     log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "Could not open %s", copy);
     release_disc(disc);
     return nullptr;

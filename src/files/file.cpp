@@ -40,6 +40,7 @@
 #include "base/ascii.hpp"
 #include "blocks/block_cache.hpp"
 #include "blocks/disc_internal.hpp"
+#include "device/system.hpp"
 #include "files/file_internal.hpp"
 #include "files/file_names.hpp"
 #include "files/file_query.hpp"
@@ -188,7 +189,7 @@ dvd_file_t *DVDOpenFilePath(dvd_disc_t *disc, const char *name) {
     return nullptr;
   }
   struct stat st;
-  if (::stat(full, &st) < 0) {
+  if (system_calls().stat(full, &st) < 0) {
     log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "Can't stat() %s.", name);
     mem_free(file);
     dvdinput_close(input);
@@ -233,7 +234,7 @@ dvd_file_t *DVDOpenVideoObjectsPath(dvd_disc_t *disc, int title, bool menu) {
       release_file(file);
       return nullptr;
     }
-    if (::stat(full, &st) < 0) {
+    if (system_calls().stat(full, &st) < 0) {
       log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "Can't stat() %s.", name);
       dvdinput_close(input);
       release_file(file);
@@ -251,7 +252,7 @@ dvd_file_t *DVDOpenVideoObjectsPath(dvd_disc_t *disc, int title, bool menu) {
     part_name_path(disc, title, part, name);
     if (!findDVDFile(disc, name, full))
       break;
-    if (::stat(full, &st) < 0) {
+    if (system_calls().stat(full, &st) < 0) {
       log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "Can't stat() %s.", name);
       break;
     }
@@ -302,7 +303,7 @@ bool stat_path(dvd_disc_t *disc, const char *name, int64_t *size) {
   if (!findDVDFile(disc, name, full))
     return false;
   struct stat st;
-  if (::stat(full, &st) < 0) {
+  if (system_calls().stat(full, &st) < 0) {
     log_disc(disc, DVD_LOGGER_LEVEL_WARN, "Can't stat() %s.", name);
     return false;
   }
@@ -388,17 +389,17 @@ int listed_full_path(const char *dir, const char *entry, char *full) {
 }
 
 int findInDirectory(const char *dir, const char *name, char *full) {
-  DIR *listing = ::opendir(dir);
+  DIR *listing = system_calls().opendir(dir);
   if (listing == nullptr)
     return -2;
   int result = -1;
-  while (const struct dirent *entry = ::readdir(listing)) {
+  while (const struct dirent *entry = system_calls().readdir(listing)) {
     if (!listed_name_matches(entry->d_name, name))
       continue;
     result = listed_full_path(dir, entry->d_name, full);
     break;
   }
-  ::closedir(listing);
+  system_calls().closedir(listing);
   return result;
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/alloc.hpp"
 #include "blocks/block_cache.hpp"
+#include "device/system.hpp"
 #include "files/file_internal.hpp"
 
 namespace zuru {
@@ -58,12 +59,12 @@ bool list_folder(const char *dir, Listing *out) {
   out->listed = false;
   out->names = nullptr;
   out->names_bytes = 0;
-  DIR *listing = ::opendir(dir);
+  DIR *listing = system_calls().opendir(dir);
   if (listing == nullptr)
     return true; // remembered as not listable
   size_t capacity = 0;
   bool ok = true;
-  while (const struct dirent *entry = ::readdir(listing)) {
+  while (const struct dirent *entry = system_calls().readdir(listing)) {
     const size_t n = std::strlen(entry->d_name) + 1;
     if (out->names_bytes + n > kMaxListingBytes) {
       ok = false;
@@ -84,7 +85,7 @@ bool list_folder(const char *dir, Listing *out) {
     std::memcpy(out->names + out->names_bytes, entry->d_name, n);
     out->names_bytes += n;
   }
-  ::closedir(listing);
+  system_calls().closedir(listing);
   if (!ok) {
     mem_free(out->names);
     out->names = nullptr;
