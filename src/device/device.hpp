@@ -2,7 +2,8 @@
 // The device-access layer: the only code that touches the operating system's
 // file calls or the caller's stream callbacks. It opens a target (an image
 // file, a block device, a regular file of a directory tree, or a stream),
-// seeks to a 2048-byte block, reads whole blocks and closes.
+// seeks to a 2048-byte block, reads whole blocks and closes. Its host calls
+// go through the table of device/system.hpp.
 #pragma once
 
 #include <cstdint>

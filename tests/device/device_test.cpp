@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: MIT
+// The device layer under host calls that fail: opens and reads that are
+// interrupted and retried, an fstat failing after the open, a read error
+// after whole blocks arrived. No file system does these on demand; the
+// scripted system calls do.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/alloc.hpp"
+#include "device/device.hpp"
+#include "support/alloc_sweep.hpp"
+#include "support/system_calls.hpp"
+#include "support/temp_dir.hpp"
+
+using zuru_test::Call;
+using zuru_test::ScopedSystemCalls;
+using zuru_test::TempDir;
+
+namespace {
+
+constexpr size_t kBlock = 2048;
+
+// Block b is filled with b + 1.
+std::vector<uint8_t> numbered_blocks(size_t n) {
+  std::vector<uint8_t> v(n * kBlock);
+  for (size_t i = 0; i < v.size(); ++i)
+    v[i] = static_cast<uint8_t>(i / kBlock + 1);
+  return v;
+}
+
+// True when buf holds blocks first .. first + count - 1 of numbered_blocks.
+bool holds_blocks(const std::vector<uint8_t> &buf, int first, int count) {
+  for (size_t i = 0; i < static_cast<size_t>(count) * kBlock; ++i)
+    if (buf[i] != static_cast<uint8_t>(first + static_cast<int>(i / kBlock) + 1))
+      return false;
+  return true;
+}
+
+class DeviceCalls : public ::testing::Test {
+protected:
+  void SetUp() override { image = dir.write("disc.iso", numbered_blocks(8)); }
+  TempDir dir;
+  std::string image;
+};
+
+// An open interrupted by a signal is tried again until it completes;
+// other errors are the open's result at once.
+TEST_F(DeviceCalls, InterruptedOpenIsRetried) {
+  for (int interruptions : {1, 3}) {
+    SCOPED_TRACE(interruptions);
+    ScopedSystemCalls calls;
+    calls.fail(Call::open, EINTR, interruptions);
+    zuru::Device *dev = zuru::device_open_path(image.c_str());
+    ASSERT_NE(dev, nullptr) << calls.trace_text();
+    EXPECT_EQ(calls.count(Call::open), interruptions + 1);
+    EXPECT_EQ(zuru::device_size(dev), 8 * 2048);
+    std::vector<uint8_t> buf(kBlock);
+    ASSERT_EQ(zuru::device_seek(dev, 5), 5);
+    EXPECT_EQ(zuru::device_read(dev, buf.data(), 1), 1);
+    EXPECT_TRUE(holds_blocks(buf, 5, 1));
+    EXPECT_EQ(zuru::device_close(dev), 0);
+    EXPECT_TRUE(calls.open_fds().empty());
+  }
+  ScopedSystemCalls calls;
+  calls.fail(Call::open, EACCES);
+  errno = 0;
+  EXPECT_EQ(zuru::device_open_path(image.c_str()), nullptr);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(calls.count(Call::open), 1);
+}
+
+// Whatever fails after the open, the descriptor is closed and the caller
+// sees the error of the step that failed, not one the close left behind.
+TEST_F(DeviceCalls, FailureAfterTheOpenClosesAndKeepsErrno) {
+  struct Case {
+    const char *label;
+    Call call; // the call that fails after the open
+    int error; // with this error
+    bool close_fails;
+    int expected; // errno seen by the caller
+  } cases[] = {
+      {"fstat fails", Call::fstat, EIO, false, EIO},
+      {"fstat fails, then the close too", Call::fstat, EOVERFLOW, true, EOVERFLOW},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedSystemCalls calls;
+    calls.fail(c.call, c.error);
+    if (c.close_fails)
+      calls.fail(Call::close, EBADF);
+    errno = 0;
+    EXPECT_EQ(zuru::device_open_path(image.c_str()), nullptr);
+    EXPECT_EQ(errno, c.expected);
+    EXPECT_EQ(calls.count(Call::close), 1) << calls.trace_text();
+    EXPECT_TRUE(calls.open_fds().empty()) << calls.trace_text();
+  }
+  // The record cannot be had: the descriptor goes too.
+  ScopedSystemCalls calls;
+  const int64_t live = zuru::testing::live_allocations();
+  {
+    zuru_test::FailAt failing(1);
+    errno = 0;
+    EXPECT_EQ(zuru::device_open_path(image.c_str()), nullptr);
+    EXPECT_EQ(errno, ENOMEM);
+  }
+  EXPECT_EQ(calls.count(Call::close), 1) << calls.trace_text();
+  EXPECT_TRUE(calls.open_fds().empty());
+  EXPECT_EQ(zuru::testing::live_allocations(), live);
+}
+
+// A close that fails is reported; the record is released all the same.
+TEST_F(DeviceCalls, FailingCloseIsReported) {
+  ScopedSystemCalls calls;
+  const int64_t live = zuru::testing::live_allocations();
+  zuru::Device *dev = zuru::device_open_path(image.c_str());
+  ASSERT_NE(dev, nullptr);
+  calls.fail(Call::close, EIO);
+  EXPECT_EQ(zuru::device_close(dev), -1);
+  EXPECT_TRUE(calls.open_fds().empty());
+  EXPECT_EQ(zuru::testing::live_allocations(), live);
+}
+
+// A read interrupted by a signal, before anything arrived or between the
+// chunks of a read that comes in pieces, is tried again from where it
+// stopped: every block arrives, each once, in its place. device_read_at
+// takes the same path once its single pread was interrupted.
+TEST_F(DeviceCalls, InterruptedReadIsRetried) {
+  struct Case {
+    const char *label;
+    size_t limit;      // bytes per pread (0: all at once)
+    int after;         // preads that pass before the interruptions
+    int interruptions; // preads interrupted in a row
+    int preads;        // preads made in all by device_read
+    int preads_at;     // by device_read_at: a short first pread and the
+                       // general path's from the start
+  } cases[] = {
+      {"once, first", 0, 0, 1, 2, 2},
+      {"three times, first", 0, 0, 3, 4, 4},
+      {"twice, after the first block", kBlock, 1, 2, 5, 6},
+      {"once, inside a block", kBlock + 100, 1, 1, 4, 5},
+  };
+  for (bool read_at : {false, true}) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string(c.label) + (read_at ? ", device_read_at" : ", device_read"));
+      ScopedSystemCalls calls;
+      zuru::Device *dev = zuru::device_open_path(image.c_str());
+      ASSERT_NE(dev, nullptr);
+      calls.limit_pread(c.limit);
+      calls.fail(Call::pread, EINTR, c.interruptions, c.after);
+      std::vector<uint8_t> buf(4 * kBlock, 0xEE);
+      int got;
+      if (read_at) {
+        int positioned = -2;
+        got = zuru::device_read_at(dev, 2, buf.data(), 3, &positioned);
+        EXPECT_EQ(positioned, 2);
+      } else {
+        ASSERT_EQ(zuru::device_seek(dev, 2), 2);
+        got = zuru::device_read(dev, buf.data(), 3);
+      }
+      EXPECT_EQ(got, 3) << calls.trace_text();
+      EXPECT_TRUE(holds_blocks(buf, 2, 3));
+      EXPECT_EQ(buf[3 * kBlock], 0xEE); // nothing past the blocks asked for
+      EXPECT_EQ(calls.count(Call::pread), read_at ? c.preads_at : c.preads) << calls.trace_text();
+      // The position follows: the next read continues after the three.
+      calls.limit_pread(0);
+      EXPECT_EQ(zuru::device_read(dev, buf.data(), 1), 1);
+      EXPECT_TRUE(holds_blocks(buf, 5, 1));
+      EXPECT_EQ(zuru::device_close(dev), 0);
+    }
+  }
+}
+
+// A read error after whole blocks arrived: those blocks are the result
+// (a partial block after them does not count); an error before the first
+// whole block is an error. The error persists, as a damaged sector's does.
+TEST_F(DeviceCalls, ReadErrorPartWayReturnsTheWholeBlocks) {
+  struct Case {
+    const char *label;
+    size_t limit; // bytes per pread
+    int after;    // preads that pass before the error
+    int result;
+  } cases[] = {
+      {"two blocks, then EIO", 2 * kBlock, 1, 2},
+      {"two blocks and part of a third, then EIO", 2 * kBlock + 100, 1, 2},
+      {"three blocks in three preads, then EIO", kBlock, 3, 3},
+      {"part of a block, then EIO", 1000, 1, -1},
+      {"EIO at once", 0, 0, -1},
+  };
+  for (bool read_at : {false, true}) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string(c.label) + (read_at ? ", device_read_at" : ", device_read"));
+      ScopedSystemCalls calls;
+      zuru::Device *dev = zuru::device_open_path(image.c_str());
+      ASSERT_NE(dev, nullptr);
+      calls.limit_pread(c.limit);
+      // device_read_at's single pread comes first: short, it passes and the
+      // general path starts again from the first block; failing, the
+      // general path meets the error again.
+      calls.fail(Call::pread, EIO, 1000, c.after + (read_at && c.limit > 0 ? 1 : 0));
+      std::vector<uint8_t> buf(5 * kBlock, 0xEE);
+      int got;
+      if (read_at) {
+        int positioned = -2;
+        got = zuru::device_read_at(dev, 1, buf.data(), 5, &positioned);
+        EXPECT_EQ(positioned, 1);
+      } else {
+        ASSERT_EQ(zuru::device_seek(dev, 1), 1);
+        got = zuru::device_read(dev, buf.data(), 5);
+      }
+      EXPECT_EQ(got, c.result) << calls.trace_text();
+      if (c.result > 0) {
+        EXPECT_TRUE(holds_blocks(buf, 1, c.result));
+      }
+      EXPECT_EQ(calls.count(Call::pread), c.after + (read_at ? 2 : 1)) << calls.trace_text();
+      EXPECT_EQ(zuru::device_close(dev), 0);
+    }
+  }
+}
+
+} // namespace
