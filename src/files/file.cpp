@@ -192,7 +192,7 @@ dvd_file_t *DVDOpenFilePath(dvd_disc_t *disc, const char *name) {
   if (system_calls().stat(full, &st) < 0) {
     log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "Can't stat() %s.", name);
     mem_free(file);
-    dvdinput_close(input);
+    dvdinput_close(input); // not yet the file's: closed on its own
     return nullptr;
   }
   file->part_inputs[0] = input;
@@ -236,7 +236,7 @@ dvd_file_t *DVDOpenVideoObjectsPath(dvd_disc_t *disc, int title, bool menu) {
     }
     if (system_calls().stat(full, &st) < 0) {
       log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "Can't stat() %s.", name);
-      dvdinput_close(input);
+      dvdinput_close(input); // not in the file's slots yet
       release_file(file);
       return nullptr;
     }

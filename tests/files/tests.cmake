@@ -6,4 +6,5 @@ zuru_test(disc_files_test
   ${CMAKE_CURRENT_LIST_DIR}/read_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_sample_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_names_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/file_open_image_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/file_open_image_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_system_calls_test.cpp)
