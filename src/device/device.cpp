@@ -40,11 +40,14 @@ Device *device_open_path(const char *path) {
   // either, by host) hold blocks; a FIFO, socket or directory opened by
   // mistake would block or fail on every read.
   struct stat st;
-  if (system_calls().fstat(fd, &st) != 0 ||
-      !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode))) {
-    int saved = errno;
+  const bool examined = system_calls().fstat(fd, &st) == 0;
+  if (!examined || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode))) {
+    // fstat's error, or EINVAL for a file of the wrong kind: errno then
+    // holds whatever an earlier call left, which is no answer. Taken
+    // before the close, which may set errno of its own.
+    const int error = examined || errno == 0 ? EINVAL : errno;
     system_calls().close(fd);
-    errno = saved == 0 ? EINVAL : saved;
+    errno = error;
     return nullptr;
   }
   int flags = system_calls().fcntl(fd, F_GETFL, 0);

@@ -5,6 +5,8 @@
 // scripted system calls do.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -110,6 +112,58 @@ TEST_F(DeviceCalls, FailureAfterTheOpenClosesAndKeepsErrno) {
   EXPECT_EQ(calls.count(Call::close), 1) << calls.trace_text();
   EXPECT_TRUE(calls.open_fds().empty());
   EXPECT_EQ(zuru::testing::live_allocations(), live);
+}
+
+// What an opened path is decides whether it opens and what it holds: a
+// file its size, a drive exposed as a block device its end (lseek), one
+// exposed as a character device nothing known; anything else is refused
+// with EINVAL, whatever errno held before. A F_GETFL that fails leaves the
+// descriptor as it was, which reads all the same. The kinds other than a
+// regular file and a directory are the image file posing as them.
+TEST_F(DeviceCalls, KindsOfFile) {
+  struct Case {
+    const char *label;
+    bool directory; // open the folder instead of the image
+    mode_t type;    // reported by fstat (0: as it is)
+    Call fails;     // this call fails with EIO ...
+    bool failing;   // ... when set
+    bool opens;
+    int64_t size;
+    int lseeks;
+  } cases[] = {
+      {"regular file", false, 0, Call::open, false, true, 8 * 2048, 0},
+      {"block device: its end", false, S_IFBLK, Call::open, false, true, 8 * 2048, 1},
+      {"block device whose end is unknown", false, S_IFBLK, Call::lseek, true, true, -1, 1},
+      {"character device", false, S_IFCHR, Call::open, false, true, -1, 0},
+      {"F_GETFL failing", false, 0, Call::fcntl, true, true, 8 * 2048, 0},
+      {"FIFO", false, S_IFIFO, Call::open, false, false, -1, 0},
+      {"socket", false, S_IFSOCK, Call::open, false, false, -1, 0},
+      {"directory", true, 0, Call::open, false, false, -1, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedSystemCalls calls;
+    calls.report_type(c.type);
+    if (c.failing)
+      calls.fail(c.fails, EIO);
+    errno = ENOENT; // left by some earlier call
+    zuru::Device *dev = zuru::device_open_path(c.directory ? dir.path().c_str() : image.c_str());
+    EXPECT_EQ(calls.count(Call::lseek), c.lseeks) << calls.trace_text();
+    if (!c.opens) {
+      EXPECT_EQ(dev, nullptr);
+      EXPECT_EQ(errno, EINVAL);
+      EXPECT_TRUE(calls.open_fds().empty()) << calls.trace_text();
+      continue;
+    }
+    ASSERT_NE(dev, nullptr) << calls.trace_text();
+    EXPECT_EQ(zuru::device_size(dev), c.size);
+    std::vector<uint8_t> buf(kBlock);
+    int positioned = -2;
+    EXPECT_EQ(zuru::device_read_at(dev, 7, buf.data(), 1, &positioned), 1);
+    EXPECT_TRUE(holds_blocks(buf, 7, 1));
+    EXPECT_EQ(zuru::device_close(dev), 0);
+    EXPECT_TRUE(calls.open_fds().empty());
+  }
 }
 
 // A close that fails is reported; the record is released all the same.

@@ -42,7 +42,12 @@ ssize_t scripted_pread(int fd, void *buffer, size_t bytes, off_t offset) {
 }
 
 int scripted_fstat(int fd, struct stat *st) {
-  return active->intercept(Call::fstat) ? -1 : host().fstat(fd, st);
+  if (active->intercept(Call::fstat))
+    return -1;
+  const int result = host().fstat(fd, st);
+  if (result == 0 && active->reported_type() != 0)
+    st->st_mode = (st->st_mode & ~S_IFMT) | active->reported_type();
+  return result;
 }
 
 int scripted_fcntl(int fd, int command, int argument) {

@@ -56,6 +56,10 @@ public:
   // Every pread from now on asks the host for at most `bytes` (a short
   // read, as a pipe or a slow drive gives); 0 lifts the limit.
   void limit_pread(size_t bytes) { pread_limit_ = bytes; }
+  // Every fstat that passes reports `type` (S_IFBLK, S_IFIFO, ...) as the
+  // file's kind, the rest as the host says: a regular file posing as a
+  // drive. 0: the kind as it is.
+  void report_type(mode_t type) { reported_type_ = type; }
 
   // Calls made since construction, failed ones included.
   int count(Call call) const { return counts_[static_cast<size_t>(call)]; }
@@ -70,6 +74,7 @@ public:
   // set) when it is to fail.
   bool intercept(Call call);
   size_t pread_limit() const { return pread_limit_; }
+  mode_t reported_type() const { return reported_type_; }
   void opened(int fd) { open_fds_.insert(fd); }
   void closed(int fd) { open_fds_.erase(fd); }
 
@@ -85,6 +90,7 @@ private:
   std::vector<Call> trace_;
   std::set<int> open_fds_;
   size_t pread_limit_ = 0;
+  mode_t reported_type_ = 0;
 };
 
 } // namespace zuru_test
