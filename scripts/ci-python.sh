@@ -72,4 +72,5 @@ PY
 
 echo "== bench/python_bench.py (short run)"
 ZURUDOVORU_LIBRARY=$PWD/$build/src/libzurudovoru.so.0 PYTHONDONTWRITEBYTECODE=1 \
+ZURUDOVORU_DISC_BUILDER=$PWD/$build/tests/python_discs \
   python3 bench/python_bench.py --rounds 3 --iterations 100

@@ -10,6 +10,10 @@
 //                title of 3 tracks).
 //   hybrid.iso   both: that audio disc and a video side of two titles, each
 //                of two 30 s chapters (information files only).
+//   many.iso     DVD-Video of 99 titles of 99 chapters (eleven title sets
+//                of nine titles, each title one chain of 99 one-cell
+//                programs of 37 s): the disc of many records the
+//                package's benchmark and its fast-path tests read.
 //
 // Usage: python_discs FOLDER
 #include <cstdio>
@@ -59,6 +63,13 @@ std::vector<uint8_t> hybrid() {
   return img.build();
 }
 
+std::vector<uint8_t> many() {
+  std::vector<zuru_test::VideoTitleSet> sets;
+  for (int s = 0; s < 11; ++s)
+    sets.push_back(zuru_test::VideoDisc::simple(9, 99, 37).sets[0]);
+  return zuru_test::VideoDisc::of(std::move(sets)).image();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -69,7 +80,7 @@ int main(int argc, char **argv) {
   const std::string dir = argv[1];
   if (!write(dir + "/feature.iso", feature()) ||
       !write(dir + "/audio.iso", zuru_test::AudioDisc::small().image()) ||
-      !write(dir + "/hybrid.iso", hybrid())) {
+      !write(dir + "/hybrid.iso", hybrid()) || !write(dir + "/many.iso", many())) {
     std::perror(argv[1]);
     return 1;
   }
