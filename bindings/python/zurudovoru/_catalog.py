@@ -3,21 +3,30 @@
 
 Each function takes a live catalogue handle and copies what it needs: the
 records built here hold no pointer into the library and outlive the disc.
+
+A disc may hold thousands of cells and chapters of about fifteen fields,
+and each field is a foreign call. So cells and chapters are read a column
+at a time (one accessor mapped over all of a title's handles: no bytecode
+between the calls), through the binding that keeps the interpreter lock
+(_native.reads), and made by _build; equal durations share one timedelta.
 """
 
 from __future__ import annotations
 
+from collections import deque
 from ctypes import byref, c_uint32
+from dataclasses import fields
 from datetime import timedelta
 from fractions import Fraction
-from typing import Optional
+from itertools import repeat
+from typing import Any, Callable, Optional, TypeVar
 
-from ._native import lib
+from ._native import reads
 from ._types import (AudioStream, AudioTitle, AudioTrack, Cell, Chapter, SubpictureStream,
                      Title, TitleSet, Video)
 
 _SUBP_MODES = (("4:3", 0), ("wide", 1), ("letterbox", 2), ("pan_scan", 3))
-_BLOCK_POSITIONS = ("none", "first", "middle", "last")
+_POSITION_NAMES = {0: "none", 1: "first", 2: "middle", 3: "last"}
 
 
 def text(raw: Optional[bytes]) -> Optional[str]:
@@ -37,190 +46,231 @@ def _ms(value: int) -> tuple[Optional[timedelta], Optional[int]]:
     return timedelta(milliseconds=value), value
 
 
-def _cells(t: int) -> list[Cell]:
-    L = lib
-    cell_at = L.zurudovoru_title_cell
-    out = []
-    for i in range(L.zurudovoru_title_cell_count(t)):
-        c = cell_at(t, i)
-        duration, duration_ms = _ms(L.zurudovoru_cell_duration_ms(c))
-        position = L.zurudovoru_cell_block_position(c)
-        out.append(Cell(
-            pgc=L.zurudovoru_cell_pgc(c),
-            number=L.zurudovoru_cell_number(c),
-            chapter=L.zurudovoru_cell_chapter(c),
-            first_sector=L.zurudovoru_cell_first_sector(c),
-            last_sector=L.zurudovoru_cell_last_sector(c),
-            duration=duration,
-            duration_ms=duration_ms,
-            frames=L.zurudovoru_cell_duration_frames(c),
-            block_position=_BLOCK_POSITIONS[position] if 0 <= position < 4 else "none",
-            angle_block=L.zurudovoru_cell_block_type(c) == 1,
-            angle_1=bool(L.zurudovoru_cell_is_angle_1(c)),
-            seamless=bool(L.zurudovoru_cell_seamless(c)),
-            interleaved=bool(L.zurudovoru_cell_interleaved(c)),
-            stc_discontinuity=bool(L.zurudovoru_cell_stc_discontinuity(c)),
-            seamless_angle=bool(L.zurudovoru_cell_seamless_angle(c)),
-        ))
-    return out
+class _Durations(dict[int, Optional[timedelta]]):
+    """Milliseconds to their timedelta, each made once: the cells and
+    chapters of a disc mostly share a few durations, and a timedelta costs
+    more to make than to look up. Negative milliseconds (a duration the disc
+    does not give) are None."""
+
+    def __missing__(self, ms: int) -> Optional[timedelta]:
+        value = timedelta(milliseconds=ms) if ms >= 0 else None
+        self[ms] = value
+        return value
 
 
-def _chapters(t: int, cells: list[Cell]) -> list[Chapter]:
-    L = lib
-    out = []
-    for i in range(L.zurudovoru_title_chapter_count(t)):
-        c = L.zurudovoru_title_chapter(t, i)
-        first = L.zurudovoru_chapter_first_cell(c)
-        last = L.zurudovoru_chapter_last_cell(c)
+def _or_none(ms: int) -> Optional[int]:
+    return ms if ms >= 0 else None
+
+
+_T = TypeVar("_T")
+_new = object.__new__
+
+
+def _build(cls: type[_T], columns: dict[str, list[Any]], n: int) -> list[_T]:
+    """``n`` records of a frozen dataclass from a column of values for each
+    of its fields: the same records as ``cls(**row)`` for each row, but made
+    without the generated __init__, whose assignment of each field through
+    object.__setattr__ costs more than the foreign call that read the value.
+    Each field is set through its slot, a whole column at a time."""
+    names = [f.name for f in fields(cls)]
+    if sorted(columns) != sorted(names) or any(len(c) != n for c in columns.values()):
+        raise AssertionError(f"{cls.__name__}: columns {sorted(columns)} for fields {names}")
+    records = list(map(_new, repeat(cls, n)))
+    for name in names:
+        deque(map(cls.__dict__[name].__set__, records, columns[name]), 0)
+    return records
+
+
+def _column(accessor: Callable[[int], _T], handles: list[int]) -> list[_T]:
+    return list(map(accessor, handles))
+
+
+def _cells(t: int, durations: _Durations) -> list[Cell]:
+    R = reads
+    n = R.zurudovoru_title_cell_count(t)
+    hs = list(map(R.zurudovoru_title_cell, repeat(t, n), range(n)))
+    ms = _column(R.zurudovoru_cell_duration_ms, hs)
+    return _build(Cell, {
+        "pgc": _column(R.zurudovoru_cell_pgc, hs),
+        "number": _column(R.zurudovoru_cell_number, hs),
+        "chapter": _column(R.zurudovoru_cell_chapter, hs),
+        "first_sector": _column(R.zurudovoru_cell_first_sector, hs),
+        "last_sector": _column(R.zurudovoru_cell_last_sector, hs),
+        "duration": list(map(durations.__getitem__, ms)),
+        "duration_ms": list(map(_or_none, ms)),
+        "frames": _column(R.zurudovoru_cell_duration_frames, hs),
+        "block_position": list(map(_POSITION_NAMES.get,
+                                   _column(R.zurudovoru_cell_block_position, hs),
+                                   repeat("none", n))),
+        "angle_block": list(map((1).__eq__, _column(R.zurudovoru_cell_block_type, hs))),
+        "angle_1": list(map(bool, _column(R.zurudovoru_cell_is_angle_1, hs))),
+        "seamless": list(map(bool, _column(R.zurudovoru_cell_seamless, hs))),
+        "interleaved": list(map(bool, _column(R.zurudovoru_cell_interleaved, hs))),
+        "stc_discontinuity": list(map(bool, _column(R.zurudovoru_cell_stc_discontinuity, hs))),
+        "seamless_angle": list(map(bool, _column(R.zurudovoru_cell_seamless_angle, hs))),
+    }, n)
+
+
+def _chapters(t: int, cells: list[Cell], durations: _Durations) -> list[Chapter]:
+    R = reads
+    n = R.zurudovoru_title_chapter_count(t)
+    hs = list(map(R.zurudovoru_title_chapter, repeat(t, n), range(n)))
+    firsts = _column(R.zurudovoru_chapter_first_cell, hs)
+    lasts = _column(R.zurudovoru_chapter_last_cell, hs)
+    start_ms = _column(R.zurudovoru_chapter_start_ms, hs)
+    duration_ms = _column(R.zurudovoru_chapter_duration_ms, hs)
+    own: list[tuple[Cell, ...]] = []
+    for i, (first, last) in enumerate(zip(firsts, lasts)):
         if first < 0:
             # A chapter that points at no cell neither starts nor lasts.
-            start = duration = None
-            start_ms = duration_ms = None
-            own: tuple[Cell, ...] = ()
+            start_ms[i] = duration_ms[i] = -1
+            own.append(())
         else:
-            start, start_ms = _ms(L.zurudovoru_chapter_start_ms(c))
-            duration, duration_ms = _ms(L.zurudovoru_chapter_duration_ms(c))
-            own = tuple(cells[first:last + 1]) if last >= first else ()
-        out.append(Chapter(
-            number=L.zurudovoru_chapter_number(c),
-            pgc=L.zurudovoru_chapter_pgc(c),
-            program=L.zurudovoru_chapter_program(c),
-            start=start, start_ms=start_ms,
-            duration=duration, duration_ms=duration_ms,
-            blocks=L.zurudovoru_chapter_blocks(c),
-            cells=own,
-        ))
-    return out
+            own.append(tuple(cells[first:last + 1]) if last >= first else ())
+    return _build(Chapter, {
+        "number": _column(R.zurudovoru_chapter_number, hs),
+        "pgc": _column(R.zurudovoru_chapter_pgc, hs),
+        "program": _column(R.zurudovoru_chapter_program, hs),
+        "start": list(map(durations.__getitem__, start_ms)),
+        "start_ms": list(map(_or_none, start_ms)),
+        "duration": list(map(durations.__getitem__, duration_ms)),
+        "duration_ms": list(map(_or_none, duration_ms)),
+        "blocks": _column(R.zurudovoru_chapter_blocks, hs),
+        "cells": own,
+    }, n)
 
 
 def _video(t: int) -> Optional[Video]:
-    L = lib
-    standard = L.zurudovoru_title_video_standard(t)
+    R = reads
+    standard = R.zurudovoru_title_video_standard(t)
     if standard is None:
         return None
     return Video(
         standard=standard.decode("ascii"),
-        aspect=text(L.zurudovoru_title_video_aspect(t)),
-        width=L.zurudovoru_title_video_width(t),
-        height=L.zurudovoru_title_video_height(t),
-        mpeg_version=L.zurudovoru_title_video_mpeg_version(t),
-        letterbox_allowed=bool(L.zurudovoru_title_video_letterbox_allowed(t)),
-        pan_scan_allowed=bool(L.zurudovoru_title_video_pan_scan_allowed(t)),
-        film_mode=bool(L.zurudovoru_title_video_film_mode(t)),
-        source_letterboxed=bool(L.zurudovoru_title_video_source_letterboxed(t)),
-        line21_field1=bool(L.zurudovoru_title_video_line21_field1(t)),
-        line21_field2=bool(L.zurudovoru_title_video_line21_field2(t)),
+        aspect=text(R.zurudovoru_title_video_aspect(t)),
+        width=R.zurudovoru_title_video_width(t),
+        height=R.zurudovoru_title_video_height(t),
+        mpeg_version=R.zurudovoru_title_video_mpeg_version(t),
+        letterbox_allowed=bool(R.zurudovoru_title_video_letterbox_allowed(t)),
+        pan_scan_allowed=bool(R.zurudovoru_title_video_pan_scan_allowed(t)),
+        film_mode=bool(R.zurudovoru_title_video_film_mode(t)),
+        source_letterboxed=bool(R.zurudovoru_title_video_source_letterboxed(t)),
+        line21_field1=bool(R.zurudovoru_title_video_line21_field1(t)),
+        line21_field2=bool(R.zurudovoru_title_video_line21_field2(t)),
     )
 
 
 def _audio(t: int) -> list[AudioStream]:
-    L = lib
+    R = reads
     out = []
-    for i in range(L.zurudovoru_title_audio_count(t)):
-        a = L.zurudovoru_title_audio(t, i)
-        stream_id = L.zurudovoru_audio_stream_id(a)
-        bits = L.zurudovoru_audio_bits(a)
-        drc = L.zurudovoru_audio_drc(a)
+    for i in range(R.zurudovoru_title_audio_count(t)):
+        a = R.zurudovoru_title_audio(t, i)
+        stream_id = R.zurudovoru_audio_stream_id(a)
+        bits = R.zurudovoru_audio_bits(a)
+        drc = R.zurudovoru_audio_drc(a)
         out.append(AudioStream(
-            index=L.zurudovoru_audio_index(a),
+            index=R.zurudovoru_audio_index(a),
             stream_id=stream_id if stream_id >= 0 else None,
-            format=text(L.zurudovoru_audio_format(a)) or "",
-            language=_disc_text(L.zurudovoru_audio_language(a)),
-            content=text(L.zurudovoru_audio_content(a)),
-            code_extension=L.zurudovoru_audio_code_extension(a),
-            channels=L.zurudovoru_audio_channels(a),
-            sample_rate=L.zurudovoru_audio_sample_rate(a),
+            format=text(R.zurudovoru_audio_format(a)) or "",
+            language=_disc_text(R.zurudovoru_audio_language(a)),
+            content=text(R.zurudovoru_audio_content(a)),
+            code_extension=R.zurudovoru_audio_code_extension(a),
+            channels=R.zurudovoru_audio_channels(a),
+            sample_rate=R.zurudovoru_audio_sample_rate(a),
             bits=bits or None,
             drc=None if drc < 0 else bool(drc),
-            application_mode=text(L.zurudovoru_audio_application_mode(a)),
-            available=bool(L.zurudovoru_audio_available(a)),
+            application_mode=text(R.zurudovoru_audio_application_mode(a)),
+            available=bool(R.zurudovoru_audio_available(a)),
         ))
     return out
 
 
 def _subpictures(t: int) -> list[SubpictureStream]:
-    L = lib
-    stream_id = L.zurudovoru_subpicture_stream_id
+    R = reads
+    stream_id = R.zurudovoru_subpicture_stream_id
     out = []
-    for i in range(L.zurudovoru_title_subpicture_count(t)):
-        s = L.zurudovoru_title_subpicture(t, i)
+    for i in range(R.zurudovoru_title_subpicture_count(t)):
+        s = R.zurudovoru_title_subpicture(t, i)
         ids = {}
         for name, mode in _SUBP_MODES:
             sid = stream_id(s, mode)
             if sid >= 0:
                 ids[name] = sid
         out.append(SubpictureStream(
-            index=L.zurudovoru_subpicture_index(s),
-            language=_disc_text(L.zurudovoru_subpicture_language(s)),
-            content=text(L.zurudovoru_subpicture_content(s)),
-            code_extension=L.zurudovoru_subpicture_code_extension(s),
-            available=bool(L.zurudovoru_subpicture_available(s)),
+            index=R.zurudovoru_subpicture_index(s),
+            language=_disc_text(R.zurudovoru_subpicture_language(s)),
+            content=text(R.zurudovoru_subpicture_content(s)),
+            code_extension=R.zurudovoru_subpicture_code_extension(s),
+            available=bool(R.zurudovoru_subpicture_available(s)),
             stream_ids=ids,
         ))
     return out
 
 
-def title(t: int) -> Title:
-    L = lib
+def title(t: int, durations: Optional[_Durations] = None) -> Title:
+    R = reads
+    if durations is None:
+        durations = _Durations()
     num, den = c_uint32(0), c_uint32(1)
-    L.zurudovoru_title_frame_rate(t, byref(num), byref(den))
-    duration, duration_ms = _ms(L.zurudovoru_title_duration_ms(t))
-    cells = _cells(t)
+    R.zurudovoru_title_frame_rate(t, byref(num), byref(den))
+    ms = R.zurudovoru_title_duration_ms(t)
+    cells = _cells(t, durations)
     palette = None
-    if L.zurudovoru_title_has_palette(t):
-        rgb = L.zurudovoru_title_palette_rgb
-        palette = tuple(rgb(t, i) for i in range(16))
+    if R.zurudovoru_title_has_palette(t):
+        palette = tuple(map(R.zurudovoru_title_palette_rgb, repeat(t, 16), range(16)))
     return Title(
-        number=L.zurudovoru_title_number(t),
-        title_set=L.zurudovoru_title_title_set(t),
-        title_in_set=L.zurudovoru_title_title_in_set(t),
-        entry_pgc=L.zurudovoru_title_entry_pgc(t),
-        angles=L.zurudovoru_title_angles(t),
-        duration=duration,
-        duration_ms=duration_ms,
-        frames=L.zurudovoru_title_duration_frames(t),
+        number=R.zurudovoru_title_number(t),
+        title_set=R.zurudovoru_title_title_set(t),
+        title_in_set=R.zurudovoru_title_title_in_set(t),
+        entry_pgc=R.zurudovoru_title_entry_pgc(t),
+        angles=R.zurudovoru_title_angles(t),
+        duration=durations[ms],
+        duration_ms=_or_none(ms),
+        frames=R.zurudovoru_title_duration_frames(t),
         frame_rate=Fraction(num.value, den.value) if num.value and den.value else None,
-        size_bytes=L.zurudovoru_title_size_bytes(t),
-        chapters=tuple(_chapters(t, cells)),
+        size_bytes=R.zurudovoru_title_size_bytes(t),
+        chapters=tuple(_chapters(t, cells, durations)),
         cells=tuple(cells),
         video=_video(t),
         audio=tuple(_audio(t)),
         subpictures=tuple(_subpictures(t)),
         palette=palette,
-        rank=L.zurudovoru_title_rank(t),
-        rank_text=text(L.zurudovoru_title_rank_text(t)) or "",
+        rank=R.zurudovoru_title_rank(t),
+        rank_text=text(R.zurudovoru_title_rank_text(t)) or "",
     )
 
 
 def titles(cat: int) -> list[Title]:
-    return [title(lib.zurudovoru_catalog_title(cat, i))
-            for i in range(lib.zurudovoru_catalog_title_count(cat))]
+    durations = _Durations()
+    title_at = reads.zurudovoru_catalog_title
+    return [title(title_at(cat, i), durations)
+            for i in range(reads.zurudovoru_catalog_title_count(cat))]
 
 
 def _title_set(ts: int) -> TitleSet:
-    blocks = lib.zurudovoru_title_set_vob_blocks(ts)
+    blocks = reads.zurudovoru_title_set_vob_blocks(ts)
     return TitleSet(
-        number=lib.zurudovoru_title_set_number(ts),
-        state=text(lib.zurudovoru_set_state_name(lib.zurudovoru_title_set_state(ts))) or "",
+        number=reads.zurudovoru_title_set_number(ts),
+        state=text(reads.zurudovoru_set_state_name(reads.zurudovoru_title_set_state(ts))) or "",
         vob_blocks=blocks if blocks >= 0 else None,
-        audio_format=text(lib.zurudovoru_title_set_audio_format(ts)),
-        sample_rate=lib.zurudovoru_title_set_audio_sample_rate(ts),
-        channels=lib.zurudovoru_title_set_audio_channels(ts),
+        audio_format=text(reads.zurudovoru_title_set_audio_format(ts)),
+        sample_rate=reads.zurudovoru_title_set_audio_sample_rate(ts),
+        channels=reads.zurudovoru_title_set_audio_channels(ts),
     )
 
 
 def title_sets(cat: int) -> list[TitleSet]:
-    return [_title_set(lib.zurudovoru_catalog_title_set(cat, i))
-            for i in range(lib.zurudovoru_catalog_title_set_count(cat))]
+    return [_title_set(reads.zurudovoru_catalog_title_set(cat, i))
+            for i in range(reads.zurudovoru_catalog_title_set_count(cat))]
 
 
 def audio_title_sets(cat: int) -> list[TitleSet]:
-    return [_title_set(lib.zurudovoru_catalog_audio_title_set(cat, i))
-            for i in range(lib.zurudovoru_catalog_audio_title_set_count(cat))]
+    return [_title_set(reads.zurudovoru_catalog_audio_title_set(cat, i))
+            for i in range(reads.zurudovoru_catalog_audio_title_set_count(cat))]
 
 
 def audio_titles(cat: int) -> list[AudioTitle]:
-    L = lib
+    L = reads
     out = []
     for i in range(L.zurudovoru_catalog_audio_title_count(cat)):
         t = L.zurudovoru_catalog_audio_title(cat, i)

@@ -121,6 +121,35 @@ _PROTOTYPES: dict[str, tuple[Any, ...]] = {
     # the catalogue
     "zurudovoru_catalog_open": (c_int, P, POINTER(c_void_p)),
     "zurudovoru_catalog_close": (None, P),
+    # the title reader
+    "zurudovoru_reader_options_new": (P,),
+    "zurudovoru_reader_options_free": (None, P),
+    "zurudovoru_reader_options_set_angle": (c_int, P, c_int),
+    "zurudovoru_reader_options_set_chapters": (c_int, P, c_int, c_int),
+    "zurudovoru_reader_options_set_skip_errors": (c_int, P, c_int),
+    "zurudovoru_reader_options_set_retries": (c_int, P, c_int),
+    "zurudovoru_reader_open_title": (c_int, P, P, c_int, P, POINTER(c_void_p)),
+    "zurudovoru_reader_open_track": (c_int, P, P, c_int, c_int, P, POINTER(c_void_p)),
+    "zurudovoru_reader_close": (None, P),
+    "zurudovoru_reader_read": (c_int32, P, P, c_int32),
+    "zurudovoru_reader_blocks_read": (c_uint64, P),
+    "zurudovoru_reader_estimated_blocks": (c_uint64, P),
+    "zurudovoru_reader_error_block": (c_int64, P),
+    "zurudovoru_reader_error_title_set": (c_int, P),
+    "zurudovoru_reader_skipped_count": (c_int, P),
+    "zurudovoru_reader_skipped_range": (c_int, P, c_int, POINTER(c_int), POINTER(c_uint32),
+                                        POINTER(c_uint32)),
+    "zurudovoru_catalog_json": (c_void_p, P),  # freed by us: kept as a pointer
+    "zurudovoru_json_free": (None, P),
+}
+
+# The catalogue's accessors: they read the catalogue's own memory and
+# return, never block, never log and never call back into Python. Besides
+# ``lib`` they are bound through ``reads``, a PyDLL handle of the same
+# library, whose calls keep the interpreter lock: a foreign call then costs
+# about a third less, which is most of the time spent copying a catalogue of
+# thousands of cells.
+_ACCESSORS: dict[str, tuple[Any, ...]] = {
     "zurudovoru_strerror": (c_char_p, c_int),
     "zurudovoru_catalog_kind": (c_int, P),
     "zurudovoru_kind_name": (c_char_p, c_int),
@@ -229,31 +258,11 @@ _PROTOTYPES: dict[str, tuple[Any, ...]] = {
     "zurudovoru_audio_track_duration_ms": (c_int64, P),
     "zurudovoru_audio_track_first_sector": (c_int64, P),
     "zurudovoru_audio_track_last_sector": (c_int64, P),
-    # the title reader
-    "zurudovoru_reader_options_new": (P,),
-    "zurudovoru_reader_options_free": (None, P),
-    "zurudovoru_reader_options_set_angle": (c_int, P, c_int),
-    "zurudovoru_reader_options_set_chapters": (c_int, P, c_int, c_int),
-    "zurudovoru_reader_options_set_skip_errors": (c_int, P, c_int),
-    "zurudovoru_reader_options_set_retries": (c_int, P, c_int),
-    "zurudovoru_reader_open_title": (c_int, P, P, c_int, P, POINTER(c_void_p)),
-    "zurudovoru_reader_open_track": (c_int, P, P, c_int, c_int, P, POINTER(c_void_p)),
-    "zurudovoru_reader_close": (None, P),
-    "zurudovoru_reader_read": (c_int32, P, P, c_int32),
-    "zurudovoru_reader_blocks_read": (c_uint64, P),
-    "zurudovoru_reader_estimated_blocks": (c_uint64, P),
-    "zurudovoru_reader_error_block": (c_int64, P),
-    "zurudovoru_reader_error_title_set": (c_int, P),
-    "zurudovoru_reader_skipped_count": (c_int, P),
-    "zurudovoru_reader_skipped_range": (c_int, P, c_int, POINTER(c_int), POINTER(c_uint32),
-                                        POINTER(c_uint32)),
-    "zurudovoru_catalog_json": (c_void_p, P),  # freed by us: kept as a pointer
-    "zurudovoru_json_free": (None, P),
 }
 
 
-def _declare(lib: ctypes.CDLL, where: str) -> None:
-    for name, (restype, *argtypes) in _PROTOTYPES.items():
+def _declare(lib: ctypes.CDLL, where: str, prototypes: dict[str, tuple[Any, ...]]) -> None:
+    for name, (restype, *argtypes) in prototypes.items():
         try:
             fn = getattr(lib, name)
         except AttributeError:
@@ -263,7 +272,7 @@ def _declare(lib: ctypes.CDLL, where: str) -> None:
         fn.argtypes = argtypes
 
 
-def _load() -> tuple[ctypes.CDLL, str]:
+def _load() -> tuple[ctypes.CDLL, ctypes.PyDLL, str]:
     lib, where = _open_library()
     try:
         number = lib.zurudovoru_version_number
@@ -272,11 +281,15 @@ def _load() -> tuple[ctypes.CDLL, str]:
     number.restype = c_int
     number.argtypes = []
     check_version(number(), where)
-    _declare(lib, where)
-    return lib, where
+    _declare(lib, where, _PROTOTYPES)
+    _declare(lib, where, _ACCESSORS)
+    # The same file, already loaded: the loader hands back the same library.
+    reads = ctypes.PyDLL(where)
+    _declare(reads, where, _ACCESSORS)
+    return lib, reads, where
 
 
-lib, LIBRARY_PATH = _load()
+lib, reads, LIBRARY_PATH = _load()
 
 _libc = ctypes.CDLL(None)
 vsnprintf = _libc.vsnprintf
