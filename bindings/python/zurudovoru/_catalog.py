@@ -66,18 +66,27 @@ _T = TypeVar("_T")
 _new = object.__new__
 
 
+def _slots(cls: type) -> dict[str, Callable[[Any, Any], None]]:
+    """Each field of a slotted dataclass with the setter of its slot."""
+    return {f.name: cls.__dict__[f.name].__set__ for f in fields(cls)}
+
+
+_SLOTS = {Cell: _slots(Cell), Chapter: _slots(Chapter)}
+
+
 def _build(cls: type[_T], columns: dict[str, list[Any]], n: int) -> list[_T]:
-    """``n`` records of a frozen dataclass from a column of values for each
-    of its fields: the same records as ``cls(**row)`` for each row, but made
-    without the generated __init__, whose assignment of each field through
-    object.__setattr__ costs more than the foreign call that read the value.
-    Each field is set through its slot, a whole column at a time."""
-    names = [f.name for f in fields(cls)]
-    if sorted(columns) != sorted(names) or any(len(c) != n for c in columns.values()):
-        raise AssertionError(f"{cls.__name__}: columns {sorted(columns)} for fields {names}")
+    """``n`` records of a frozen dataclass from a column of ``n`` values for
+    each of its fields: the same records as ``cls(**row)`` for each row, but
+    made without the generated __init__, whose assignment of each field
+    through object.__setattr__ costs more than the foreign call that read
+    the value. Each field is set through its slot, a whole column at a
+    time."""
+    slots = _SLOTS[cls]
+    if columns.keys() != slots.keys():
+        raise AssertionError(f"{cls.__name__}: columns {sorted(columns)} for fields {list(slots)}")
     records = list(map(_new, repeat(cls, n)))
-    for name in names:
-        deque(map(cls.__dict__[name].__set__, records, columns[name]), 0)
+    for name, set_field in slots.items():
+        deque(map(set_field, records, columns[name]), 0)
     return records
 
 
