@@ -90,33 +90,28 @@ def _build(cls: type[_T], columns: dict[str, list[Any]], n: int) -> list[_T]:
     return records
 
 
-def _column(accessor: Callable[[int], _T], handles: list[int]) -> list[_T]:
-    return list(map(accessor, handles))
-
-
 def _cells(t: int, durations: _Durations) -> list[Cell]:
     R = reads
     n = R.zurudovoru_title_cell_count(t)
     hs = list(map(R.zurudovoru_title_cell, repeat(t, n), range(n)))
-    ms = _column(R.zurudovoru_cell_duration_ms, hs)
+    ms = list(map(R.zurudovoru_cell_duration_ms, hs))
     return _build(Cell, {
-        "pgc": _column(R.zurudovoru_cell_pgc, hs),
-        "number": _column(R.zurudovoru_cell_number, hs),
-        "chapter": _column(R.zurudovoru_cell_chapter, hs),
-        "first_sector": _column(R.zurudovoru_cell_first_sector, hs),
-        "last_sector": _column(R.zurudovoru_cell_last_sector, hs),
+        "pgc": list(map(R.zurudovoru_cell_pgc, hs)),
+        "number": list(map(R.zurudovoru_cell_number, hs)),
+        "chapter": list(map(R.zurudovoru_cell_chapter, hs)),
+        "first_sector": list(map(R.zurudovoru_cell_first_sector, hs)),
+        "last_sector": list(map(R.zurudovoru_cell_last_sector, hs)),
         "duration": list(map(durations.__getitem__, ms)),
         "duration_ms": list(map(_or_none, ms)),
-        "frames": _column(R.zurudovoru_cell_duration_frames, hs),
-        "block_position": list(map(_POSITION_NAMES.get,
-                                   _column(R.zurudovoru_cell_block_position, hs),
+        "frames": list(map(R.zurudovoru_cell_duration_frames, hs)),
+        "block_position": list(map(_POSITION_NAMES.get, map(R.zurudovoru_cell_block_position, hs),
                                    repeat("none", n))),
-        "angle_block": list(map((1).__eq__, _column(R.zurudovoru_cell_block_type, hs))),
-        "angle_1": list(map(bool, _column(R.zurudovoru_cell_is_angle_1, hs))),
-        "seamless": list(map(bool, _column(R.zurudovoru_cell_seamless, hs))),
-        "interleaved": list(map(bool, _column(R.zurudovoru_cell_interleaved, hs))),
-        "stc_discontinuity": list(map(bool, _column(R.zurudovoru_cell_stc_discontinuity, hs))),
-        "seamless_angle": list(map(bool, _column(R.zurudovoru_cell_seamless_angle, hs))),
+        "angle_block": list(map((1).__eq__, map(R.zurudovoru_cell_block_type, hs))),
+        "angle_1": list(map(bool, map(R.zurudovoru_cell_is_angle_1, hs))),
+        "seamless": list(map(bool, map(R.zurudovoru_cell_seamless, hs))),
+        "interleaved": list(map(bool, map(R.zurudovoru_cell_interleaved, hs))),
+        "stc_discontinuity": list(map(bool, map(R.zurudovoru_cell_stc_discontinuity, hs))),
+        "seamless_angle": list(map(bool, map(R.zurudovoru_cell_seamless_angle, hs))),
     }, n)
 
 
@@ -124,10 +119,10 @@ def _chapters(t: int, cells: list[Cell], durations: _Durations) -> list[Chapter]
     R = reads
     n = R.zurudovoru_title_chapter_count(t)
     hs = list(map(R.zurudovoru_title_chapter, repeat(t, n), range(n)))
-    firsts = _column(R.zurudovoru_chapter_first_cell, hs)
-    lasts = _column(R.zurudovoru_chapter_last_cell, hs)
-    start_ms = _column(R.zurudovoru_chapter_start_ms, hs)
-    duration_ms = _column(R.zurudovoru_chapter_duration_ms, hs)
+    firsts = list(map(R.zurudovoru_chapter_first_cell, hs))
+    lasts = list(map(R.zurudovoru_chapter_last_cell, hs))
+    start_ms = list(map(R.zurudovoru_chapter_start_ms, hs))
+    duration_ms = list(map(R.zurudovoru_chapter_duration_ms, hs))
     own: list[tuple[Cell, ...]] = []
     for i, (first, last) in enumerate(zip(firsts, lasts)):
         if first < 0:
@@ -137,14 +132,14 @@ def _chapters(t: int, cells: list[Cell], durations: _Durations) -> list[Chapter]
         else:
             own.append(tuple(cells[first:last + 1]) if last >= first else ())
     return _build(Chapter, {
-        "number": _column(R.zurudovoru_chapter_number, hs),
-        "pgc": _column(R.zurudovoru_chapter_pgc, hs),
-        "program": _column(R.zurudovoru_chapter_program, hs),
+        "number": list(map(R.zurudovoru_chapter_number, hs)),
+        "pgc": list(map(R.zurudovoru_chapter_pgc, hs)),
+        "program": list(map(R.zurudovoru_chapter_program, hs)),
         "start": list(map(durations.__getitem__, start_ms)),
         "start_ms": list(map(_or_none, start_ms)),
         "duration": list(map(durations.__getitem__, duration_ms)),
         "duration_ms": list(map(_or_none, duration_ms)),
-        "blocks": _column(R.zurudovoru_chapter_blocks, hs),
+        "blocks": list(map(R.zurudovoru_chapter_blocks, hs)),
         "cells": own,
     }, n)
 
