@@ -95,14 +95,15 @@ class SameRecords(unittest.TestCase):
 
     def test_damaged_and_partial_discs(self):
         tmp = TempDir(self)
-        cases: dict[str, Path] = {}
-        cases["no manager"] = tmp.sample_tree(("VIDEO_TS.IFO", "VIDEO_TS.BUP", "VIDEO_TS.VOB"))
-        cases["no manager"].rename(tmp.path / "no-manager")
-        cases["no manager"] = tmp.path / "no-manager"
-        cases["set missing"] = tmp.sample_tree(("VTS_01_0.IFO", "VTS_01_0.BUP"))
-        cases["set missing"].rename(tmp.path / "set-missing")
-        cases["set missing"] = tmp.path / "set-missing"
-        cases["set from backup"] = tmp.sample_tree()
+
+        def tree(name: str, leave_out: tuple[str, ...] = ()) -> Path:
+            return tmp.sample_tree(leave_out).rename(tmp.path / name)
+
+        cases = {
+            "no manager": tree("a", ("VIDEO_TS.IFO", "VIDEO_TS.BUP", "VIDEO_TS.VOB")),
+            "set missing": tree("b", ("VTS_01_0.IFO", "VTS_01_0.BUP")),
+            "set from backup": tree("c"),
+        }
         damage(cases["set from backup"] / "VIDEO_TS" / "VTS_01_0.IFO")
         for name, path in cases.items():
             with self.subTest(name), zurudovoru.open(path) as disc:
