@@ -15,12 +15,15 @@ bool fits_in_file(const ifo_info_t *ifo, uint64_t start, uint64_t length) {
   const uint64_t end = start + length;
   if (end > static_cast<uint64_t>(INT32_MAX))
     return false;
+  // What the medium holds from the file's start bounds every table, inside
+  // the recorded size too: that size is the disc's own claim (a file entry
+  // may record megabytes on a small image), and a length the medium cannot
+  // deliver must not size a buffer.
+  if (ifo == nullptr || end > file_medium_bytes(ifo->file))
+    return false;
   if (end <= file_bytes(ifo))
     return true;
-  // Past the recorded size, what the medium holds bounds the table as
-  // well: a length it cannot deliver must not size a buffer.
-  return file_reads_past_size(ifo->file) && length <= kTableCeiling &&
-         end <= file_medium_bytes(ifo->file);
+  return file_reads_past_size(ifo->file) && length <= kTableCeiling;
 }
 
 bool read_table_header(ifo_info_t *ifo, TableHeader &h) {

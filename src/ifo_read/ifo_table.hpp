@@ -51,11 +51,11 @@ static_assert(kLastByte + 4 == kSize, "last_byte ends the header");
 
 // True when `length` bytes at byte `start` can be read (and addressed at
 // all): a length from a last_byte field must pass this before a buffer of
-// that size is asked for. A file read from an image without a whole-file
-// copy is read past its recorded size (which then grows, with the file
-// layer's notice), as discs that record their IFO short need; its size
-// cannot bound the length, so the ceiling and what the medium holds from
-// the file's start do.
+// that size is asked for. What the medium holds from the file's start
+// bounds every table. A file read from an image without a whole-file copy
+// is read past its recorded size (which then grows, with the file layer's
+// notice), as discs that record their IFO short need; there the recorded
+// size cannot bound the length, so the ceiling does as well.
 bool fits_in_file(const ifo_info_t *ifo, uint64_t start, uint64_t length);
 
 // The header's fields in host order, and the reserved field's bytes as

@@ -210,6 +210,28 @@ TEST(CellAddresses, LengthPastTheRecordedSizeStopsAtTheCeiling) {
   }
 }
 
+// A file entry may record a size far beyond the image (here 16 MiB on an
+// image of a few hundred KiB). A length inside that size but beyond what
+// the medium holds from the file's start is refused before it sizes a
+// buffer once the medium's size is known; on a stream of unknown size it
+// is asked for, and the read fails.
+TEST(CellAddresses, LengthBeyondTheMediumIsRefusedInsideTheRecordedSize) {
+  constexpr uint32_t kLength = 8u << 20; // of the entries: a multiple of 12
+  for (bool sized : {true, false}) {
+    SCOPED_TRACE(sized ? "stream told its size" : "stream of unknown size");
+    TitleSetTables t = with_cells(CAdt{});
+    t.c_adt->last_byte = kLength - kLength % 12 + 7;
+    zuru_chains_test::ShortRecordedImage img(t.file(), 8192);
+    if (sized) {
+      ASSERT_EQ(zurudovoru_set_stream_size(img.disc.get(), img.stream.image.size()), 0);
+    }
+    zuru::testing::reset_largest_request();
+    EXPECT_EQ(ifoRead_TITLE_C_ADT(img.ifo.get()), 0);
+    EXPECT_EQ(zuru::testing::largest_request() >= kLength - kLength % 12, !sized)
+        << zuru::testing::largest_request();
+  }
+}
+
 TEST(CellAddresses, MenuAndTitleTablesComeFromTheirSectors) {
   {
     // A manager: the menu table from vmgm_c_adt; no title table.
