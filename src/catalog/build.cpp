@@ -18,12 +18,14 @@
 // The disc identifier is the one DVDDiscID computes (the MD5 of the
 // manager's IFO and the first nine title sets' IFOs, whole), taken from
 // the handles already open when they were read from the IFO rather than
-// the BUP.
+// the BUP. Their bytes are copied here and digested on first request (see
+// DiscIdentity in model.hpp).
 #include <cstdio>
 #include <cstring>
 
-#include "base/md5.hpp"
+#include "base/alloc.hpp"
 #include "blocks/disc_internal.hpp"
+#include "files/file_query.hpp"
 #include "catalog/build.hpp"
 #include "catalog/names.hpp"
 #include "catalog/text.hpp"
@@ -35,7 +37,7 @@ namespace zuru::catalog {
 namespace {
 
 constexpr int kMaxSets = 99;
-constexpr int kIdentityFiles = 10;
+constexpr int kIdentityFiles = DiscIdentity::kMaxFiles;
 constexpr uint64_t kMaxIdentityFileBytes = uint64_t{1} << 31;
 
 enum class Side { none, ok, damaged, io, nomem };
@@ -330,63 +332,61 @@ Side build_audio(Build &b, Handles &h) {
   return Side::ok;
 }
 
-enum class Hashed { yes, skipped, no_id, nomem };
+enum class Kept { yes, skipped, no_id, nomem };
 
-// Feeds information file `title` to the digest, from the side's handle
-// when it holds the IFO itself, else from the IFO opened again (a title
-// read from its backup, or the audio manager, whose handle ends its open
-// holding AUDIO_PP.IFO). As DVDDiscID: a file that is not there is
+// Copies information file `title` for the disc identifier, from the side's
+// handle when it holds the IFO itself, else from the IFO opened again (a
+// title read from its backup, or the audio manager, whose handle ends its
+// open holding AUDIO_PP.IFO). As DVDDiscID: a file that is not there is
 // skipped; one that cannot be read whole leaves the disc without an
-// identifier.
-Hashed hash_one(Build &b, const Handles &h, int title, Md5 *digest) {
+// identifier. The bytes come from the disc's block cache where the open
+// handles left them there.
+Kept keep_one(Build &b, const Handles &h, int title) {
   ifo_info_t *ifo = title == 0 ? h.mgr : h.sets[title];
   const bool reuse = ifo != nullptr && ifo->file != nullptr && !from_backup(b.disc, title) &&
                      (title > 0 || ifo->ifo_format == IFO_FORMAT_VIDEO);
   dvd_file_t *file = reuse ? ifo->file : DVDOpenFile(b.disc, title, DVD_DOMAIN_INFO);
   if (file == nullptr)
-    return Hashed::skipped;
+    return Kept::skipped;
   const int32_t blocks = DVDFileSize(file);
   const uint64_t length = blocks < 0 ? 0 : static_cast<uint64_t>(blocks) * DVD_BLOCK_LEN;
-  AlignedBlocks buffer;
-  Hashed result = Hashed::no_id; // too long, or not read whole
-  if (length < kMaxIdentityFileBytes && !buffer.allocate(static_cast<size_t>(blocks))) {
-    result = Hashed::nomem;
-  } else if (length < kMaxIdentityFileBytes && (!reuse || DVDFileSeek(file, 0) == 0) &&
-             QuillonBytes(file, buffer.data(), static_cast<int64_t>(length)) ==
-                 static_cast<int64_t>(length)) {
-    md5_update(digest, buffer.data(), static_cast<size_t>(length));
-    result = Hashed::yes;
+  Kept result = Kept::no_id; // too long, or not read whole
+  uint8_t *copy = nullptr;
+  // A size the medium cannot hold (a damaged or hostile extent length)
+  // cannot be read whole: refused before it sizes the copy.
+  if (length < kMaxIdentityFileBytes && length <= file_medium_bytes(file)) {
+    copy = static_cast<uint8_t *>(mem_alloc(static_cast<size_t>(length)));
+    if (copy == nullptr)
+      result = Kept::nomem;
+    else if ((!reuse || DVDFileSeek(file, 0) == 0) &&
+             QuillonBytes(file, copy, static_cast<int64_t>(length)) ==
+                 static_cast<int64_t>(length))
+      result = b.model->disc_id.keep(copy, static_cast<size_t>(length)) ? Kept::yes : Kept::no_id;
+    else
+      mem_free(copy);
   }
   if (!reuse)
     DVDCloseFile(file);
   return result;
 }
 
-// The identifier DVDDiscID gives: the manager and the first nine title
-// sets it declares. False only when memory runs out.
+// What the identifier DVDDiscID gives needs: the manager and the first
+// nine title sets it declares, kept for the digest on first request. False
+// only when memory runs out.
 bool disc_identity(Build &b, const Handles &h) {
   if (h.mgr == nullptr)
     return true;
   const int files = h.declared_sets + 1 < kIdentityFiles ? h.declared_sets + 1 : kIdentityFiles;
-  Md5 digest;
-  md5_init(&digest);
-  int hashed = 0;
   for (int title = 0; title < files; ++title) {
-    const Hashed r = hash_one(b, h, title, &digest);
-    if (r == Hashed::nomem)
+    const Kept r = keep_one(b, h, title);
+    if (r == Kept::nomem)
       return false;
-    if (r == Hashed::no_id)
+    if (r == Kept::no_id) {
+      b.model->disc_id.clear();
       return true;
-    hashed += r == Hashed::yes ? 1 : 0;
+    }
   }
-  if (hashed == 0)
-    return true;
-  uint8_t id[16];
-  md5_final(&digest, id);
-  char hex[33];
-  for (size_t i = 0; i < 16; ++i)
-    std::snprintf(hex + 2 * i, 3, "%02x", id[i]);
-  return text_format(&b.model->disc_id, "%s", hex);
+  return true;
 }
 
 int status_of(Side s) {

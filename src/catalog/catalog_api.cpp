@@ -128,7 +128,7 @@ ZURU_API int zurudovoru_catalog_has_manager(const zurudovoru_catalog_t *cat) {
   return cat != nullptr && cat->model.has_manager;
 }
 ZURU_API const char *zurudovoru_catalog_disc_id(const zurudovoru_catalog_t *cat) {
-  return cat != nullptr ? cat->model.disc_id.c_str() : nullptr;
+  return cat != nullptr ? cat->model.disc_id.hex() : nullptr;
 }
 ZURU_API int zurudovoru_catalog_warning_count(const zurudovoru_catalog_t *cat) {
   return cat != nullptr ? count(cat->model.warnings.size()) : 0;

@@ -421,7 +421,7 @@ char *model_json(const Model &m) {
   w.key("schema");
   w.string("zurudovoru-info/2");
   w.key("disc_id");
-  w.string(m.disc_id.c_str());
+  w.string(m.disc_id.hex());
   w.key("kind");
   w.string(kind_name(m.kind));
   w.key("has_manager");

@@ -14,7 +14,9 @@
 // end, from a total.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "base/vec.hpp"
 #include "zurudovoru/catalog.h"
@@ -57,6 +59,52 @@ public:
 
 private:
   char *s_ = nullptr;
+};
+
+// The disc identifier: the MD5 of the manager's information file and the
+// first title sets' files, whole. Digesting them costs more than reading
+// and parsing every information file, and most programs that list a disc
+// never ask for it, so the catalogue keeps copies of the files' bytes when
+// it is built (they are read then anyway, from the handles it has open)
+// and digests them the first time the identifier is asked for.
+//
+// The catalogue keeps no reference to the disc, which may be closed before
+// the identifier is asked for: hence copies, not a later read. The digest
+// is computed once, under a once-flag, so that threads reading one
+// catalogue at the same time (a const object to them) see one result; the
+// copies are released then. Nothing the first request does can fail.
+class DiscIdentity {
+public:
+  static constexpr int kMaxFiles = 10;
+
+  DiscIdentity() = default;
+  DiscIdentity(const DiscIdentity &) = delete;
+  DiscIdentity &operator=(const DiscIdentity &) = delete;
+  ~DiscIdentity() { release(); }
+
+  // Takes a mem_alloc'ed copy of the next file the identifier covers
+  // (`data` may be null for an empty file). At most kMaxFiles; false, the
+  // copy freed, beyond that.
+  bool keep(uint8_t *data, size_t size);
+  // Drops what was kept: the disc has no identifier after all.
+  void clear() { release(); }
+  // True when at least one file was kept.
+  bool pending() const { return count_ > 0; }
+
+  // 32 lower-case hexadecimal digits, or null when the disc has none.
+  // Safe from any number of threads at once.
+  const char *hex() const;
+
+private:
+  void release() const;
+  void digest() const;
+
+  mutable std::once_flag once_;
+  mutable uint8_t *files_[kMaxFiles] = {};
+  mutable size_t sizes_[kMaxFiles] = {};
+  mutable int count_ = 0;
+  mutable bool known_ = false;
+  mutable char hex_[33] = {};
 };
 
 enum class SetState : uint8_t { ok = 0, from_backup = 1, missing = 2, damaged = 3 };
@@ -240,7 +288,7 @@ struct RankEvidence {
 struct Model {
   int kind = 0; // zurudovoru_kind_t
   bool has_manager = false;
-  Text disc_id; // 32 hex digits, or null
+  DiscIdentity disc_id; // computed on first request
   Vec<Text> warnings;
   Vec<TitleSet> title_sets; // video title sets
   Vec<TitleSet> audio_title_sets;
