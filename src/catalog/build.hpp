@@ -26,8 +26,15 @@ struct Build {
 };
 
 // A playing time as frames at its rate code (0 frames at rate 0 when the
-// code names no rate).
-void dtime_frames(const dtime_t &t, uint64_t *frames, uint8_t *rate);
+// code names no rate). Inline: every cell of every title passes here.
+inline void dtime_frames(const dtime_t &t, uint64_t *frames, uint8_t *rate) {
+  auto bcd = [](unsigned v) { return (v >> 4) * 10 + (v & 15); };
+  const unsigned code = (t.frame_u >> 6) & 3;
+  const uint8_t r = code == 1 ? kRatePal : code == 3 ? kRateNtsc : kRateNone;
+  const uint64_t seconds = (uint64_t{bcd(t.hour)} * 60 + bcd(t.minute)) * 60 + bcd(t.second);
+  *rate = r;
+  *frames = r == kRateNone ? 0 : seconds * r + bcd(t.frame_u & 0x3fu);
+}
 
 // Fills a title (number, title_set, title_in_set and angles set) from its
 // title set's handle: parts, cells, streams, palette. False when memory

@@ -18,7 +18,6 @@
 // counts are trusted only as far as the records the readers hold.
 #include "catalog/build.hpp"
 
-#include <cstdio>
 
 #include "catalog/names.hpp"
 #include "catalog/text.hpp"
@@ -65,7 +64,6 @@ uint64_t convert_frames(uint64_t frames, uint8_t from, uint8_t to) {
 struct TitleBuild {
   Build &b;
   Title &t;
-  const char *set_name; // "VTS_nn_0.IFO"
   bool mixed_rates = false;
   bool bad_part = false;
   bool cut = false;
@@ -208,19 +206,25 @@ uint8_t angles_from_blocks(const Title &t) {
 
 } // namespace
 
-void dtime_frames(const dtime_t &t, uint64_t *frames, uint8_t *rate) {
-  auto bcd = [](unsigned v) { return (v >> 4) * 10 + (v & 15); };
-  const unsigned code = (t.frame_u >> 6) & 3;
-  *rate = code == 1 ? kRatePal : code == 3 ? kRateNtsc : kRateNone;
-  const uint64_t seconds = (uint64_t{bcd(t.hour)} * 60 + bcd(t.minute)) * 60 + bcd(t.second);
-  *frames = *rate == kRateNone ? 0 : seconds * *rate + bcd(t.frame_u & 0x3fu);
-}
-
 namespace {
 
-// Part j of the title's parts: a chapter, and the cells from its entry to
-// its end (see the top of this file). False when memory runs out.
-bool add_part(TitleBuild &tb, const ptt_title_t &parts, int j, const pgcit_t *pgcit,
+// Where a part enters its chain: the chain and its entry cell (0 when the
+// chain does not have the program).
+struct PartEntry {
+  const pgc_t *pgc = nullptr;
+  int cell = 0;
+};
+
+PartEntry part_entry(const pgcit_t *pgcit, const ptt_info_t &part) {
+  const pgc_t *pgc = chain(pgcit, part.pgcn);
+  return PartEntry{pgc, entry_cell(pgc, part.pgn)};
+}
+
+// Part j of the title's parts, entering at `at`: a chapter, and the cells
+// from its entry to its end (see the top of this file). `next` is where
+// part j + 1 enters when it re-enters the same chain (cell 0 otherwise).
+// False when memory runs out.
+bool add_part(TitleBuild &tb, const ptt_title_t &parts, int j, PartEntry at, int next,
               const pgc_t **entry_pgc) {
   Title &t = tb.t;
   Chapter *ch = t.chapters.push();
@@ -230,8 +234,8 @@ bool add_part(TitleBuild &tb, const ptt_title_t &parts, int j, const pgcit_t *pg
   ch->pgcn = parts.ptt[j].pgcn;
   ch->program = parts.ptt[j].pgn;
   ch->start_frames = t.frames;
-  const pgc_t *pgc = chain(pgcit, ch->pgcn);
-  const int entry = entry_cell(pgc, ch->program);
+  const pgc_t *pgc = at.pgc;
+  const int entry = at.cell;
   if (entry == 0) {
     tb.bad_part = true;
     return true;
@@ -241,13 +245,10 @@ bool add_part(TitleBuild &tb, const ptt_title_t &parts, int j, const pgcit_t *pg
     t.entry_pgcn = ch->pgcn;
   }
   int end = pgc->nr_of_cells;
-  if (j + 1 < parts.nr_of_ptts && parts.ptt[j + 1].pgcn == ch->pgcn) {
-    const int next = entry_cell(pgc, parts.ptt[j + 1].pgn);
-    if (next > entry)
-      end = next - 1;
-    else if (next != 0)
-      end = program_end(pgc, ch->program, entry);
-  }
+  if (next > entry)
+    end = next - 1;
+  else if (next != 0)
+    end = program_end(pgc, ch->program, entry);
   // Most titles play one chain: room for all of its cells at once.
   if (t.cells.empty() && !t.cells.reserve(pgc->nr_of_cells))
     return false;
@@ -257,7 +258,8 @@ bool add_part(TitleBuild &tb, const ptt_title_t &parts, int j, const pgcit_t *pg
 bool warn_about(Build &b, const TitleBuild &tb) {
   const unsigned number = tb.t.number;
   if (tb.bad_part &&
-      !add_warning(b.model, "title %u: a part points at no cell of %s", number, tb.set_name))
+      !add_warning(b.model, "title %u: a part points at no cell of VTS_%02d_0.IFO", number,
+                   tb.t.title_set % 100))
     return false;
   if (tb.mixed_rates && !add_warning(b.model,
                                      "title %u: cells at both 25 and 29.97 frames per "
@@ -273,23 +275,32 @@ bool warn_about(Build &b, const TitleBuild &tb) {
 } // namespace
 
 bool fill_title(Build &b, Title &t, const ifo_info_t *vts, bool angles_known) {
-  char set_name[16];
-  std::snprintf(set_name, sizeof set_name, "VTS_%02d_0.IFO", t.title_set % 100);
   t.set_readable = true;
-  TitleBuild tb{b, t, set_name};
+  TitleBuild tb{b, t};
   const vts_ptt_srpt_t *ptt = vts->vts_ptt_srpt;
   if (ptt == nullptr || ptt->title == nullptr || t.title_in_set < 1 ||
       t.title_in_set > ptt->nr_of_srpts)
-    return add_warning(b.model, "title %u: %s lists no parts for its title %u", t.number, set_name,
-                       t.title_in_set);
+    return add_warning(b.model, "title %u: VTS_%02d_0.IFO lists no parts for its title %u",
+                       t.number, t.title_set % 100, t.title_in_set);
   const ptt_title_t &parts = ptt->title[t.title_in_set - 1];
   const int nparts = parts.ptt != nullptr ? parts.nr_of_ptts : 0;
   if (!t.chapters.reserve(static_cast<size_t>(nparts)))
     return false;
   const pgc_t *entry_pgc = nullptr;
-  for (int j = 0; j < nparts; ++j)
-    if (!add_part(tb, parts, j, vts->vts_pgcit, &entry_pgc))
+  // Each part's entry is looked up once: a part's end is found from where
+  // the next part enters.
+  const pgcit_t *pgcit = vts->vts_pgcit;
+  PartEntry at = nparts > 0 ? part_entry(pgcit, parts.ptt[0]) : PartEntry{};
+  for (int j = 0; j < nparts; ++j) {
+    PartEntry after;
+    const bool same_chain = j + 1 < nparts && parts.ptt[j + 1].pgcn == parts.ptt[j].pgcn;
+    if (j + 1 < nparts)
+      after = same_chain ? PartEntry{at.pgc, entry_cell(at.pgc, parts.ptt[j + 1].pgn)}
+                         : part_entry(pgcit, parts.ptt[j + 1]);
+    if (!add_part(tb, parts, j, at, same_chain ? after.cell : 0, &entry_pgc))
       return false;
+    at = after;
+  }
   for (Chapter &ch : t.chapters)
     ch.rate = t.rate;
   if (!angles_known)

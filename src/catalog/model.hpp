@@ -135,30 +135,32 @@ struct PlayCell {
   bool stc_discontinuity = false;
   bool seamless_angle = false;
   uint8_t still_time = 0; // seconds; 255 infinite
-  uint16_t vob_id = 0;
   uint8_t cell_id = 0;
-  uint64_t frames = 0; // playback time at `rate`
+  uint16_t vob_id = 0;
   uint8_t rate = kRateNone;
-
+  uint64_t frames = 0; // playback time at `rate`
   // Played with angle 1: outside angle blocks, or a block's first cell.
   bool angle_1() const { return block_type != 1 || block_mode == 1; }
   uint64_t blocks() const {
     return last_sector >= first_sector ? uint64_t{last_sector} - first_sector + 1 : 0;
   }
 };
+// A title of 99 one-cell chapters holds thousands of these: kept small.
+static_assert(sizeof(PlayCell) <= 40, "a play cell grew");
 
 // A part of title: its entry point and the cells it spans.
 struct Chapter {
   uint16_t number = 0;      // 1-based
   uint16_t pgcn = 0;        // entry program chain
   uint16_t program = 0;     // entry program in that chain
+  uint8_t rate = kRateNone; // the title's
   int32_t first_entry = -1; // index into Title::cells; -1 when it points at no cell
   int32_t last_entry = -1;
   uint64_t start_frames = 0; // at the title's rate
   uint64_t frames = 0;
-  uint64_t blocks = 0;      // angle-1 blocks
-  uint8_t rate = kRateNone; // the title's
+  uint64_t blocks = 0; // angle-1 blocks
 };
+static_assert(sizeof(Chapter) <= 40, "a chapter grew");
 
 struct VideoInfo {
   bool known = false;       // the title set's table was read
