@@ -70,22 +70,35 @@ struct TitleBuild {
 };
 
 // Adds cells first..last (1-based) of `pgc` to the title and its chapter.
+// The running sums and bounds live in locals: stores of byte-sized fields
+// may alias anything, and would make each of them be read again from
+// memory for every cell.
 bool add_cells(TitleBuild &tb, Chapter *ch, const pgc_t *pgc, int pgcn, int first, int last) {
   Title &t = tb.t;
+  Vec<PlayCell> &cells = t.cells;
+  const cell_playback_t *playback = pgc->cell_playback;
+  const cell_position_t *position = pgc->cell_position;
+  const uint16_t title_set = t.title_set, chapter = ch->number;
+  size_t entries = tb.b.entries;
+  uint8_t rate = t.rate;
+  bool mixed_rates = tb.mixed_rates, ok = true;
+  uint64_t frames = 0, blocks = 0; // this call's angle-1 cells
+  int32_t first_entry = ch->first_entry, last_entry = ch->last_entry;
   for (int c = first; c <= last; ++c) {
-    if (t.cells.size() >= kMaxTitleEntries || tb.b.entries >= kMaxModelEntries) {
+    if (cells.size() >= kMaxTitleEntries || entries >= kMaxModelEntries) {
       tb.cut = true;
-      return true;
+      break;
     }
-    const cell_playback_t &cp = pgc->cell_playback[c - 1];
-    PlayCell *pc = t.cells.push();
-    if (pc == nullptr)
-      return false;
-    ++tb.b.entries;
-    pc->title_set = t.title_set;
+    const cell_playback_t &cp = playback[c - 1];
+    PlayCell *pc = cells.push();
+    if (pc == nullptr) {
+      ok = false;
+      break;
+    }
+    pc->title_set = title_set;
     pc->pgcn = static_cast<uint16_t>(pgcn);
     pc->cell = static_cast<uint16_t>(c);
-    pc->chapter = ch->number;
+    pc->chapter = chapter;
     pc->first_sector = cp.first_sector;
     pc->last_sector = cp.last_sector;
     pc->block_mode = static_cast<uint8_t>(cp.block_mode);
@@ -95,28 +108,39 @@ bool add_cells(TitleBuild &tb, Chapter *ch, const pgc_t *pgc, int pgcn, int firs
     pc->stc_discontinuity = cp.stc_discontinuity;
     pc->seamless_angle = cp.seamless_angle;
     pc->still_time = cp.still_time;
-    if (pgc->cell_position != nullptr) {
-      pc->vob_id = pgc->cell_position[c - 1].vob_id;
-      pc->cell_id = pgc->cell_position[c - 1].cell_id;
+    if (position != nullptr) {
+      pc->vob_id = position[c - 1].vob_id;
+      pc->cell_id = position[c - 1].cell_id;
     }
-    dtime_frames(cp.playback_time, &pc->frames, &pc->rate);
-    const int32_t index = static_cast<int32_t>(t.cells.size() - 1);
-    if (ch->first_entry < 0)
-      ch->first_entry = index;
-    ch->last_entry = index;
+    uint64_t cell_frames = 0;
+    uint8_t cell_rate = kRateNone;
+    dtime_frames(cp.playback_time, &cell_frames, &cell_rate);
+    pc->frames = cell_frames;
+    pc->rate = cell_rate;
+    ++entries;
+    const int32_t index = static_cast<int32_t>(cells.size() - 1);
+    if (first_entry < 0)
+      first_entry = index;
+    last_entry = index;
     if (!pc->angle_1())
       continue;
-    if (t.rate == kRateNone)
-      t.rate = pc->rate;
-    else if (pc->rate != kRateNone && pc->rate != t.rate)
-      tb.mixed_rates = true;
-    const uint64_t frames = convert_frames(pc->frames, pc->rate, t.rate);
-    t.frames += frames;
-    ch->frames += frames;
-    t.blocks += pc->blocks();
-    ch->blocks += pc->blocks();
+    if (rate == kRateNone)
+      rate = cell_rate;
+    else if (cell_rate != kRateNone && cell_rate != rate)
+      mixed_rates = true;
+    frames += convert_frames(cell_frames, cell_rate, rate);
+    blocks += pc->blocks();
   }
-  return true;
+  tb.b.entries = entries;
+  t.rate = rate;
+  tb.mixed_rates = mixed_rates;
+  ch->first_entry = first_entry;
+  ch->last_entry = last_entry;
+  t.frames += frames;
+  ch->frames += frames;
+  t.blocks += blocks;
+  ch->blocks += blocks;
+  return ok;
 }
 
 bool fill_streams(Title &t, const vtsi_mat_t *m, const pgc_t *entry) {
@@ -234,6 +258,7 @@ bool add_part(TitleBuild &tb, const ptt_title_t &parts, int j, PartEntry at, int
   ch->pgcn = parts.ptt[j].pgcn;
   ch->program = parts.ptt[j].pgn;
   ch->start_frames = t.frames;
+  ch->rate = t.rate; // the title's rate once its first cell gave it (see fill_title)
   const pgc_t *pgc = at.pgc;
   const int entry = at.cell;
   if (entry == 0) {
@@ -301,8 +326,13 @@ bool fill_title(Build &b, Title &t, const ifo_info_t *vts, bool angles_known) {
       return false;
     at = after;
   }
-  for (Chapter &ch : t.chapters)
+  // A title's rate is set once, by its first angle-1 cell that has one:
+  // only the chapters made before that still lack it.
+  for (Chapter &ch : t.chapters) {
+    if (ch.rate == t.rate)
+      break;
     ch.rate = t.rate;
+  }
   if (!angles_known)
     t.angles = angles_from_blocks(t);
   return fill_streams(t, vts->vtsi_mat, entry_pgc) && warn_about(b, tb);

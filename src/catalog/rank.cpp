@@ -38,11 +38,44 @@ struct Span {
 };
 
 // The title's angle-1 cells as sorted spans (duplicates kept), and its
-// steps back in play order.
+// steps back in play order. Most titles play their cells in disc order:
+// their spans are then read from the title's cells as they stand, and only
+// a title that plays out of order gets a sorted copy.
 struct Shape {
-  Vec<Span> sorted;
+  const Title *title = nullptr;
+  Vec<Span> sorted; // the sorted copy, or empty when the cells are in order
+  bool copied = false;
+  size_t spans = 0; // angle-1 cells
+  Span front{0, 0}, back{0, 0};
   size_t steps_back = 0;
   bool repeated = false;
+  bool empty() const { return spans == 0; }
+};
+
+// Reads a shape's spans in sorted order.
+class SpanReader {
+public:
+  explicit SpanReader(const Shape &s) : s_(s) {}
+  bool done() const { return read_ == s_.spans; }
+  Span peek() {
+    if (s_.copied)
+      return s_.sorted[read_];
+    const Vec<PlayCell> &cells = s_.title->cells;
+    while (!cells[cell_].angle_1())
+      ++cell_;
+    return Span{cells[cell_].first_sector, cells[cell_].last_sector};
+  }
+  void next() {
+    if (!s_.copied) {
+      peek(); // onto the current angle-1 cell
+      ++cell_;
+    }
+    ++read_;
+  }
+
+private:
+  const Shape &s_;
+  size_t read_ = 0, cell_ = 0;
 };
 
 // Heap sort: O(n log n) without the standard library's allocation.
@@ -73,22 +106,41 @@ template <typename T, typename Less> void heap_sort(Vec<T> &v, Less less) {
 }
 
 bool make_shape(const Title &t, Shape *s) {
-  if (!s->sorted.reserve(t.cells.size()))
-    return false;
+  s->title = &t;
   const PlayCell *prev = nullptr;
+  bool in_order = true, adjacent_equal = false;
   for (const PlayCell &c : t.cells) {
     if (!c.angle_1())
       continue;
-    s->sorted.push_back(Span{c.first_sector, c.last_sector});
-    if (prev != nullptr && c.first_sector < prev->first_sector)
-      ++s->steps_back;
+    const Span span{c.first_sector, c.last_sector};
+    if (prev != nullptr) {
+      const Span before{prev->first_sector, prev->last_sector};
+      if (c.first_sector < prev->first_sector)
+        ++s->steps_back;
+      if (span < before)
+        in_order = false;
+      else if (span == before)
+        adjacent_equal = true;
+    } else {
+      s->front = span;
+    }
+    s->back = span;
+    ++s->spans;
     prev = &c;
   }
-  bool in_order = true; // the common case: cells played in disc order
-  for (size_t i = 1; i < s->sorted.size() && in_order; ++i)
-    in_order = !(s->sorted[i] < s->sorted[i - 1]);
-  if (!in_order)
-    heap_sort(s->sorted, [](const Span &a, const Span &b) { return a < b; });
+  if (in_order) {
+    s->repeated = adjacent_equal;
+    return true;
+  }
+  if (!s->sorted.reserve(s->spans))
+    return false;
+  for (const PlayCell &c : t.cells)
+    if (c.angle_1())
+      s->sorted.push_back(Span{c.first_sector, c.last_sector});
+  s->copied = true;
+  heap_sort(s->sorted, [](const Span &a, const Span &b) { return a < b; });
+  s->front = s->sorted[0];
+  s->back = s->sorted.back();
   for (size_t i = 1; i < s->sorted.size(); ++i)
     if (s->sorted[i] == s->sorted[i - 1])
       s->repeated = true;
@@ -96,16 +148,21 @@ bool make_shape(const Title &t, Shape *s) {
 }
 
 // Every span of a (duplicates folded) is in b.
-bool subset(const Vec<Span> &a, const Vec<Span> &b) {
-  if (a.empty() || b.empty() || a[0] < b[0] || b.back() < a.back())
+bool subset(const Shape &a, const Shape &b) {
+  if (a.empty() || b.empty() || a.front < b.front || b.back < a.back)
     return a.empty();
-  size_t j = 0;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (i > 0 && a[i] == a[i - 1])
+  SpanReader ra(a), rb(b);
+  bool first = true;
+  Span last{0, 0};
+  for (; !ra.done(); ra.next()) {
+    const Span span = ra.peek();
+    if (!first && span == last)
       continue;
-    while (j < b.size() && b[j] < a[i])
-      ++j;
-    if (j == b.size() || !(b[j] == a[i]))
+    first = false;
+    last = span;
+    while (!rb.done() && rb.peek() < span)
+      rb.next();
+    if (rb.done() || !(rb.peek() == span))
       return false;
   }
   return true;
@@ -203,11 +260,11 @@ size_t closest_holder(const Vec<Title> &titles, const Vec<Shape> &shapes, size_t
   size_t best = n;
   for (size_t j = 0; j < n; ++j) {
     const Shape &o = shapes[j];
-    if (j == i || titles[j].title_set != titles[i].title_set || o.repeated || o.sorted.empty())
+    if (j == i || titles[j].title_set != titles[i].title_set || o.repeated || o.empty())
       continue;
     if (best < n && o.steps_back >= shapes[best].steps_back)
       continue;
-    if (subset(shapes[i].sorted, o.sorted))
+    if (subset(shapes[i], o))
       best = j;
   }
   return best;
@@ -217,7 +274,7 @@ size_t closest_holder(const Vec<Title> &titles, const Vec<Shape> &shapes, size_t
 void judge(const Model &model, Vec<Title> &titles, const Vec<Shape> &shapes, size_t i) {
   Title &t = titles[i];
   const Shape &s = shapes[i];
-  if (s.sorted.empty() || (t.frames == 0 && t.blocks == 0)) {
+  if (s.empty() || (t.frames == 0 && t.blocks == 0)) {
     t.rank_reasons |= kRankEmpty;
     return;
   }
