@@ -5,12 +5,12 @@
 // information file the catalogue needs (the manager and the eleven title
 // sets), which is the least any title lister must do. The catalogue adds
 // the walk of every title's parts and cells, the streams, the ranking, the
-// disc identifier and the look for an audio side. Goal: at most 1.5 times
-// the baseline. A second baseline adds DVDDiscID, the identifier the
-// catalogue computes from the same files: its MD5 over the ten files it
-// covers costs more than the opens themselves, so the first ratio is
-// mostly the identifier's. The image is served from memory; the ratios
-// are printed at the end.
+// copy of the files the disc identifier covers and the look for an audio
+// side. Goal: at most 1.5 times the baseline. The identifier itself is
+// digested only when asked for: a second pair compares a catalogue whose
+// identifier is asked for with the opens plus DVDDiscID, whose MD5 over the
+// ten files costs more than the opens themselves. The image is served from
+// memory; the ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include "times_reporter.hpp"
@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/catalog_disc.hpp"
 #include "support/memory_stream.hpp"
@@ -101,6 +102,21 @@ void BM_Catalogue(benchmark::State &state) {
 }
 BENCHMARK(BM_Catalogue)->Unit(benchmark::kMillisecond);
 
+// The catalogue of a caller that also asks for the disc identifier, which
+// is digested on that first request.
+void BM_CatalogueAndDiscId(benchmark::State &state) {
+  dvd_disc_t *disc = fixture().disc;
+  for (auto _ : state) {
+    zurudovoru_catalog_t *cat = nullptr;
+    if (zurudovoru_catalog_open(disc, &cat) != ZURUDOVORU_OK ||
+        zurudovoru_catalog_disc_id(cat) == nullptr)
+      state.SkipWithError("catalogue failed");
+    benchmark::DoNotOptimize(cat);
+    zurudovoru_catalog_close(cat);
+  }
+}
+BENCHMARK(BM_CatalogueAndDiscId)->Unit(benchmark::kMillisecond);
+
 void BM_CatalogueJson(benchmark::State &state) {
   zurudovoru_catalog_t *cat = nullptr;
   zurudovoru_catalog_open(fixture().disc, &cat);
@@ -113,18 +129,45 @@ void BM_CatalogueJson(benchmark::State &state) {
 }
 BENCHMARK(BM_CatalogueJson)->Unit(benchmark::kMillisecond);
 
+
+// The machine may be shared (a fuzzing campaign, other builds): each
+// benchmark runs as several repetitions interleaved at random with the
+// others, so that a change of load hits the baseline and the catalogue
+// alike, and the ratios are of medians. Arguments given on the command line
+// come after these defaults and override them.
+class MedianReporter : public zuru_bench::TimesReporter {
+public:
+  using TimesReporter::TimesReporter;
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &r : runs)
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        g_seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
+    TimesReporter::ReportRuns(runs);
+  }
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  zuru_bench::TimesReporter reporter(g_seconds);
+  std::vector<char *> args{argv[0]};
+  char repetitions[] = "--benchmark_repetitions=9";
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  char min_time[] = "--benchmark_min_time=0.1";
+  char aggregates[] = "--benchmark_report_aggregates_only=true";
+  args.insert(args.end(), {repetitions, interleave, min_time, aggregates});
+  args.insert(args.end(), argv + 1, argv + argc);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  MedianReporter reporter(g_seconds);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double base = g_seconds["BM_IfoOpenEveryFile"], cat = g_seconds["BM_Catalogue"];
   const double with_id = g_seconds["BM_IfoOpenEveryFileAndDiscId"];
+  const double cat_id = g_seconds["BM_CatalogueAndDiscId"];
   if (base > 0 && cat > 0)
     std::printf("catalogue / ifoOpen of every file: %.2fx (goal: at most 1.5x)\n", cat / base);
-  if (with_id > 0 && cat > 0)
-    std::printf("catalogue / (ifoOpen of every file + DVDDiscID): %.2fx\n", cat / with_id);
+  if (with_id > 0 && cat_id > 0)
+    std::printf("catalogue and its disc id / (ifoOpen of every file + DVDDiscID): %.2fx\n",
+                cat_id / with_id);
   benchmark::Shutdown();
   return 0;
 }
