@@ -15,6 +15,12 @@
  * zurudovoru_catalog_close. The catalogue keeps no reference to the disc:
  * the disc may be closed while the catalogue is still in use.
  *
+ * Threads: a catalogue does not change once built, and any number of
+ * threads may call its accessors and zurudovoru_catalog_json at the same
+ * time (the disc identifier, digested on its first request, included).
+ * zurudovoru_catalog_close must wait until they have returned. Building
+ * one uses its disc, which follows the disc's rule (disc.h).
+ *
  * Indices passed to the accessors count from 0; numbers stored in the
  * records (title numbers, chapter numbers, program chain numbers) count
  * from 1, as the disc does. An index out of range gives a null handle;
@@ -109,8 +115,13 @@ ZURU_API const char *zurudovoru_kind_name(int kind);
 ZURU_API int zurudovoru_catalog_has_manager(const zurudovoru_catalog_t *cat);
 
 /* The disc identifier (DVDDiscID) as 32 lower-case hexadecimal digits, or
- * null when it cannot be computed. The language codes of the accessors
- * below are the disc's two bytes as stored (a zero byte ends them early). */
+ * null when it cannot be computed (no manager, or a file it covers cannot
+ * be read whole). zurudovoru_catalog_open copies the information files the
+ * identifier covers, from what it reads anyway; the digest is computed on
+ * the first call (here or in zurudovoru_catalog_json), which reads nothing
+ * from the disc and cannot fail, and the copies are released then. The
+ * language codes of the accessors below are the disc's two bytes as stored
+ * (a zero byte ends them early). */
 ZURU_API const char *zurudovoru_catalog_disc_id(const zurudovoru_catalog_t *cat);
 
 /* Warnings in words, e.g. "VTS_02_0.IFO: damaged, read from

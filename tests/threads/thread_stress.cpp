@@ -3,7 +3,8 @@
 // sample (as an image, a directory tree and a caller stream, with and
 // without a logger of their own), read every information file, decode every
 // navigation pack of the title set, compute the disc identifier, dump the
-// information files and packets, and close. Built with ThreadSanitizer in
+// information files and packets, and close; then they all read one
+// catalogue at once. Built with ThreadSanitizer in
 // CI, where any report fails the run; in the other builds it checks the
 // same work for memory errors and leaks.
 //
@@ -218,6 +219,40 @@ Result round_of(int round) {
   return r;
 }
 
+// One catalogue read by every thread at once: its disc identifier is
+// digested on the first request, whichever thread makes it.
+void shared_catalogue() {
+  const std::string iso = sample("sample.iso");
+  dvd_disc_t *disc = DVDOpen(iso.c_str());
+  zurudovoru_catalog_t *cat = nullptr;
+  if (disc == nullptr || zurudovoru_catalog_open(disc, &cat) != ZURUDOVORU_OK) {
+    fail("catalogue", -1);
+    DVDClose(disc);
+    return;
+  }
+  DVDClose(disc); // the catalogue keeps no reference to it
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&go, cat, t] {
+      while (!go.load())
+        std::this_thread::yield();
+      if (t % 2 == 1) {
+        char *json = zurudovoru_catalog_json(cat);
+        if (json == nullptr || std::strstr(json, kDiscId) == nullptr)
+          fail("catalogue document", -1);
+        zurudovoru_json_free(json);
+      }
+      const char *id = zurudovoru_catalog_disc_id(cat);
+      if (id == nullptr || std::strcmp(id, kDiscId) != 0)
+        fail("catalogue disc id", -1);
+    });
+  go = true;
+  for (auto &th : threads)
+    th.join();
+  zurudovoru_catalog_close(cat);
+}
+
 off_t output_size(int fd) {
   std::fflush(stdout);
   struct stat st;
@@ -290,6 +325,8 @@ int main() {
   for (auto &th : threads)
     th.join();
   zurudovoru_set_default_logger(nullptr, nullptr);
+
+  shared_catalogue();
 
   const off_t got_bytes = output_size(memfd);
   const long got_default = default_counter.messages.load();
