@@ -339,8 +339,8 @@ enum class Kept { yes, skipped, no_id, nomem };
 // title read from its backup, or the audio manager, whose handle ends its
 // open holding AUDIO_PP.IFO). As DVDDiscID: a file that is not there is
 // skipped; one that cannot be read whole leaves the disc without an
-// identifier. The bytes come from the disc's block cache where the open
-// handles left them there.
+// identifier. The file is read whole in blocks, straight into the copy,
+// from the disc's block cache where the open handles left them.
 Kept keep_one(Build &b, const Handles &h, int title) {
   ifo_info_t *ifo = title == 0 ? h.mgr : h.sets[title];
   const bool reuse = ifo != nullptr && ifo->file != nullptr && !from_backup(b.disc, title) &&
@@ -358,9 +358,7 @@ Kept keep_one(Build &b, const Handles &h, int title) {
     copy = static_cast<uint8_t *>(mem_alloc(static_cast<size_t>(length)));
     if (copy == nullptr)
       result = Kept::nomem;
-    else if ((!reuse || DVDFileSeek(file, 0) == 0) &&
-             QuillonBytes(file, copy, static_cast<int64_t>(length)) ==
-                 static_cast<int64_t>(length))
+    else if (blocks == 0 || QuillonBlocks(file, 0, blocks, copy) == blocks)
       result = b.model->disc_id.keep(copy, static_cast<size_t>(length)) ? Kept::yes : Kept::no_id;
     else
       mem_free(copy);

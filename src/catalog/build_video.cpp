@@ -61,31 +61,33 @@ uint64_t convert_frames(uint64_t frames, uint8_t from, uint8_t to) {
   return from == kRatePal ? (frames * 1200 + 500) / 1001 : (frames * 1001 + 600) / 1200;
 }
 
+// A title being filled. Its running sums and bounds are kept here, in a
+// local of fill_title, and written to the title once at the end: stores of
+// the cells' byte-sized fields may alias anything reached through a
+// pointer, and would make each sum be read again from memory for every
+// cell.
 struct TitleBuild {
   Build &b;
   Title &t;
+  size_t entries = 0; // the model's entries (Build::entries) so far
+  uint64_t frames = 0, blocks = 0;
+  uint8_t rate = kRateNone;
   bool mixed_rates = false;
   bool bad_part = false;
   bool cut = false;
 };
 
 // Adds cells first..last (1-based) of `pgc` to the title and its chapter.
-// The running sums and bounds live in locals: stores of byte-sized fields
-// may alias anything, and would make each of them be read again from
-// memory for every cell.
 bool add_cells(TitleBuild &tb, Chapter *ch, const pgc_t *pgc, int pgcn, int first, int last) {
-  Title &t = tb.t;
-  Vec<PlayCell> &cells = t.cells;
+  Vec<PlayCell> &cells = tb.t.cells;
   const cell_playback_t *playback = pgc->cell_playback;
   const cell_position_t *position = pgc->cell_position;
-  const uint16_t title_set = t.title_set, chapter = ch->number;
-  size_t entries = tb.b.entries;
-  uint8_t rate = t.rate;
-  bool mixed_rates = tb.mixed_rates, ok = true;
+  const uint16_t title_set = tb.t.title_set, chapter = ch->number;
   uint64_t frames = 0, blocks = 0; // this call's angle-1 cells
   int32_t first_entry = ch->first_entry, last_entry = ch->last_entry;
+  bool ok = true;
   for (int c = first; c <= last; ++c) {
-    if (cells.size() >= kMaxTitleEntries || entries >= kMaxModelEntries) {
+    if (cells.size() >= kMaxTitleEntries || tb.entries >= kMaxModelEntries) {
       tb.cut = true;
       break;
     }
@@ -117,28 +119,25 @@ bool add_cells(TitleBuild &tb, Chapter *ch, const pgc_t *pgc, int pgcn, int firs
     dtime_frames(cp.playback_time, &cell_frames, &cell_rate);
     pc->frames = cell_frames;
     pc->rate = cell_rate;
-    ++entries;
+    ++tb.entries;
     const int32_t index = static_cast<int32_t>(cells.size() - 1);
     if (first_entry < 0)
       first_entry = index;
     last_entry = index;
     if (!pc->angle_1())
       continue;
-    if (rate == kRateNone)
-      rate = cell_rate;
-    else if (cell_rate != kRateNone && cell_rate != rate)
-      mixed_rates = true;
-    frames += convert_frames(cell_frames, cell_rate, rate);
+    if (tb.rate == kRateNone)
+      tb.rate = cell_rate;
+    else if (cell_rate != kRateNone && cell_rate != tb.rate)
+      tb.mixed_rates = true;
+    frames += convert_frames(cell_frames, cell_rate, tb.rate);
     blocks += pc->blocks();
   }
-  tb.b.entries = entries;
-  t.rate = rate;
-  tb.mixed_rates = mixed_rates;
   ch->first_entry = first_entry;
   ch->last_entry = last_entry;
-  t.frames += frames;
+  tb.frames += frames;
   ch->frames += frames;
-  t.blocks += blocks;
+  tb.blocks += blocks;
   ch->blocks += blocks;
   return ok;
 }
@@ -257,8 +256,8 @@ bool add_part(TitleBuild &tb, const ptt_title_t &parts, int j, PartEntry at, int
   ch->number = static_cast<uint16_t>(j + 1);
   ch->pgcn = parts.ptt[j].pgcn;
   ch->program = parts.ptt[j].pgn;
-  ch->start_frames = t.frames;
-  ch->rate = t.rate; // the title's rate once its first cell gave it (see fill_title)
+  ch->start_frames = tb.frames;
+  ch->rate = tb.rate; // the title's rate once its first cell gave it (see fill_title)
   const pgc_t *pgc = at.pgc;
   const int entry = at.cell;
   if (entry == 0) {
@@ -301,7 +300,7 @@ bool warn_about(Build &b, const TitleBuild &tb) {
 
 bool fill_title(Build &b, Title &t, const ifo_info_t *vts, bool angles_known) {
   t.set_readable = true;
-  TitleBuild tb{b, t};
+  TitleBuild tb{b, t, b.entries, t.frames, t.blocks, t.rate};
   const vts_ptt_srpt_t *ptt = vts->vts_ptt_srpt;
   if (ptt == nullptr || ptt->title == nullptr || t.title_in_set < 1 ||
       t.title_in_set > ptt->nr_of_srpts)
@@ -326,6 +325,10 @@ bool fill_title(Build &b, Title &t, const ifo_info_t *vts, bool angles_known) {
       return false;
     at = after;
   }
+  b.entries = tb.entries;
+  t.frames = tb.frames;
+  t.blocks = tb.blocks;
+  t.rate = tb.rate;
   // A title's rate is set once, by its first angle-1 cell that has one:
   // only the chapters made before that still lack it.
   for (Chapter &ch : t.chapters) {

@@ -208,9 +208,9 @@ bool before(const Title &a, const Title &b) {
 
 bool describe(Title &t) {
   if (t.rank_reasons & kRankFirstPlayed)
-    return text_format(&t.rank_text, "main title: the title the disc plays first");
+    return text_copy(&t.rank_text, "main title: the title the disc plays first");
   if (t.rank == 1)
-    return text_format(&t.rank_text, "main title: the longest of the titles kept");
+    return text_copy(&t.rank_text, "main title: the longest of the titles kept");
   if (t.rank > 1)
     return text_format(&t.rank_text, "kept: rank %u by duration", t.rank);
   char why[256] = "excluded:";
@@ -232,7 +232,7 @@ bool describe(Title &t) {
     add("cell durations disagree with their sizes");
   if (t.rank_related != 0)
     return text_format(&t.rank_text, "%s (title %u)", why, t.rank_related);
-  return text_format(&t.rank_text, "%s", why);
+  return text_copy(&t.rank_text, why);
 }
 
 } // namespace

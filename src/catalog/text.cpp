@@ -2,13 +2,17 @@
 #include "catalog/text.hpp"
 
 #include <cstdio>
+#include <cstring>
 
 namespace zuru::catalog {
 
+// Most texts are short: formatted once into a buffer on the stack, then
+// copied; only a longer one is formatted again into its own allocation.
 bool text_vformat(Text *out, const char *format, va_list args) {
+  char small[256];
   va_list again;
   va_copy(again, args);
-  const int n = std::vsnprintf(nullptr, 0, format, args);
+  const int n = std::vsnprintf(small, sizeof small, format, args);
   if (n < 0) {
     va_end(again);
     return false;
@@ -18,9 +22,20 @@ bool text_vformat(Text *out, const char *format, va_list args) {
     va_end(again);
     return false;
   }
-  std::vsnprintf(s, static_cast<size_t>(n) + 1, format, again);
+  if (static_cast<size_t>(n) < sizeof small)
+    std::memcpy(s, small, static_cast<size_t>(n) + 1);
+  else
+    std::vsnprintf(s, static_cast<size_t>(n) + 1, format, again);
   va_end(again);
   out->adopt(s);
+  return true;
+}
+
+bool text_copy(Text *out, const char *s) {
+  char *copy = mem_strdup(s);
+  if (copy == nullptr)
+    return false;
+  out->adopt(copy);
   return true;
 }
 
