@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "catalog/model.hpp"
 #include "zurudovoru/ifo_types.h"
@@ -27,8 +28,19 @@ struct Build {
 
 // A playing time as frames at its rate code (0 frames at rate 0 when the
 // code names no rate). Inline: every cell of every title passes here.
+// The value of a time code byte read as two BCD digits (also for digits
+// above 9, which a damaged time code may hold), looked up.
+struct BcdTable {
+  uint8_t value[256];
+  constexpr BcdTable() : value() {
+    for (unsigned v = 0; v < 256; ++v)
+      value[v] = static_cast<uint8_t>((v >> 4) * 10 + (v & 15));
+  }
+};
+inline constexpr BcdTable kBcd;
+
 inline void dtime_frames(const dtime_t &t, uint64_t *frames, uint8_t *rate) {
-  auto bcd = [](unsigned v) { return (v >> 4) * 10 + (v & 15); };
+  auto bcd = [](unsigned v) -> unsigned { return kBcd.value[v & 0xff]; };
   const unsigned code = (t.frame_u >> 6) & 3;
   const uint8_t r = code == 1 ? kRatePal : code == 3 ? kRateNtsc : kRateNone;
   const uint64_t seconds = (uint64_t{bcd(t.hour)} * 60 + bcd(t.minute)) * 60 + bcd(t.second);

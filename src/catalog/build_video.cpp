@@ -32,14 +32,33 @@ const pgc_t *chain(const pgcit_t *pgcit, int pgcn) {
   return pgcit->pgci_srp[pgcn - 1].pgc;
 }
 
+// What the walk of a title's parts needs of a chain, read once: the
+// chain's counts are bytes, which every byte-sized store of a new cell may
+// alias, so read from the chain they would be read again for every part.
+struct ChainView {
+  const pgc_t *pgc = nullptr;
+  const uint8_t *program_map = nullptr; // null when no part can enter the chain
+  int programs = 0, cells = 0;
+};
+
+ChainView view_of(const pgc_t *pgc) {
+  ChainView v;
+  v.pgc = pgc;
+  if (pgc != nullptr && pgc->program_map != nullptr && pgc->cell_playback != nullptr) {
+    v.program_map = pgc->program_map;
+    v.programs = pgc->nr_of_programs;
+    v.cells = pgc->nr_of_cells;
+  }
+  return v;
+}
+
 // The entry cell (1-based) of program pgn, or 0 when the chain does not
 // have it.
-int entry_cell(const pgc_t *pgc, int pgn) {
-  if (pgc == nullptr || pgc->program_map == nullptr || pgc->cell_playback == nullptr || pgn < 1 ||
-      pgn > pgc->nr_of_programs)
+int entry_cell(const ChainView &c, int pgn) {
+  if (c.program_map == nullptr || pgn < 1 || pgn > c.programs)
     return 0;
-  const int cell = pgc->program_map[pgn - 1];
-  return cell >= 1 && cell <= pgc->nr_of_cells ? cell : 0;
+  const int cell = c.program_map[pgn - 1];
+  return cell >= 1 && cell <= c.cells ? cell : 0;
 }
 
 // The last cell of program pgn (the cell before the next program's entry,
@@ -234,13 +253,13 @@ namespace {
 // Where a part enters its chain: the chain and its entry cell (0 when the
 // chain does not have the program).
 struct PartEntry {
-  const pgc_t *pgc = nullptr;
+  ChainView chain;
   int cell = 0;
 };
 
 PartEntry part_entry(const pgcit_t *pgcit, const ptt_info_t &part) {
-  const pgc_t *pgc = chain(pgcit, part.pgcn);
-  return PartEntry{pgc, entry_cell(pgc, part.pgn)};
+  const ChainView c = view_of(chain(pgcit, part.pgcn));
+  return PartEntry{c, entry_cell(c, part.pgn)};
 }
 
 // Part j of the title's parts, entering at `at`: a chapter, and the cells
@@ -258,7 +277,7 @@ bool add_part(TitleBuild &tb, const ptt_title_t &parts, int j, PartEntry at, int
   ch->program = parts.ptt[j].pgn;
   ch->start_frames = tb.frames;
   ch->rate = tb.rate; // the title's rate once its first cell gave it (see fill_title)
-  const pgc_t *pgc = at.pgc;
+  const pgc_t *pgc = at.chain.pgc;
   const int entry = at.cell;
   if (entry == 0) {
     tb.bad_part = true;
@@ -319,7 +338,7 @@ bool fill_title(Build &b, Title &t, const ifo_info_t *vts, bool angles_known) {
     PartEntry after;
     const bool same_chain = j + 1 < nparts && parts.ptt[j + 1].pgcn == parts.ptt[j].pgcn;
     if (j + 1 < nparts)
-      after = same_chain ? PartEntry{at.pgc, entry_cell(at.pgc, parts.ptt[j + 1].pgn)}
+      after = same_chain ? PartEntry{at.chain, entry_cell(at.chain, parts.ptt[j + 1].pgn)}
                          : part_entry(pgcit, parts.ptt[j + 1]);
     if (!add_part(tb, parts, j, at, same_chain ? after.cell : 0, &entry_pgc))
       return false;

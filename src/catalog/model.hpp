@@ -32,7 +32,16 @@ constexpr uint8_t kRatePal = 25;
 constexpr uint8_t kRateNtsc = 30;
 
 // round(frames * 1000 / rate) with rate 25 or 30000/1001; -1 for rate 0.
-int64_t frames_to_ms(uint64_t frames, uint8_t rate);
+// 25 fps: 40 ms a frame exactly. NTSC time codes count 30 frames a second
+// of a clock running at 30000/1001: a frame lasts 1001/30 ms. Rounded half
+// up. Inline: the ranking converts every cell.
+inline int64_t frames_to_ms(uint64_t frames, uint8_t rate) {
+  if (rate == kRatePal)
+    return static_cast<int64_t>(frames * 40);
+  if (rate == kRateNtsc)
+    return static_cast<int64_t>((frames * 1001 + 15) / 30);
+  return -1;
+}
 
 // An owned, terminated text (UTF-8 inside the catalogue), or null.
 class Text {
