@@ -129,7 +129,6 @@ void BM_CatalogueJson(benchmark::State &state) {
 }
 BENCHMARK(BM_CatalogueJson)->Unit(benchmark::kMillisecond);
 
-
 // The machine may be shared (a fuzzing campaign, other builds): each
 // benchmark runs as several repetitions interleaved at random with the
 // others, so that a change of load hits the baseline and the catalogue

@@ -25,10 +25,10 @@
 
 #include "base/alloc.hpp"
 #include "blocks/disc_internal.hpp"
-#include "files/file_query.hpp"
 #include "catalog/build.hpp"
 #include "catalog/names.hpp"
 #include "catalog/text.hpp"
+#include "files/file_query.hpp"
 #include "vm/first_played.hpp"
 #include "zurudovoru/ifo_read.h"
 

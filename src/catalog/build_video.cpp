@@ -18,7 +18,6 @@
 // counts are trusted only as far as the records the readers hold.
 #include "catalog/build.hpp"
 
-
 #include "catalog/names.hpp"
 #include "catalog/text.hpp"
 
@@ -300,9 +299,8 @@ bool add_part(TitleBuild &tb, const ptt_title_t &parts, int j, PartEntry at, int
 
 bool warn_about(Build &b, const TitleBuild &tb) {
   const unsigned number = tb.t.number;
-  if (tb.bad_part &&
-      !add_warning(b.model, "title %u: a part points at no cell of VTS_%02d_0.IFO", number,
-                   tb.t.title_set % 100))
+  if (tb.bad_part && !add_warning(b.model, "title %u: a part points at no cell of VTS_%02d_0.IFO",
+                                  number, tb.t.title_set % 100))
     return false;
   if (tb.mixed_rates && !add_warning(b.model,
                                      "title %u: cells at both 25 and 29.97 frames per "
