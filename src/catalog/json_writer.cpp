@@ -10,7 +10,9 @@ namespace zuru::catalog {
 
 JsonWriter::~JsonWriter() { mem_free(buf_); }
 
-void JsonWriter::put(const char *s, size_t n) {
+// A failed writer has cap_ 0 (see below), so every put comes here and
+// appends nothing.
+void JsonWriter::put_grown(const char *s, size_t n) {
   if (failed_)
     return;
   if (len_ + n + 1 > cap_) {
@@ -20,6 +22,7 @@ void JsonWriter::put(const char *s, size_t n) {
     char *grown = static_cast<char *>(mem_realloc(buf_, want));
     if (grown == nullptr) {
       failed_ = true;
+      cap_ = 0; // no inline put finds room again
       return;
     }
     buf_ = grown;
@@ -29,8 +32,6 @@ void JsonWriter::put(const char *s, size_t n) {
   len_ += n;
 }
 
-void JsonWriter::put(const char *s) { put(s, std::strlen(s)); }
-
 void JsonWriter::newline_indent(int depth) {
   static const char line[] = "\n                                                                ";
   size_t n = 1 + 2 * static_cast<size_t>(depth);
@@ -39,13 +40,7 @@ void JsonWriter::newline_indent(int depth) {
   put(line, n);
 }
 
-void JsonWriter::before_value() {
-  if (after_key_) {
-    after_key_ = false;
-    return;
-  }
-  if (depth_ == 0)
-    return;
+void JsonWriter::separate() {
   if (!first_[depth_ & 63])
     put(',');
   first_[depth_ & 63] = false;
@@ -80,14 +75,6 @@ void JsonWriter::end_array() {
   if (!empty)
     newline_indent(depth_);
   put(']');
-}
-
-void JsonWriter::key(const char *name) {
-  before_value();
-  put('"');
-  put(name);
-  put("\": ");
-  after_key_ = true;
 }
 
 void JsonWriter::string(const char *s, size_t n) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zuru::catalog {
 
@@ -22,8 +23,15 @@ public:
   void end_object();
   void begin_array();
   void end_array();
-  // A member name (plain ASCII); the member's value follows.
-  void key(const char *name);
+  // A member name (plain ASCII); the member's value follows. Inline, so
+  // that the length of a literal name is known where it is written.
+  void key(const char *name) {
+    before_value();
+    put('"');
+    put(name);
+    put("\": ", 3);
+    after_key_ = true;
+  }
 
   void string(const char *latin1, size_t length);
   void string(const char *latin1); // null writes null
@@ -41,10 +49,33 @@ public:
   char *finish();
 
 private:
-  void put(const char *s, size_t n);
-  void put(const char *s);
-  void put(char c) { put(&c, 1); }
-  void before_value();
+  // Appends bytes. Inline with the room check first: a document of a
+  // large disc is millions of short pieces (a quote, a comma, a key).
+  void put(const char *s, size_t n) {
+    if (len_ + n + 1 <= cap_) {
+      std::memcpy(buf_ + len_, s, n);
+      len_ += n;
+    } else {
+      put_grown(s, n);
+    }
+  }
+  void put(const char *s) { put(s, std::strlen(s)); }
+  void put(char c) {
+    if (len_ + 2 <= cap_)
+      buf_[len_++] = c;
+    else
+      put_grown(&c, 1);
+  }
+  void put_grown(const char *s, size_t n);
+  void before_value() {
+    if (after_key_) {
+      after_key_ = false;
+      return;
+    }
+    if (depth_ != 0)
+      separate();
+  }
+  void separate(); // the comma and line break before a value in a container
   void newline_indent(int depth);
 
   char *buf_ = nullptr;
