@@ -95,14 +95,15 @@ struct TitleBuild {
   bool cut = false;
 };
 
-// Adds cells first..last (1-based) of `pgc` to the title and its chapter.
+// Adds cells first..last (1-based) of `pgc` to the title and its chapter,
+// a new chapter that has no cells yet.
 bool add_cells(TitleBuild &tb, Chapter *ch, const pgc_t *pgc, int pgcn, int first, int last) {
   Vec<PlayCell> &cells = tb.t.cells;
   const cell_playback_t *playback = pgc->cell_playback;
   const cell_position_t *position = pgc->cell_position;
   const uint16_t title_set = tb.t.title_set, chapter = ch->number;
   uint64_t frames = 0, blocks = 0; // this call's angle-1 cells
-  int32_t first_entry = ch->first_entry, last_entry = ch->last_entry;
+  int32_t first_entry = -1, last_entry = -1;
   bool ok = true;
   for (int c = first; c <= last; ++c) {
     if (cells.size() >= kMaxTitleEntries || tb.entries >= kMaxModelEntries) {
@@ -153,10 +154,10 @@ bool add_cells(TitleBuild &tb, Chapter *ch, const pgc_t *pgc, int pgcn, int firs
   }
   ch->first_entry = first_entry;
   ch->last_entry = last_entry;
+  ch->frames = frames;
+  ch->blocks = blocks;
   tb.frames += frames;
-  ch->frames += frames;
   tb.blocks += blocks;
-  ch->blocks += blocks;
   return ok;
 }
 
