@@ -38,10 +38,15 @@ done
 first=${objects[1]}
 rest=("${objects[@]:2}")
 
+# The build maps the source and build folders out of the paths it records
+# (reproducible builds): a source file is recorded as
+# ./<build folder>/./src/..., which this maps back to the tree.
+equivalence="-path-equivalence=./$(realpath --relative-to="$PWD" "$build")/.,$PWD"
+
 # (Tests linking the static library carry the same functions: llvm-cov
 # warns that their data differ, and merges them.)
 report=$(llvm-cov report "$first" "${rest[@]}" -instr-profile="$build/tests.profdata" \
-  "$PWD/src" 2>/dev/null)
+  "$equivalence" "$PWD/src" 2>/dev/null)
 echo "== coverage of src/ by the test suite, per folder"
 printf "%-12s %9s %9s %9s\n" folder lines regions branches
 echo "$report" | awk '
@@ -62,9 +67,13 @@ echo "$report" | tail -n 1 | awk '{printf "%-12s %8s %9s %9s\n", "all", $10, $4,
 echo
 echo "== branches no test takes (file:line: the condition's counts, true/false)"
 llvm-cov show "$first" "${rest[@]}" -instr-profile="$build/tests.profdata" \
-  -show-branches=count -show-line-counts=false -use-color=false "$PWD/src" 2>/dev/null |
+  -show-branches=count -show-line-counts=false -use-color=false "$equivalence" "$PWD/src" \
+  2>/dev/null |
   awk '
-    /^\/.*\/src\/.*:$/ { file = substr($0, 1, length($0) - 1); sub(/.*\/src\//, "src/", file) }
+    # A heading: the path of a file (not a numbered source line), a colon.
+    /^[^ |].*src\/.*\.(cpp|hpp):$/ {
+      file = substr($0, 1, length($0) - 1); sub(/.*src\//, "src/", file)
+    }
     /Branch \(/ && /(True: 0,|False: 0\])/ {
       line = $0; sub(/.*Branch \(/, "", line); sub(/:.*/, "", line)
       print file ":" line ": " substr($0, index($0, "["))
