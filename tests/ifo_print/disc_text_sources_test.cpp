@@ -45,6 +45,8 @@ const std::map<std::string, std::set<std::string>> kOwnText = {
       "to_json(chains).dump(2).c_str()"}},
     {"tools/zurudovoru/copy.cpp",
      {"what.c_str()", "out.name().c_str()"}}, // title words; the path given
+    {"tools/zurudovoru/nav.cpp",
+     {"place_text(place).c_str()", "eltm.c_str()"}}, // a block number or "?"; format_time
     {"tools/zurudovoru/cmd_play.cpp",
      {"where.c_str()", "what.c_str()", "command_text(c->bytes).c_str()", "changes_text.c_str()",
       "doc.dump(2).c_str()"}},

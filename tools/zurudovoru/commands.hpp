@@ -13,6 +13,5 @@ int cmd_id(const std::string &path);
 // title_set: -1 the manager and every title set; title > 0: the title set
 // holding that title.
 int cmd_dump(const std::string &path, int title_set, int title);
-int cmd_nav(const std::string &path, int title, long limit, bool summary);
 
 } // namespace inspector

@@ -18,6 +18,7 @@
 
 #include "inspect.hpp"
 #include "progress.hpp"
+#include "title_reader.hpp"
 #include "zurudovoru/catalog.h"
 #include "zurudovoru/reader.h"
 
@@ -194,50 +195,10 @@ private:
   uint64_t written_ = 0;
 };
 
-struct ReaderCloser {
-  void operator()(zurudovoru_reader_t *r) const { zurudovoru_reader_close(r); }
-};
-struct OptionsFree {
-  void operator()(zurudovoru_reader_options_t *o) const { zurudovoru_reader_options_free(o); }
-};
-
-void parse_chapters(const std::string &s, int *first, int *last) {
-  *first = *last = 0;
-  if (s.empty())
-    return;
-  size_t dash = s.find('-');
-  try {
-    size_t used = 0;
-    *first = std::stoi(s.substr(0, dash), &used);
-    if (used != (dash == std::string::npos ? s.size() : dash))
-      throw std::invalid_argument(s);
-    if (dash == std::string::npos) {
-      *last = *first;
-    } else {
-      std::string rest = s.substr(dash + 1);
-      *last = std::stoi(rest, &used);
-      if (used != rest.size())
-        throw std::invalid_argument(s);
-    }
-  } catch (const std::exception &) {
-    throw Failure{"--chapters " + s + ": expected A or A-B (chapter numbers from 1)"};
-  }
-  if (*first < 1 || *last < *first)
-    throw Failure{"--chapters " + s + ": expected A or A-B with 1 <= A <= B"};
-}
-
 std::string objects_name(int title_set, bool audio) {
   char name[32];
   std::snprintf(name, sizeof name, audio ? "ATS_%02d_1.AOB" : "VTS_%02d_1.VOB", title_set);
   return name;
-}
-
-const zurudovoru_title_t *find_title(const zurudovoru_catalog_t *cat, int number) {
-  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i)
-    if (const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i))
-      if (zurudovoru_title_number(t) == number)
-        return t;
-  return nullptr;
 }
 
 } // namespace
@@ -274,25 +235,23 @@ int cmd_copy(const CopyArgs &a) {
   dvd_disc_t *disc = src.disc.get();
   const zurudovoru::Catalog cat = open_catalog(src);
 
-  std::unique_ptr<zurudovoru_reader_options_t, OptionsFree> opts(zurudovoru_reader_options_new());
-  if (!opts)
-    throw Failure{"out of memory"};
-  int first = 0, last = 0;
-  parse_chapters(a.chapters, &first, &last);
-  zurudovoru_reader_options_set_angle(opts.get(), a.angle);
-  zurudovoru_reader_options_set_chapters(opts.get(), first, last);
-  zurudovoru_reader_options_set_skip_errors(opts.get(), a.skip_errors);
-  zurudovoru_reader_options_set_retries(opts.get(),
-                                        a.retries >= 0 ? a.retries : (a.skip_errors ? 2 : 0));
+  TitleChoice choice;
+  choice.title = a.title;
+  choice.angle = a.angle;
+  choice.chapters = a.chapters;
+  choice.skip_errors = a.skip_errors;
+  choice.retries = a.retries >= 0 ? a.retries : (a.skip_errors ? 2 : 0);
 
-  zurudovoru_reader_t *raw = nullptr;
-  int st = ZURUDOVORU_OK;
+  TitleReader reader;
   std::string what;
   if (audio) {
     if (a.track < 1)
       throw Failure{a.disc + ": a DVD-Audio disc: give --track N with --title"};
+    const ReaderOptions opts = reader_options(choice);
     const int count = zurudovoru_catalog_audio_title_count(cat.get());
-    st = zurudovoru_reader_open_track(disc, cat.get(), a.title, a.track, opts.get(), &raw);
+    zurudovoru_reader_t *raw = nullptr;
+    const int st = zurudovoru_reader_open_track(disc, cat.get(), a.title, a.track, opts.get(), &raw);
+    reader.reset(raw);
     if (st == ZURUDOVORU_NO_SUCH_TITLE)
       throw Failure{"title " + std::to_string(a.title) + " is out of range (the disc has " +
                     std::to_string(count) + " audio titles)"};
@@ -302,28 +261,15 @@ int cmd_copy(const CopyArgs &a) {
                     std::to_string(zurudovoru_audio_title_track_count(
                         zurudovoru_catalog_audio_title(cat.get(), a.title - 1))) +
                     " tracks)"};
+    if (st != ZURUDOVORU_OK)
+      throw Failure{a.disc + ": " + zurudovoru_strerror(st)};
     what = "track " + std::to_string(a.track) + " of title " + std::to_string(a.title);
   } else {
     if (a.track >= 0)
       throw Failure{a.disc + ": --track is for DVD-Audio discs"};
-    st = zurudovoru_reader_open_title(disc, cat.get(), a.title, opts.get(), &raw);
-    const zurudovoru_title_t *t = find_title(cat.get(), a.title);
-    if (st == ZURUDOVORU_NO_SUCH_TITLE)
-      throw Failure{"title " + std::to_string(a.title) + " is out of range (the disc has " +
-                    std::to_string(zurudovoru_catalog_title_count(cat.get())) + " titles)"};
-    if (st == ZURUDOVORU_NO_SUCH_ANGLE)
-      throw Failure{"angle " + std::to_string(a.angle) + " is out of range (title " +
-                    std::to_string(a.title) + " has " + std::to_string(zurudovoru_title_angles(t)) +
-                    " angles)"};
-    if (st == ZURUDOVORU_NO_SUCH_CHAPTER)
-      throw Failure{"chapters " + a.chapters + " are out of range (title " +
-                    std::to_string(a.title) + " has " +
-                    std::to_string(zurudovoru_title_chapter_count(t)) + " chapters)"};
+    reader = open_title_reader(disc, cat.get(), a.disc, choice);
     what = "title " + std::to_string(a.title);
   }
-  if (st != ZURUDOVORU_OK)
-    throw Failure{a.disc + ": " + zurudovoru_strerror(st)};
-  std::unique_ptr<zurudovoru_reader_t, ReaderCloser> reader(raw);
 
   ProgressStyle style = ProgressStyle::Lines;
   if (a.quiet || a.progress == "none")

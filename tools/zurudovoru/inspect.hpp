@@ -73,12 +73,4 @@ std::string disc_id_hex(const zurudovoru::Disc &disc);
 // hh:mm:ss.ff of a playing time, and its length in seconds and frame rate.
 std::string format_time(const dtime_t &t, double *seconds, double *fps);
 
-// The cells of title `number` (1-based) in playing order, with their title
-// set: (first_sector, last_sector) pairs of the first angle.
-struct TitleCells {
-  int title_set = 0;
-  std::vector<std::pair<uint32_t, uint32_t>> cells;
-};
-TitleCells title_cells(const zurudovoru::Disc &disc, int number);
-
 } // namespace inspector

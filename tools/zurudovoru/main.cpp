@@ -25,6 +25,7 @@
 #include "commands.hpp"
 #include "copy.hpp"
 #include "inspect.hpp"
+#include "nav.hpp"
 #include "pictures.hpp"
 #include "sample_disc.hpp"
 #include "vm_commands.hpp"
@@ -81,16 +82,9 @@ int main(int argc, char **argv) {
       ->check(in_range("title", 1, 99))
       ->excludes(dump_set);
 
-  long limit = -1;
-  bool summary = false;
-  auto *nav = app.add_subcommand("nav", "Walk a title's VOBUs through its cells and print "
-                                        "each navigation pack");
-  nav->add_option("disc", disc, "Disc image, drive or directory")->required();
-  nav->add_option("--title", title, "Title number (1-based)")
-      ->required()
-      ->check(in_range("title", 1, 99));
-  nav->add_option("--limit", limit, "Stop after K VOBUs")->check(CLI::NonNegativeNumber);
-  nav->add_flag("--summary", summary, "One line per VOBU instead of the packet dumps");
+  inspector::NavArgs nav_args;
+  auto *nav = inspector::add_nav_command(app, nav_args);
+  nav->get_option("--title")->check(in_range("title", 1, 99));
 
   inspector::CopyArgs copy_args;
   auto *copy = inspector::add_copy_command(app, copy_args);
@@ -146,7 +140,7 @@ int main(int argc, char **argv) {
     if (*dump)
       return inspector::cmd_dump(disc, title_set, title);
     if (*nav)
-      return inspector::cmd_nav(disc, title, limit, summary);
+      return inspector::cmd_nav(nav_args);
     if (*copy)
       return inspector::cmd_copy(copy_args);
     if (*id)

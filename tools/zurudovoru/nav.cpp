@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: MIT
+// The inspector's `nav`: the navigation pack of every VOBU of a title, in
+// the order a player meets them.
+//
+// The title is followed by the library's title reader: its cells in
+// playback order across the chains its chapters name, of an angle block
+// only the chosen angle, of an interleaved block only that angle's units.
+// Every block the reader hands out that is a navigation pack starts a
+// VOBU and is printed.
+#include "nav.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "inspect.hpp"
+#include "title_reader.hpp"
+
+namespace inspector {
+
+namespace {
+
+// A navigation pack: pack header (0x000001BA), system header (0x000001BB),
+// then two private stream 2 packets (0x000001BF) whose first payload byte
+// is 0 for the PCI and 1 for the DSI. Returns the offsets of both payloads
+// after that byte, or false when the block is not a navigation pack.
+bool find_nav_payloads(const unsigned char *b, size_t *pci, size_t *dsi) {
+  auto code = [&](size_t at, unsigned char id) {
+    return at + 4 <= DVD_BLOCK_LEN && b[at] == 0 && b[at + 1] == 0 && b[at + 2] == 1 &&
+           b[at + 3] == id;
+  };
+  if (!code(0, 0xBA) || (b[4] & 0xC0) != 0x40)
+    return false;
+  size_t at = 14 + (b[13] & 7); // MPEG-2 pack header and its stuffing
+  if (!code(at, 0xBB))
+    return false;
+  at += 6 + ((size_t{b[at + 4]} << 8) | b[at + 5]);
+  size_t found[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    if (!code(at, 0xBF) || at + 7 > DVD_BLOCK_LEN)
+      return false;
+    const size_t len = (size_t{b[at + 4]} << 8) | b[at + 5];
+    if (b[at + 6] != i || at + 6 + len > DVD_BLOCK_LEN)
+      return false;
+    found[i] = at + 7;
+    at += 6 + len;
+  }
+  *pci = found[0];
+  *dsi = found[1];
+  return true;
+}
+
+constexpr int64_t kUnknown = -1;
+
+// Where in the title set's objects a block the reader handed out lies.
+// The reader hands out blocks, not their places; within a run they are
+// consecutive, and a run starts at a VOBU. So a VOBU's place is the block
+// after the last place known when that agrees with what its pack says of
+// itself (nv_pck_lbn). When the two differ (the reader went on elsewhere,
+// or the pack is wrong), the candidates are read back from the objects and
+// compared with the pack: its own address, the next block, then the first
+// block of each of the title's cells.
+class Places {
+public:
+  Places(const zurudovoru::File &vob, const zurudovoru_title_t *title) : vob_(vob) {
+    for (int i = 0; i < zurudovoru_title_cell_count(title); ++i)
+      cell_starts_.push_back(zurudovoru_cell_first_sector(zurudovoru_title_cell(title, i)));
+  }
+
+  // The place of the pack `block`, the `index`-th block handed out (from
+  // 0), which says it lies at `claimed`. Later blocks are counted from it.
+  int64_t pack(const unsigned char *block, uint64_t index, uint32_t claimed) {
+    last_ = locate(block, index, claimed);
+    last_index_ = index;
+    return last_;
+  }
+
+  // The place of another block, which has no address of its own.
+  int64_t other(const unsigned char *block, uint64_t index) {
+    return locate(block, index, kUnknown);
+  }
+
+private:
+  int64_t locate(const unsigned char *block, uint64_t index, int64_t claimed) {
+    const int64_t next = last_ == kUnknown ? kUnknown : last_ + int64_t(index - last_index_);
+    if (next != kUnknown && next == claimed)
+      return next;
+    if (holds(claimed, block))
+      return claimed;
+    if (holds(next, block))
+      return next;
+    for (uint32_t start : cell_starts_)
+      if (start != claimed && start != next && holds(start, block))
+        return start;
+    return kUnknown;
+  }
+
+  bool holds(int64_t at, const unsigned char *block) {
+    if (at < 0 || at > INT32_MAX)
+      return false;
+    if (QuillonBlocks(vob_.get(), static_cast<int32_t>(at), 1, scratch_) != 1)
+      return false;
+    return std::memcmp(scratch_, block, DVD_BLOCK_LEN) == 0;
+  }
+
+  const zurudovoru::File &vob_;
+  std::vector<uint32_t> cell_starts_;
+  int64_t last_ = kUnknown;
+  uint64_t last_index_ = 0;
+  unsigned char scratch_[DVD_BLOCK_LEN];
+};
+
+std::string place_text(int64_t place) { return place == kUnknown ? "?" : std::to_string(place); }
+
+void print_vobu(long number, int64_t place, const pci_t &pci, const dsi_t &dsi, bool summary) {
+  if (summary) {
+    const std::string eltm = format_time(dsi.dsi_gi.c_eltm, nullptr, nullptr);
+    std::printf("vobu %ld: block %s, vob %u, cell %u, s_ptm %u, e_ptm %u, cell time %s\n", number,
+                place_text(place).c_str(), dsi.dsi_gi.vobu_vob_idn, dsi.dsi_gi.vobu_c_idn,
+                pci.pci_gi.vobu_s_ptm, pci.pci_gi.vobu_e_ptm, eltm.c_str());
+    return;
+  }
+  std::printf("vobu %ld at block %s\n", number, place_text(place).c_str());
+  std::fflush(stdout);
+  navPrint_PCI(&pci);
+  navPrint_DSI(&dsi);
+  std::fflush(stdout);
+}
+
+std::string objects_name(int title_set) {
+  char name[32];
+  std::snprintf(name, sizeof name, "VTS_%02d_1.VOB", title_set);
+  return name;
+}
+
+} // namespace
+
+CLI::App *add_nav_command(CLI::App &app, NavArgs &a) {
+  auto *nav = app.add_subcommand("nav", "Walk a title's VOBUs in playback order and print "
+                                        "each navigation pack");
+  nav->add_option("disc", a.disc, "Disc image, drive or directory")->required();
+  nav->add_option("--title", a.title, "Title number (1-based)")->required();
+  nav->add_option("--angle", a.angle, "Angle to follow through angle blocks (1-based)")
+      ->check(CLI::Range(1, 9));
+  nav->add_option("--chapters", a.chapters, "Chapters A or A-B (1-based, inclusive)");
+  nav->add_option("--limit", a.limit, "Stop after K VOBUs")->check(CLI::NonNegativeNumber);
+  nav->add_flag("--summary", a.summary, "One line per VOBU instead of the packet dumps");
+  return nav;
+}
+
+int cmd_nav(const NavArgs &a) {
+  DiscSource src = open_source(a.disc);
+  if (src.audio)
+    throw Failure{a.disc + ": a DVD-Audio disc: its objects carry no navigation packs"};
+  const zurudovoru::Catalog cat = open_catalog(src);
+  TitleChoice choice;
+  choice.title = a.title;
+  choice.angle = a.angle;
+  choice.chapters = a.chapters;
+  TitleReader reader = open_title_reader(src.disc.get(), cat.get(), a.disc, choice);
+  const zurudovoru_title_t *title = find_title(cat.get(), a.title);
+  const int title_set = zurudovoru_title_title_set(title);
+  const std::string name = objects_name(title_set);
+  const zurudovoru::File vob =
+      or_empty(zurudovoru::File::open(src.disc, title_set, DVD_DOMAIN_TITLE_VOBS));
+  if (!vob)
+    throw Failure{name + ": the title's video objects cannot be opened"};
+
+  Places places(vob, title);
+  constexpr int32_t kChunk = 64;
+  std::vector<unsigned char> buf(size_t{kChunk} * DVD_BLOCK_LEN);
+  long shown = 0;
+  uint64_t index = 0;    // blocks handed out before buf
+  uint64_t expected = 0; // where the last pack says the next VOBU starts
+  bool expecting = true; // the title's first block starts a VOBU
+  while (a.limit < 0 || shown < a.limit) {
+    const int32_t n = zurudovoru_reader_read(reader.get(), buf.data(), kChunk);
+    if (n == 0)
+      break;
+    if (n < 0) {
+      if (-n == ZURUDOVORU_IO)
+        throw Failure{objects_name(zurudovoru_reader_error_title_set(reader.get())) +
+                      ": read error at block " +
+                      std::to_string(zurudovoru_reader_error_block(reader.get()))};
+      throw Failure{name + ": " + zurudovoru_strerror(-n)};
+    }
+    for (int32_t i = 0; i < n && (a.limit < 0 || shown < a.limit); ++i, ++index) {
+      const unsigned char *block = buf.data() + size_t(i) * DVD_BLOCK_LEN;
+      size_t pci_at = 0, dsi_at = 0;
+      if (!find_nav_payloads(block, &pci_at, &dsi_at)) {
+        if (expecting && index == expected)
+          throw Failure{name + ": block " + place_text(places.other(block, index)) +
+                        " is not a navigation pack"};
+        continue;
+      }
+      pci_t pci;
+      dsi_t dsi;
+      navRead_PCI(&pci, block + pci_at);
+      navRead_DSI(&dsi, block + dsi_at);
+      const int64_t place = places.pack(block, index, dsi.dsi_gi.nv_pck_lbn);
+      print_vobu(++shown, place, pci, dsi, a.summary);
+      // A VOBU that claims no length says nothing of where the next starts.
+      expecting = dsi.dsi_gi.vobu_ea != 0;
+      expected = index + uint64_t{dsi.dsi_gi.vobu_ea} + 1;
+    }
+  }
+  return 0;
+}
+
+} // namespace inspector

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// The inspector's `nav`: the navigation packs of a title, through the
+// library's title reader, in playback order.
+#pragma once
+
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace inspector {
+
+struct NavArgs {
+  std::string disc;
+  int title = -1;
+  int angle = 1;
+  std::string chapters; // "A" or "A-B"; empty: every chapter
+  long limit = -1;      // -1: every VOBU
+  bool summary = false;
+};
+
+// Registers the subcommand and its options on `app`.
+CLI::App *add_nav_command(CLI::App &app, NavArgs &args);
+
+// Exit status 0; throws Failure (status 1) otherwise.
+int cmd_nav(const NavArgs &args);
+
+} // namespace inspector

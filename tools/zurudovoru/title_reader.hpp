@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+// Opening the library's title reader on a DVD-Video title, shared by the
+// subcommands that follow a title in playback order (copy, nav): the same
+// options, the same refusals in words.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "zurudovoru/catalog.h"
+#include "zurudovoru/reader.h"
+
+namespace inspector {
+
+struct ReaderCloser {
+  void operator()(zurudovoru_reader_t *r) const { zurudovoru_reader_close(r); }
+};
+using TitleReader = std::unique_ptr<zurudovoru_reader_t, ReaderCloser>;
+
+struct OptionsFree {
+  void operator()(zurudovoru_reader_options_t *o) const { zurudovoru_reader_options_free(o); }
+};
+using ReaderOptions = std::unique_ptr<zurudovoru_reader_options_t, OptionsFree>;
+
+// The reader's options from the command line: an angle from 1, chapters
+// as "A" or "A-B" (empty: every chapter), skipping and retries. Throws
+// Failure for a chapter range that does not parse.
+struct TitleChoice {
+  int title = -1;
+  int angle = 1;
+  std::string chapters;
+  bool skip_errors = false;
+  int retries = 0;
+};
+ReaderOptions reader_options(const TitleChoice &choice);
+
+// The catalogue's entry for title `number` (1-based), or null.
+const zurudovoru_title_t *find_title(const zurudovoru_catalog_t *cat, int number);
+
+// A reader on the chosen title. Throws Failure naming what is out of range
+// (the title, the angle, the chapters) or why the reader cannot open.
+TitleReader open_title_reader(dvd_disc_t *disc, const zurudovoru_catalog_t *cat,
+                              const std::string &disc_name, const TitleChoice &choice);
+
+} // namespace inspector
