@@ -49,9 +49,7 @@ CLI::Validator in_range(const char *what, int low, int high) {
       std::to_string(low) + "-" + std::to_string(high));
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
   CLI::App app{"zurudovoru: inspect DVD-Video and DVD-Audio discs (image files, drives or "
                "directory trees holding VIDEO_TS/AUDIO_TS)"};
   app.set_version_flag("-V,--version", std::string(zurudovoru_version()));
@@ -160,9 +158,22 @@ int main(int argc, char **argv) {
     std::fflush(stdout);
     std::fprintf(stderr, "zurudovoru: %s\n", f.what.c_str());
     return 1;
+  }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  // Whatever run() lets through (memory running out while the options
+  // are set up, say) ends with one line and status 1, not an abort.
+  try {
+    return run(argc, argv);
   } catch (const std::exception &e) {
     std::fflush(stdout);
     std::fprintf(stderr, "zurudovoru: %s\n", e.what());
-    return 1;
+  } catch (...) {
+    std::fflush(stdout);
+    std::fputs("zurudovoru: failed\n", stderr);
   }
+  return 1;
 }
