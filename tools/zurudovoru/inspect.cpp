@@ -229,7 +229,7 @@ std::string disc_id_hex(const zurudovoru::Disc &disc) {
   if (DVDDiscID(disc.get(), id) != 0)
     return "";
   char hex[33];
-  for (int i = 0; i < 16; ++i)
+  for (size_t i = 0; i < sizeof id; ++i)
     std::snprintf(hex + 2 * i, 3, "%02x", id[i]);
   return hex;
 }

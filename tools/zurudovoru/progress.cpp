@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "progress.hpp"
 
+#include <cmath>
 #include <string>
 
 namespace inspector {
@@ -11,7 +12,7 @@ constexpr double kBlockBytes = 2048.0;
 std::string clock_text(double seconds) {
   if (seconds < 0 || seconds > 359999)
     return "--:--:--";
-  long s = static_cast<long>(seconds + 0.5);
+  const long s = std::lround(seconds);
   char buf[64];
   std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
   return buf;
@@ -81,13 +82,10 @@ void Progress::draw(uint64_t done, bool final) {
 }
 
 void Progress::finish(bool ok) {
-  if (style_ == ProgressStyle::None)
-    return;
-  if (style_ == ProgressStyle::Bar) {
+  // A bar is always closed with its final state; lines end with one
+  // for the whole copy unless the last tenth already said so.
+  if (style_ == ProgressStyle::Bar || (style_ == ProgressStyle::Lines && ok && last_tenth_ != 10))
     draw(done_, true);
-  } else if (ok && last_tenth_ != 10) {
-    draw(done_, true);
-  }
 }
 
 } // namespace inspector
