@@ -153,6 +153,27 @@ void add_menus(dvd_disc_t *disc, std::vector<Chain> &out, const pgci_ut_t *ut, c
   }
 }
 
+// The lines of one group ("pre", "post", "cell", "button") of a chain.
+nlohmann::ordered_json group_json(const Chain &c, const std::string &group) {
+  using json = nlohmann::ordered_json;
+  json g = json::array();
+  for (const Line &l : c.lines) {
+    if (l.group != group)
+      continue;
+    json e;
+    if (group == "button") {
+      e["cell"] = l.cell;
+      e["button"] = l.index;
+    } else {
+      e[group == "cell" ? "number" : "line"] = l.index;
+    }
+    e["bytes"] = l.bytes;
+    e["text"] = l.text;
+    g.push_back(e);
+  }
+  return g;
+}
+
 nlohmann::ordered_json to_json(const std::vector<Chain> &chains) {
   using json = nlohmann::ordered_json;
   json doc;
@@ -166,24 +187,8 @@ nlohmann::ordered_json to_json(const std::vector<Chain> &chains) {
     j["language"] = c.unit == 0 ? json(nullptr) : json(disc_text_utf8(c.language));
     j["pgc"] = c.domain == "first_play" ? json(nullptr) : json(c.pgc);
     j["entry_id"] = c.entry_id < 0 ? json(nullptr) : json(c.entry_id);
-    for (const char *group : {"pre", "post", "cell", "button"}) {
-      json g = json::array();
-      for (const Line &l : c.lines) {
-        if (l.group != group)
-          continue;
-        json e;
-        if (l.group == std::string("button")) {
-          e["cell"] = l.cell;
-          e["button"] = l.index;
-        } else {
-          e[l.group == std::string("cell") ? "number" : "line"] = l.index;
-        }
-        e["bytes"] = l.bytes;
-        e["text"] = l.text;
-        g.push_back(e);
-      }
-      j[std::string(group) == "button" ? "buttons" : group] = g;
-    }
+    for (const char *group : {"pre", "post", "cell", "button"})
+      j[std::string(group) == "button" ? "buttons" : group] = group_json(c, group);
     list.push_back(j);
   }
   doc["chains"] = list;

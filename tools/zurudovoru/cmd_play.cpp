@@ -6,6 +6,7 @@
 // next --press) and prints every step and the first title that plays.
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -46,6 +47,87 @@ nlohmann::ordered_json title_json(const zurudovoru_played_title_t *t) {
   return j;
 }
 
+using ojson = nlohmann::ordered_json;
+
+// The registers a step changed, as JSON and as "  g1 0->5" text.
+ojson step_changes(const zurudovoru_play_step_t *s, std::string *text) {
+  ojson changes = ojson::array();
+  for (size_t k = 0; k < zurudovoru_play_step_change_count(s); ++k) {
+    int reg = 0;
+    uint16_t before = 0, after = 0;
+    zurudovoru_play_step_change(s, k, &reg, &before, &after);
+    changes.push_back({{"register", register_name(reg)}, {"before", before}, {"after", after}});
+    *text +=
+        "  " + register_name(reg) + " " + std::to_string(before) + "->" + std::to_string(after);
+  }
+  return changes;
+}
+
+ojson step_json(const zurudovoru_play_step_t *s, ojson changes) {
+  const cmd_t *c = zurudovoru_play_step_command(s);
+  ojson j;
+  j["kind"] = zurudovoru_step_kind_name(zurudovoru_play_step_kind(s));
+  j["domain"] = zurudovoru_domain_name(zurudovoru_play_step_domain(s));
+  j["title_set"] = zurudovoru_play_step_title_set(s);
+  j["pgc"] = zurudovoru_play_step_pgc(s);
+  j["cell"] = zurudovoru_play_step_cell(s);
+  j["index"] = zurudovoru_play_step_index(s);
+  j["bytes"] = c != nullptr ? ojson(command_bytes(c->bytes)) : ojson(nullptr);
+  j["text"] = c != nullptr ? ojson(command_text(c->bytes)) : ojson(nullptr);
+  j["reason"] = zurudovoru_play_step_reason(s);
+  j["changes"] = std::move(changes);
+  return j;
+}
+
+void print_step(size_t i, const zurudovoru_play_step_t *s, const std::string &changes_text) {
+  const cmd_t *c = zurudovoru_play_step_command(s);
+  std::string where = zurudovoru_domain_name(zurudovoru_play_step_domain(s));
+  if (zurudovoru_play_step_title_set(s) != 0)
+    where += " vts " + std::to_string(zurudovoru_play_step_title_set(s));
+  if (zurudovoru_play_step_domain(s) != ZURUDOVORU_DOMAIN_FIRST_PLAY)
+    where += " pgc " + std::to_string(zurudovoru_play_step_pgc(s));
+  if (zurudovoru_play_step_cell(s) != 0)
+    where += " cell " + std::to_string(zurudovoru_play_step_cell(s));
+  std::string what = zurudovoru_step_kind_name(zurudovoru_play_step_kind(s));
+  if (zurudovoru_play_step_index(s) != 0)
+    what += " " + std::to_string(zurudovoru_play_step_index(s));
+  std::printf("%4zu  %-28s %-15s", i, where.c_str(), what.c_str());
+  if (c != nullptr)
+    std::printf(" %s  (%s)", command_text(c->bytes).c_str(), zurudovoru_play_step_reason(s));
+  else
+    std::printf(" %s", zurudovoru_play_step_reason(s));
+  std::printf("%s\n", changes_text.c_str());
+}
+
+void print_play_json(const zurudovoru_play_t *run, ojson steps) {
+  const zurudovoru_played_title_t *first = zurudovoru_play_title(run, 0);
+  ojson doc;
+  doc["schema"] = "zurudovoru-play/1";
+  doc["first_played_title"] = first != nullptr && zurudovoru_played_title_number(first) != 0
+                                  ? ojson(zurudovoru_played_title_number(first))
+                                  : ojson(nullptr);
+  ojson titles = ojson::array();
+  for (size_t i = 0; i < zurudovoru_play_title_count(run); ++i)
+    titles.push_back(title_json(zurudovoru_play_title(run, i)));
+  doc["titles"] = titles;
+  doc["steps"] = std::move(steps);
+  doc["ended"] = zurudovoru_play_end_name(zurudovoru_play_ended(run));
+  std::printf("%s\n", doc.dump(2).c_str());
+}
+
+void print_play_end(const zurudovoru_play_t *run) {
+  const zurudovoru_played_title_t *first = zurudovoru_play_title(run, 0);
+  if (first != nullptr)
+    std::printf("first played title: %d (title set %d, title %d of the set, pgc %d, chapter %d, "
+                "cell %d)\n",
+                zurudovoru_played_title_number(first), zurudovoru_played_title_set(first),
+                zurudovoru_played_title_in_set(first), zurudovoru_played_title_pgc(first),
+                zurudovoru_played_title_chapter(first), zurudovoru_played_title_cell(first));
+  else
+    std::printf("first played title: none\n");
+  std::printf("ended: %s\n", zurudovoru_play_end_name(zurudovoru_play_ended(run)));
+}
+
 } // namespace
 
 int cmd_play(const std::string &path, const std::vector<int> &presses, int title_limit,
@@ -68,82 +150,21 @@ int cmd_play(const std::string &path, const std::vector<int> &presses, int title
   run.p = zurudovoru_play(disc.get(), options.o);
   if (run.p == nullptr)
     throw Failure{"out of memory"};
-  const zurudovoru_play_end_t end = zurudovoru_play_ended(run.p);
-  const zurudovoru_played_title_t *first = zurudovoru_play_title(run.p, 0);
 
-  using ojson = nlohmann::ordered_json;
   ojson steps = ojson::array();
   for (size_t i = 0; i < zurudovoru_play_step_count(run.p); ++i) {
     const zurudovoru_play_step_t *s = zurudovoru_play_step(run.p, i);
-    const zurudovoru_step_kind_t kind = zurudovoru_play_step_kind(s);
-    const cmd_t *c = zurudovoru_play_step_command(s);
     std::string changes_text;
-    ojson changes = ojson::array();
-    for (size_t k = 0; k < zurudovoru_play_step_change_count(s); ++k) {
-      int reg = 0;
-      uint16_t before = 0, after = 0;
-      zurudovoru_play_step_change(s, k, &reg, &before, &after);
-      changes.push_back({{"register", register_name(reg)}, {"before", before}, {"after", after}});
-      changes_text +=
-          "  " + register_name(reg) + " " + std::to_string(before) + "->" + std::to_string(after);
-    }
-    if (json) {
-      ojson j;
-      j["kind"] = zurudovoru_step_kind_name(kind);
-      j["domain"] = zurudovoru_domain_name(zurudovoru_play_step_domain(s));
-      j["title_set"] = zurudovoru_play_step_title_set(s);
-      j["pgc"] = zurudovoru_play_step_pgc(s);
-      j["cell"] = zurudovoru_play_step_cell(s);
-      j["index"] = zurudovoru_play_step_index(s);
-      j["bytes"] = c != nullptr ? ojson(command_bytes(c->bytes)) : ojson(nullptr);
-      j["text"] = c != nullptr ? ojson(command_text(c->bytes)) : ojson(nullptr);
-      j["reason"] = zurudovoru_play_step_reason(s);
-      j["changes"] = changes;
-      steps.push_back(j);
-      continue;
-    }
-    std::string where = zurudovoru_domain_name(zurudovoru_play_step_domain(s));
-    if (zurudovoru_play_step_title_set(s) != 0)
-      where += " vts " + std::to_string(zurudovoru_play_step_title_set(s));
-    if (zurudovoru_play_step_domain(s) != ZURUDOVORU_DOMAIN_FIRST_PLAY)
-      where += " pgc " + std::to_string(zurudovoru_play_step_pgc(s));
-    if (zurudovoru_play_step_cell(s) != 0)
-      where += " cell " + std::to_string(zurudovoru_play_step_cell(s));
-    std::string what = zurudovoru_step_kind_name(kind);
-    if (zurudovoru_play_step_index(s) != 0)
-      what += " " + std::to_string(zurudovoru_play_step_index(s));
-    std::printf("%4zu  %-28s %-15s", i, where.c_str(), what.c_str());
-    if (c != nullptr)
-      std::printf(" %s  (%s)", command_text(c->bytes).c_str(), zurudovoru_play_step_reason(s));
+    ojson changes = step_changes(s, &changes_text);
+    if (json)
+      steps.push_back(step_json(s, std::move(changes)));
     else
-      std::printf(" %s", zurudovoru_play_step_reason(s));
-    std::printf("%s\n", changes_text.c_str());
+      print_step(i, s, changes_text);
   }
-
-  if (json) {
-    ojson doc;
-    doc["schema"] = "zurudovoru-play/1";
-    doc["first_played_title"] = first != nullptr && zurudovoru_played_title_number(first) != 0
-                                    ? ojson(zurudovoru_played_title_number(first))
-                                    : ojson(nullptr);
-    ojson titles = ojson::array();
-    for (size_t i = 0; i < zurudovoru_play_title_count(run.p); ++i)
-      titles.push_back(title_json(zurudovoru_play_title(run.p, i)));
-    doc["titles"] = titles;
-    doc["steps"] = steps;
-    doc["ended"] = zurudovoru_play_end_name(end);
-    std::printf("%s\n", doc.dump(2).c_str());
-    return 0;
-  }
-  if (first != nullptr)
-    std::printf("first played title: %d (title set %d, title %d of the set, pgc %d, chapter %d, "
-                "cell %d)\n",
-                zurudovoru_played_title_number(first), zurudovoru_played_title_set(first),
-                zurudovoru_played_title_in_set(first), zurudovoru_played_title_pgc(first),
-                zurudovoru_played_title_chapter(first), zurudovoru_played_title_cell(first));
+  if (json)
+    print_play_json(run.p, std::move(steps));
   else
-    std::printf("first played title: none\n");
-  std::printf("ended: %s\n", zurudovoru_play_end_name(end));
+    print_play_end(run.p);
   return 0;
 }
 

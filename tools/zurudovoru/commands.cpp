@@ -23,6 +23,61 @@ int cmd_id(const std::string &path) {
   return 0;
 }
 
+namespace {
+
+// The title sets a dump can open, DVD-Video or DVD-Audio as the disc was
+// opened: their count, the i-th, and whether its information file is
+// usable.
+struct DumpSets {
+  const zurudovoru_catalog_t *cat;
+  bool audio;
+
+  int count() const {
+    return audio ? zurudovoru_catalog_audio_title_set_count(cat)
+                 : zurudovoru_catalog_title_set_count(cat);
+  }
+  const zurudovoru_title_set_t *at(int i) const {
+    return audio ? zurudovoru_catalog_audio_title_set(cat, i)
+                 : zurudovoru_catalog_title_set(cat, i);
+  }
+  static bool usable(const zurudovoru_title_set_t *ts) {
+    const int state = zurudovoru_title_set_state(ts);
+    return state == ZURUDOVORU_SET_OK || state == ZURUDOVORU_SET_FROM_BACKUP;
+  }
+
+  // Title set `n` (0: the manager), or a Failure saying why it cannot be
+  // dumped.
+  void check(int n) const {
+    if (n == 0 && zurudovoru_catalog_has_manager(cat))
+      return;
+    for (int i = 0; i < count(); ++i) {
+      const zurudovoru_title_set_t *ts = at(i);
+      if (zurudovoru_title_set_number(ts) != n)
+        continue;
+      if (!usable(ts))
+        throw Failure{"title set " + std::to_string(n) + ": " +
+                      zurudovoru_set_state_name(zurudovoru_title_set_state(ts))};
+      return;
+    }
+    throw Failure{n == 0 ? std::string("the disc has no manager information file")
+                         : "title set " + std::to_string(n) + " is out of range (the disc has " +
+                               std::to_string(count()) + ")"};
+  }
+
+  // The manager and every usable title set.
+  std::vector<int> all() const {
+    std::vector<int> sets;
+    if (zurudovoru_catalog_has_manager(cat))
+      sets.push_back(0);
+    for (int i = 0; i < count(); ++i)
+      if (usable(at(i)))
+        sets.push_back(zurudovoru_title_set_number(at(i)));
+    return sets;
+  }
+};
+
+} // namespace
+
 int cmd_dump(const std::string &path, int title_set, int title) {
   DiscSource src = open_source(path);
   // Warnings about missing title sets go to stderr.
@@ -35,46 +90,16 @@ int cmd_dump(const std::string &path, int title_set, int title) {
                     std::to_string(n) + " titles)"};
     title_set = zurudovoru_title_title_set(zurudovoru_catalog_title(cat, title - 1));
   }
-  // The title sets a dump can open: DVD-Video or DVD-Audio, as the disc
-  // was opened.
-  const bool audio = src.audio;
-  const int count = audio ? zurudovoru_catalog_audio_title_set_count(cat)
-                          : zurudovoru_catalog_title_set_count(cat);
-  auto set_at = [&](int i) {
-    return audio ? zurudovoru_catalog_audio_title_set(cat, i)
-                 : zurudovoru_catalog_title_set(cat, i);
-  };
-  auto usable = [](const zurudovoru_title_set_t *ts) {
-    const int state = zurudovoru_title_set_state(ts);
-    return state == ZURUDOVORU_SET_OK || state == ZURUDOVORU_SET_FROM_BACKUP;
-  };
-  std::vector<int> sets;
+  const DumpSets sets{cat, src.audio};
+  std::vector<int> chosen;
   if (title_set >= 0) {
-    bool found = title_set == 0 && zurudovoru_catalog_has_manager(cat);
-    for (int i = 0; i < count && !found; ++i) {
-      const zurudovoru_title_set_t *ts = set_at(i);
-      if (zurudovoru_title_set_number(ts) != title_set)
-        continue;
-      if (!usable(ts))
-        throw Failure{"title set " + std::to_string(title_set) + ": " +
-                      zurudovoru_set_state_name(zurudovoru_title_set_state(ts))};
-      found = true;
-    }
-    if (!found)
-      throw Failure{title_set == 0
-                        ? std::string("the disc has no manager information file")
-                        : "title set " + std::to_string(title_set) +
-                              " is out of range (the disc has " + std::to_string(count) + ")"};
-    sets.push_back(title_set);
+    sets.check(title_set);
+    chosen.push_back(title_set);
   } else {
-    if (zurudovoru_catalog_has_manager(cat))
-      sets.push_back(0);
-    for (int i = 0; i < count; ++i)
-      if (usable(set_at(i)))
-        sets.push_back(zurudovoru_title_set_number(set_at(i)));
+    chosen = sets.all();
   }
   std::fflush(stdout);
-  for (int t : sets)
+  for (int t : chosen)
     ifo_print(src.disc.get(), t);
   std::fflush(stdout);
   return 0;

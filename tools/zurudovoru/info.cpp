@@ -142,6 +142,24 @@ void print_title_line(const zurudovoru_catalog_t *cat, const zurudovoru_title_t 
   std::printf("\n");
 }
 
+// One language unit of a menu domain: "; en: root 0:00:10.000, 2 other chains".
+void print_menu_language(const zurudovoru_menu_language_t *lu, bool first) {
+  const char *code = zurudovoru_menu_language_code(lu);
+  std::printf("%s %s:", first ? "" : ";", code != nullptr ? disc_text(code).c_str() : "(none)");
+  int shown = 0;
+  for (int m = 0; m < zurudovoru_menu_language_menu_count(lu); ++m) {
+    const zurudovoru_menu_t *menu = zurudovoru_menu_language_menu(lu, m);
+    const char *type = zurudovoru_menu_type_name(menu);
+    if (type == nullptr)
+      continue;
+    std::printf("%s %s %s", shown++ ? "," : "", type,
+                format_ms(zurudovoru_menu_duration_ms(menu)).c_str());
+  }
+  const int others = zurudovoru_menu_language_menu_count(lu) - shown;
+  if (others > 0)
+    std::printf("%s %s", shown ? "," : "", plural(others, "other chain").c_str());
+}
+
 void print_menus(const zurudovoru_catalog_t *cat) {
   const int nd = zurudovoru_catalog_menu_domain_count(cat);
   if (nd == 0)
@@ -151,23 +169,8 @@ void print_menus(const zurudovoru_catalog_t *cat) {
     const zurudovoru_menu_domain_t *d = zurudovoru_catalog_menu_domain(cat, i);
     const int set = zurudovoru_menu_domain_title_set(d);
     std::printf("  %s:", set == 0 ? "manager" : ("title set " + std::to_string(set)).c_str());
-    for (int l = 0; l < zurudovoru_menu_domain_language_count(d); ++l) {
-      const zurudovoru_menu_language_t *lu = zurudovoru_menu_domain_language(d, l);
-      const char *code = zurudovoru_menu_language_code(lu);
-      std::printf("%s %s:", l ? ";" : "", code != nullptr ? disc_text(code).c_str() : "(none)");
-      int shown = 0;
-      for (int m = 0; m < zurudovoru_menu_language_menu_count(lu); ++m) {
-        const zurudovoru_menu_t *menu = zurudovoru_menu_language_menu(lu, m);
-        const char *type = zurudovoru_menu_type_name(menu);
-        if (type == nullptr)
-          continue;
-        std::printf("%s %s %s", shown++ ? "," : "", type,
-                    format_ms(zurudovoru_menu_duration_ms(menu)).c_str());
-      }
-      const int others = zurudovoru_menu_language_menu_count(lu) - shown;
-      if (others > 0)
-        std::printf("%s %s", shown ? "," : "", plural(others, "other chain").c_str());
-    }
+    for (int l = 0; l < zurudovoru_menu_domain_language_count(d); ++l)
+      print_menu_language(zurudovoru_menu_domain_language(d, l), l == 0);
     std::printf("\n");
   }
 }
@@ -258,6 +261,80 @@ void print_overview(const DiscSource &src, const zurudovoru_catalog_t *cat) {
 
 const char *yes_no(int v) { return v ? "yes" : "no"; }
 
+void print_title_audio(const zurudovoru_title_t *t) {
+  std::printf("  audio:%s\n", zurudovoru_title_audio_count(t) == 0 ? " none" : "");
+  for (int i = 0; i < zurudovoru_title_audio_count(t); ++i) {
+    const zurudovoru_audio_t *a = zurudovoru_title_audio(t, i);
+    std::printf("    %d:", zurudovoru_audio_index(a));
+    if (zurudovoru_audio_stream_id(a) >= 0)
+      std::printf(" stream %s,", stream_id(zurudovoru_audio_stream_id(a)).c_str());
+    std::printf(" %s", audio_brief(a).c_str());
+    if (int bits = zurudovoru_audio_bits(a))
+      std::printf(", %d bit", bits);
+    if (zurudovoru_audio_drc(a) >= 0)
+      std::printf(", dynamic range control %s", zurudovoru_audio_drc(a) ? "on" : "off");
+    if (const char *mode = zurudovoru_audio_application_mode(a))
+      std::printf(", %s mode", mode);
+    std::printf("\n");
+  }
+}
+
+void print_title_subpictures(const zurudovoru_title_t *t) {
+  std::printf("  subpictures:%s\n", zurudovoru_title_subpicture_count(t) == 0 ? " none" : "");
+  for (int i = 0; i < zurudovoru_title_subpicture_count(t); ++i) {
+    const zurudovoru_subpicture_t *s = zurudovoru_title_subpicture(t, i);
+    std::printf("    %d:", zurudovoru_subpicture_index(s));
+    if (zurudovoru_subpicture_available(s))
+      std::printf(" streams 4:3 %s, wide %s, letterbox %s, pan-scan %s,",
+                  stream_id(zurudovoru_subpicture_stream_id(s, ZURUDOVORU_SUBP_4_3)).c_str(),
+                  stream_id(zurudovoru_subpicture_stream_id(s, ZURUDOVORU_SUBP_WIDE)).c_str(),
+                  stream_id(zurudovoru_subpicture_stream_id(s, ZURUDOVORU_SUBP_LETTERBOX)).c_str(),
+                  stream_id(zurudovoru_subpicture_stream_id(s, ZURUDOVORU_SUBP_PAN_SCAN)).c_str());
+    std::printf(" %s\n", subpicture_brief(s).c_str());
+  }
+}
+
+void print_title_chapters(const zurudovoru_title_t *t) {
+  std::printf("  chapters: %d\n", zurudovoru_title_chapter_count(t));
+  for (int i = 0; i < zurudovoru_title_chapter_count(t); ++i) {
+    const zurudovoru_chapter_t *c = zurudovoru_title_chapter(t, i);
+    std::printf("    %d: ", zurudovoru_chapter_number(c));
+    if (zurudovoru_chapter_first_cell(c) < 0) {
+      std::printf("PGC %d program %d, no such cell\n", zurudovoru_chapter_pgc(c),
+                  zurudovoru_chapter_program(c));
+      continue;
+    }
+    std::printf("start %s, length %s, PGC %d program %d, cells %d-%d, %" PRIu64 " blocks\n",
+                format_ms(zurudovoru_chapter_start_ms(c)).c_str(),
+                format_ms(zurudovoru_chapter_duration_ms(c)).c_str(), zurudovoru_chapter_pgc(c),
+                zurudovoru_chapter_program(c), zurudovoru_chapter_first_cell(c) + 1,
+                zurudovoru_chapter_last_cell(c) + 1, zurudovoru_chapter_blocks(c));
+  }
+}
+
+void print_title_cells(const zurudovoru_title_t *t) {
+  std::printf("  cells: %d\n", zurudovoru_title_cell_count(t));
+  for (int i = 0; i < zurudovoru_title_cell_count(t); ++i) {
+    const zurudovoru_cell_t *c = zurudovoru_title_cell(t, i);
+    std::printf("    %d: PGC %d cell %d, chapter %d, sectors %u-%u, %s", i + 1,
+                zurudovoru_cell_pgc(c), zurudovoru_cell_number(c), zurudovoru_cell_chapter(c),
+                zurudovoru_cell_first_sector(c), zurudovoru_cell_last_sector(c),
+                format_ms(zurudovoru_cell_duration_ms(c)).c_str());
+    if (zurudovoru_cell_block_type(c) == 1)
+      std::printf(", angle block %s",
+                  zurudovoru_block_position_name(zurudovoru_cell_block_position(c)));
+    if (zurudovoru_cell_seamless(c))
+      std::printf(", seamless");
+    if (zurudovoru_cell_interleaved(c))
+      std::printf(", interleaved");
+    if (zurudovoru_cell_seamless_angle(c))
+      std::printf(", seamless angle");
+    if (zurudovoru_cell_stc_discontinuity(c))
+      std::printf(", time base discontinuity");
+    std::printf("\n");
+  }
+}
+
 void print_title(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
   std::printf("title %d: title set %d, title %d of the set, entry PGC %d, %s\n",
               zurudovoru_title_number(t), zurudovoru_title_title_set(t),
@@ -284,68 +361,10 @@ void print_title(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
                 yes_no(zurudovoru_title_video_line21_field1(t)),
                 yes_no(zurudovoru_title_video_line21_field2(t)));
   }
-  std::printf("  audio:%s\n", zurudovoru_title_audio_count(t) == 0 ? " none" : "");
-  for (int i = 0; i < zurudovoru_title_audio_count(t); ++i) {
-    const zurudovoru_audio_t *a = zurudovoru_title_audio(t, i);
-    std::printf("    %d:", zurudovoru_audio_index(a));
-    if (zurudovoru_audio_stream_id(a) >= 0)
-      std::printf(" stream %s,", stream_id(zurudovoru_audio_stream_id(a)).c_str());
-    std::printf(" %s", audio_brief(a).c_str());
-    if (int bits = zurudovoru_audio_bits(a))
-      std::printf(", %d bit", bits);
-    if (zurudovoru_audio_drc(a) >= 0)
-      std::printf(", dynamic range control %s", zurudovoru_audio_drc(a) ? "on" : "off");
-    if (const char *mode = zurudovoru_audio_application_mode(a))
-      std::printf(", %s mode", mode);
-    std::printf("\n");
-  }
-  std::printf("  subpictures:%s\n", zurudovoru_title_subpicture_count(t) == 0 ? " none" : "");
-  for (int i = 0; i < zurudovoru_title_subpicture_count(t); ++i) {
-    const zurudovoru_subpicture_t *s = zurudovoru_title_subpicture(t, i);
-    std::printf("    %d:", zurudovoru_subpicture_index(s));
-    if (zurudovoru_subpicture_available(s))
-      std::printf(" streams 4:3 %s, wide %s, letterbox %s, pan-scan %s,",
-                  stream_id(zurudovoru_subpicture_stream_id(s, ZURUDOVORU_SUBP_4_3)).c_str(),
-                  stream_id(zurudovoru_subpicture_stream_id(s, ZURUDOVORU_SUBP_WIDE)).c_str(),
-                  stream_id(zurudovoru_subpicture_stream_id(s, ZURUDOVORU_SUBP_LETTERBOX)).c_str(),
-                  stream_id(zurudovoru_subpicture_stream_id(s, ZURUDOVORU_SUBP_PAN_SCAN)).c_str());
-    std::printf(" %s\n", subpicture_brief(s).c_str());
-  }
-  std::printf("  chapters: %d\n", zurudovoru_title_chapter_count(t));
-  for (int i = 0; i < zurudovoru_title_chapter_count(t); ++i) {
-    const zurudovoru_chapter_t *c = zurudovoru_title_chapter(t, i);
-    std::printf("    %d: ", zurudovoru_chapter_number(c));
-    if (zurudovoru_chapter_first_cell(c) < 0) {
-      std::printf("PGC %d program %d, no such cell\n", zurudovoru_chapter_pgc(c),
-                  zurudovoru_chapter_program(c));
-      continue;
-    }
-    std::printf("start %s, length %s, PGC %d program %d, cells %d-%d, %" PRIu64 " blocks\n",
-                format_ms(zurudovoru_chapter_start_ms(c)).c_str(),
-                format_ms(zurudovoru_chapter_duration_ms(c)).c_str(), zurudovoru_chapter_pgc(c),
-                zurudovoru_chapter_program(c), zurudovoru_chapter_first_cell(c) + 1,
-                zurudovoru_chapter_last_cell(c) + 1, zurudovoru_chapter_blocks(c));
-  }
-  std::printf("  cells: %d\n", zurudovoru_title_cell_count(t));
-  for (int i = 0; i < zurudovoru_title_cell_count(t); ++i) {
-    const zurudovoru_cell_t *c = zurudovoru_title_cell(t, i);
-    std::printf("    %d: PGC %d cell %d, chapter %d, sectors %u-%u, %s", i + 1,
-                zurudovoru_cell_pgc(c), zurudovoru_cell_number(c), zurudovoru_cell_chapter(c),
-                zurudovoru_cell_first_sector(c), zurudovoru_cell_last_sector(c),
-                format_ms(zurudovoru_cell_duration_ms(c)).c_str());
-    if (zurudovoru_cell_block_type(c) == 1)
-      std::printf(", angle block %s",
-                  zurudovoru_block_position_name(zurudovoru_cell_block_position(c)));
-    if (zurudovoru_cell_seamless(c))
-      std::printf(", seamless");
-    if (zurudovoru_cell_interleaved(c))
-      std::printf(", interleaved");
-    if (zurudovoru_cell_seamless_angle(c))
-      std::printf(", seamless angle");
-    if (zurudovoru_cell_stc_discontinuity(c))
-      std::printf(", time base discontinuity");
-    std::printf("\n");
-  }
+  print_title_audio(t);
+  print_title_subpictures(t);
+  print_title_chapters(t);
+  print_title_cells(t);
   if (zurudovoru_title_has_palette(t)) {
     std::printf("  palette:");
     for (int i = 0; i < 16; ++i)
