@@ -54,17 +54,7 @@ public:
       if (same_file(st, disc))
         throw Failure{out + ": is the disc being copied"};
       if (!S_ISREG(st.st_mode)) {
-        // Opened through the name as it is (links followed), written in place.
-        fd_ = ::open(out.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd_ < 0)
-          throw Failure{out + ": " + errno_text(errno)};
-        in_place_ = true;
-        if (::isatty(fd_)) {
-          ::close(fd_);
-          fd_ = -1;
-          done_ = true;
-          throw Failure{out + ": refusing to write a title to a terminal"};
-        }
+        open_in_place(out);
         return;
       }
       if (!force)
@@ -76,20 +66,7 @@ public:
     } else {
       throw Failure{out + ": " + errno_text(errno)};
     }
-    part_ = target_ + ".part";
-    struct stat pst;
-    if (::lstat(part_.c_str(), &pst) == 0 && !S_ISREG(pst.st_mode))
-      throw Failure{part_ + ": exists and is not a regular file; not touching it"};
-    fd_ = ::open(part_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd_ < 0)
-      throw Failure{part_ + ": " + errno_text(errno)};
-    if (::fstat(fd_, &pst) != 0 || !S_ISREG(pst.st_mode)) {
-      ::close(fd_);
-      fd_ = -1;
-      throw Failure{part_ + ": not a regular file; not touching it"};
-    }
-    if (mode_ != 0)
-      (void)::fchmod(fd_, mode_);
+    open_part();
   }
   Output(const Output &) = delete;
   Output &operator=(const Output &) = delete;
@@ -153,6 +130,39 @@ public:
   }
 
 private:
+  // An existing device, FIFO or socket, opened through the name as it is
+  // (links followed) and written in place.
+  void open_in_place(const std::string &out) {
+    fd_ = ::open(out.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0)
+      throw Failure{out + ": " + errno_text(errno)};
+    in_place_ = true;
+    if (::isatty(fd_)) {
+      ::close(fd_);
+      fd_ = -1;
+      done_ = true;
+      throw Failure{out + ": refusing to write a title to a terminal"};
+    }
+  }
+
+  // TARGET.part, a regular file of our own, never one a link leads to.
+  void open_part() {
+    part_ = target_ + ".part";
+    struct stat pst;
+    if (::lstat(part_.c_str(), &pst) == 0 && !S_ISREG(pst.st_mode))
+      throw Failure{part_ + ": exists and is not a regular file; not touching it"};
+    fd_ = ::open(part_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd_ < 0)
+      throw Failure{part_ + ": " + errno_text(errno)};
+    if (::fstat(fd_, &pst) != 0 || !S_ISREG(pst.st_mode)) {
+      ::close(fd_);
+      fd_ = -1;
+      throw Failure{part_ + ": not a regular file; not touching it"};
+    }
+    if (mode_ != 0)
+      (void)::fchmod(fd_, mode_);
+  }
+
   [[noreturn]] void fail(int e) {
     std::string where = in_place_ ? shown_ : part_;
     abandon();
@@ -229,74 +239,74 @@ CLI::App *add_copy_command(CLI::App &app, CopyArgs &a) {
   return copy;
 }
 
-int cmd_copy(const CopyArgs &a) {
-  DiscSource src = open_source(a.disc);
-  const bool audio = src.audio;
-  dvd_disc_t *disc = src.disc.get();
-  const zurudovoru::Catalog cat = open_catalog(src);
+namespace {
 
+// The reader of what `a` asks for, with `what` naming it for messages.
+TitleReader open_reader(const CopyArgs &a, const DiscSource &src, const zurudovoru::Catalog &cat,
+                        std::string *what) {
   TitleChoice choice;
   choice.title = a.title;
   choice.angle = a.angle;
   choice.chapters = a.chapters;
   choice.skip_errors = a.skip_errors;
   choice.retries = a.retries >= 0 ? a.retries : (a.skip_errors ? 2 : 0);
-
-  TitleReader reader;
-  std::string what;
-  if (audio) {
-    if (a.track < 1)
-      throw Failure{a.disc + ": a DVD-Audio disc: give --track N with --title"};
-    const ReaderOptions opts = reader_options(choice);
-    const int count = zurudovoru_catalog_audio_title_count(cat.get());
-    zurudovoru_reader_t *raw = nullptr;
-    const int st = zurudovoru_reader_open_track(disc, cat.get(), a.title, a.track, opts.get(), &raw);
-    reader.reset(raw);
-    if (st == ZURUDOVORU_NO_SUCH_TITLE)
-      throw Failure{"title " + std::to_string(a.title) + " is out of range (the disc has " +
-                    std::to_string(count) + " audio titles)"};
-    if (st == ZURUDOVORU_NO_SUCH_TRACK)
-      throw Failure{"track " + std::to_string(a.track) + " is out of range (title " +
-                    std::to_string(a.title) + " has " +
-                    std::to_string(zurudovoru_audio_title_track_count(
-                        zurudovoru_catalog_audio_title(cat.get(), a.title - 1))) +
-                    " tracks)"};
-    if (st != ZURUDOVORU_OK)
-      throw Failure{a.disc + ": " + zurudovoru_strerror(st)};
-    what = "track " + std::to_string(a.track) + " of title " + std::to_string(a.title);
-  } else {
+  if (!src.audio) {
     if (a.track >= 0)
       throw Failure{a.disc + ": --track is for DVD-Audio discs"};
-    reader = open_title_reader(disc, cat.get(), a.disc, choice);
-    what = "title " + std::to_string(a.title);
+    *what = "title " + std::to_string(a.title);
+    return open_title_reader(src.disc.get(), cat.get(), a.disc, choice);
   }
+  if (a.track < 1)
+    throw Failure{a.disc + ": a DVD-Audio disc: give --track N with --title"};
+  const ReaderOptions opts = reader_options(choice);
+  zurudovoru_reader_t *raw = nullptr;
+  const int st =
+      zurudovoru_reader_open_track(src.disc.get(), cat.get(), a.title, a.track, opts.get(), &raw);
+  TitleReader reader(raw);
+  if (st == ZURUDOVORU_NO_SUCH_TITLE)
+    throw Failure{"title " + std::to_string(a.title) + " is out of range (the disc has " +
+                  std::to_string(zurudovoru_catalog_audio_title_count(cat.get())) +
+                  " audio titles)"};
+  if (st == ZURUDOVORU_NO_SUCH_TRACK)
+    throw Failure{"track " + std::to_string(a.track) + " is out of range (title " +
+                  std::to_string(a.title) + " has " +
+                  std::to_string(zurudovoru_audio_title_track_count(
+                      zurudovoru_catalog_audio_title(cat.get(), a.title - 1))) +
+                  " tracks)"};
+  if (st != ZURUDOVORU_OK)
+    throw Failure{a.disc + ": " + zurudovoru_strerror(st)};
+  *what = "track " + std::to_string(a.track) + " of title " + std::to_string(a.title);
+  return reader;
+}
 
-  ProgressStyle style = ProgressStyle::Lines;
+ProgressStyle progress_style(const CopyArgs &a) {
   if (a.quiet || a.progress == "none")
-    style = ProgressStyle::None;
-  else if (a.progress == "bar" || (a.progress == "auto" && ::isatty(STDERR_FILENO)))
-    style = ProgressStyle::Bar;
+    return ProgressStyle::None;
+  if (a.progress == "bar" || (a.progress == "auto" && ::isatty(STDERR_FILENO)))
+    return ProgressStyle::Bar;
+  return ProgressStyle::Lines;
+}
 
-  // A reader that went away (a closed pipe) is a write error, not a signal.
-  ::signal(SIGPIPE, SIG_IGN);
-  Output out(a.out, a.force, a.disc);
-  Progress progress(stderr, style, zurudovoru_reader_estimated_blocks(reader.get()));
+// Every block of the reader into `out`; a failure abandons the output and
+// says what it left.
+void pump(zurudovoru_reader_t *reader, Output &out, Progress &progress, const std::string &what,
+          bool audio) {
   constexpr int32_t kChunk = 512; // 1 MiB per call
   std::vector<unsigned char> buf(static_cast<size_t>(kChunk) * DVD_BLOCK_LEN);
   progress.update(0);
   for (;;) {
-    int32_t n = zurudovoru_reader_read(reader.get(), buf.data(), kChunk);
+    const int32_t n = zurudovoru_reader_read(reader, buf.data(), kChunk);
     if (n == 0)
-      break;
+      return;
     if (n < 0) {
       progress.finish(false);
-      std::string left = out.leftover();
+      const std::string left = out.leftover();
       out.abandon();
       if (-n == ZURUDOVORU_IO)
-        throw Failure{objects_name(zurudovoru_reader_error_title_set(reader.get()), audio) +
+        throw Failure{objects_name(zurudovoru_reader_error_title_set(reader), audio) +
                       ": read error at block " +
-                      std::to_string(zurudovoru_reader_error_block(reader.get())) + " (copy of " +
-                      what + " stopped; " + left + ")"};
+                      std::to_string(zurudovoru_reader_error_block(reader)) + " (copy of " + what +
+                      " stopped; " + left + ")"};
       throw Failure{std::string("copy of ") + what + " failed: " + zurudovoru_strerror(-n) + " (" +
                     left + ")"};
     }
@@ -306,30 +316,48 @@ int cmd_copy(const CopyArgs &a) {
       progress.finish(false);
       throw;
     }
-    progress.update(zurudovoru_reader_blocks_read(reader.get()) +
-                    zurudovoru_reader_skipped_blocks(reader.get()));
+    progress.update(zurudovoru_reader_blocks_read(reader) +
+                    zurudovoru_reader_skipped_blocks(reader));
   }
+}
+
+void print_skipped(const zurudovoru_reader_t *reader, const std::string &what, const Output &out,
+                   bool audio) {
+  const int ranges = zurudovoru_reader_skipped_count(reader);
+  const uint64_t blocks = zurudovoru_reader_skipped_blocks(reader);
+  std::fprintf(stderr,
+               "zurudovoru: %s copied to %s without %llu unreadable block%s in %d range%s:\n",
+               what.c_str(), out.name().c_str(), static_cast<unsigned long long>(blocks),
+               blocks == 1 ? "" : "s", ranges, ranges == 1 ? "" : "s");
+  for (int i = 0; i < ranges; ++i) {
+    int set = 0;
+    uint32_t f = 0, l = 0;
+    zurudovoru_reader_skipped_range(reader, i, &set, &f, &l);
+    std::fprintf(stderr, "  %s blocks %u-%u (%u)\n", objects_name(set, audio).c_str(), f, l,
+                 l - f + 1);
+  }
+}
+
+} // namespace
+
+int cmd_copy(const CopyArgs &a) {
+  const DiscSource src = open_source(a.disc);
+  const zurudovoru::Catalog cat = open_catalog(src);
+  std::string what;
+  const TitleReader reader = open_reader(a, src, cat, &what);
+
+  // A reader that went away (a closed pipe) is a write error, not a signal.
+  ::signal(SIGPIPE, SIG_IGN);
+  Output out(a.out, a.force, a.disc);
+  Progress progress(stderr, progress_style(a), zurudovoru_reader_estimated_blocks(reader.get()));
+  pump(reader.get(), out, progress, what, src.audio);
   out.commit();
   progress.finish(true);
 
-  const int ranges = zurudovoru_reader_skipped_count(reader.get());
-  if (ranges == 0)
+  if (zurudovoru_reader_skipped_count(reader.get()) == 0)
     return 0;
-  if (!a.quiet) {
-    std::fprintf(stderr,
-                 "zurudovoru: %s copied to %s without %llu unreadable block%s in %d range%s:\n",
-                 what.c_str(), out.name().c_str(),
-                 static_cast<unsigned long long>(zurudovoru_reader_skipped_blocks(reader.get())),
-                 zurudovoru_reader_skipped_blocks(reader.get()) == 1 ? "" : "s", ranges,
-                 ranges == 1 ? "" : "s");
-    for (int i = 0; i < ranges; ++i) {
-      int set = 0;
-      uint32_t f = 0, l = 0;
-      zurudovoru_reader_skipped_range(reader.get(), i, &set, &f, &l);
-      std::fprintf(stderr, "  %s blocks %u-%u (%u)\n", objects_name(set, audio).c_str(), f, l,
-                   l - f + 1);
-    }
-  }
+  if (!a.quiet)
+    print_skipped(reader.get(), what, out, src.audio);
   return 3;
 }
 
