@@ -22,6 +22,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -153,9 +154,17 @@ private:
   std::string menu_target(const Place &from, Kind kind, int set, int type);
   std::string title_target(const zurudovoru_title_t *t, int chapter);
   std::string target(const std::string &text, const Place &from, const pgc_t *pgc);
+  std::optional<std::string> link_target(const std::string &text, const Place &from,
+                                         const pgc_t *pgc);
+  std::optional<std::string> title_jump_target(const std::string &text, const Place &from);
+  std::string system_jump_target(const std::string &text, const Place &from);
   void chain(const pgc_t *pgc, const Place &p, const std::string &id);
   void add_chains(const pgcit_t *pgcit, const Place &p);
   void play_path();
+  void add_manager_nodes(const ifo_info_t *vmg);
+  void add_title_set_nodes();
+  void mark_titles();
+  void add_edges(const ifo_info_t *vmg);
 };
 
 std::string Graph::menu_target(const Place &from, Kind kind, int set, int type) {
@@ -187,23 +196,54 @@ std::string Graph::title_target(const zurudovoru_title_t *t, int chapter) {
                            std::to_string(pgc));
 }
 
+namespace {
+
+// The number after `key` in a command's text, or -1; *at receives where
+// the number ends.
+long number_after(const std::string &text, const std::string &key, size_t *at) {
+  const size_t k = text.find(key);
+  if (k == std::string::npos)
+    return -1;
+  char *end = nullptr;
+  const long v = std::strtol(text.c_str() + k + key.size(), &end, 10);
+  if (at != nullptr)
+    *at = static_cast<size_t>(end - text.c_str());
+  return end == text.c_str() + k + key.size() ? -1 : v;
+}
+
+// The menu code a JumpSS/CallSS text names ("root" ... or "menu N"), or -1.
+int menu_code(const std::string &s) {
+  for (int code = 2; code <= 7; ++code)
+    if (s.rfind(kMenuNames[code], 0) == 0)
+      return code;
+  if (s.rfind("menu ", 0) == 0)
+    return static_cast<int>(std::strtol(s.c_str() + 5, nullptr, 10));
+  return -1;
+}
+
+} // namespace
+
 // The chain a command's text transfers to; empty for none (a Goto, a
 // link within the chain, a set only) or for text we do not follow.
 std::string Graph::target(const std::string &text, const Place &from, const pgc_t *pgc) {
   if (text.rfind("invalid", 0) == 0)
     return "";
-  auto number_after = [&](const std::string &key, size_t *at) -> long {
-    const size_t k = text.find(key);
-    if (k == std::string::npos)
-      return -1;
-    char *end = nullptr;
-    const long v = std::strtol(text.c_str() + k + key.size(), &end, 10);
-    if (at != nullptr)
-      *at = static_cast<size_t>(end - text.c_str());
-    return end == text.c_str() + k + key.size() ? -1 : v;
-  };
+  if (std::optional<std::string> t = link_target(text, from, pgc))
+    return *t;
+  if (std::optional<std::string> t = title_jump_target(text, from))
+    return *t;
+  if (text.find("Exit") != std::string::npos) {
+    node("exit", "Exit: playback stops", Kind::exit);
+    return "exit";
+  }
+  return system_jump_target(text, from);
+}
+
+// A link to another chain of the same domain; nothing when the text is
+// no such link.
+std::optional<std::string> Graph::link_target(const std::string &text, const Place &from,
+                                              const pgc_t *pgc) {
   long n = -1;
-  size_t at = 0;
   // Links to the chain's neighbours name no number: the chain has them.
   if (pgc != nullptr) {
     if (text.find("LinkNextPGC") != std::string::npos)
@@ -213,38 +253,45 @@ std::string Graph::target(const std::string &text, const Place &from, const pgc_
     else if (text.find("LinkGoUpPGC") != std::string::npos)
       n = pgc->goup_pgc_nr;
   }
-  if (n >= 0 || (n = number_after("LinkPGCN ", nullptr)) >= 0) {
-    if (from.kind == Kind::title)
-      return has(title_id(from.set, static_cast<int>(n)))
-                 ? title_id(from.set, static_cast<int>(n))
-                 : missing("VTS " + std::to_string(from.set) + " PGC " + std::to_string(n));
-    if (from.kind == Kind::first_play)
-      return "";
-    const std::string id = menu_id(from, static_cast<int>(n));
-    return has(id) ? id : missing("menu PGC " + std::to_string(n));
-  }
-  if ((n = number_after("JumpTT ", nullptr)) >= 0) {
+  if (n < 0 && (n = number_after(text, "LinkPGCN ", nullptr)) < 0)
+    return std::nullopt;
+  if (from.kind == Kind::title)
+    return has(title_id(from.set, static_cast<int>(n)))
+               ? title_id(from.set, static_cast<int>(n))
+               : missing("VTS " + std::to_string(from.set) + " PGC " + std::to_string(n));
+  if (from.kind == Kind::first_play)
+    return "";
+  const std::string id = menu_id(from, static_cast<int>(n));
+  return has(id) ? id : missing("menu PGC " + std::to_string(n));
+}
+
+// A jump to a title (by its number on the disc, or in the title set);
+// nothing when the text is no such jump.
+std::optional<std::string> Graph::title_jump_target(const std::string &text, const Place &from) {
+  long n = number_after(text, "JumpTT ", nullptr);
+  if (n >= 0) {
     for (int i = 0; i < zurudovoru_catalog_title_count(cat_); ++i)
       if (zurudovoru_title_number(zurudovoru_catalog_title(cat_, i)) == n)
         return title_target(zurudovoru_catalog_title(cat_, i), 0);
     return missing("title " + std::to_string(n));
   }
   const bool ptt = text.find("JumpVTS_PTT ") != std::string::npos;
-  if ((n = number_after(ptt ? "JumpVTS_PTT " : "JumpVTS_TT ", &at)) >= 0) {
-    long chapter = 0;
-    if (ptt && at < text.size() && text[at] == ':')
-      chapter = std::strtol(text.c_str() + at + 1, nullptr, 10);
-    for (int i = 0; i < zurudovoru_catalog_title_count(cat_); ++i) {
-      const zurudovoru_title_t *t = zurudovoru_catalog_title(cat_, i);
-      if (zurudovoru_title_title_set(t) == from.set && zurudovoru_title_title_in_set(t) == n)
-        return title_target(t, static_cast<int>(chapter));
-    }
-    return missing("VTS " + std::to_string(from.set) + " title " + std::to_string(n));
+  size_t at = 0;
+  if ((n = number_after(text, ptt ? "JumpVTS_PTT " : "JumpVTS_TT ", &at)) < 0)
+    return std::nullopt;
+  long chapter = 0;
+  if (ptt && at < text.size() && text[at] == ':')
+    chapter = std::strtol(text.c_str() + at + 1, nullptr, 10);
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat_); ++i) {
+    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat_, i);
+    if (zurudovoru_title_title_set(t) == from.set && zurudovoru_title_title_in_set(t) == n)
+      return title_target(t, static_cast<int>(chapter));
   }
-  if (text.find("Exit") != std::string::npos) {
-    node("exit", "Exit: playback stops", Kind::exit);
-    return "exit";
-  }
+  return missing("VTS " + std::to_string(from.set) + " title " + std::to_string(n));
+}
+
+// A JumpSS or CallSS: first play or a menu of the manager or a title set.
+std::string Graph::system_jump_target(const std::string &text, const Place &from) {
   size_t ss = text.find("JumpSS ");
   if (ss == std::string::npos)
     ss = text.find("CallSS ");
@@ -253,14 +300,6 @@ std::string Graph::target(const std::string &text, const Place &from, const pgc_
   const std::string rest = text.substr(ss + 7);
   if (rest.rfind("FP", 0) == 0)
     return has("fp") ? "fp" : missing("first play");
-  auto menu_code = [](const std::string &s) {
-    for (int code = 2; code <= 7; ++code)
-      if (s.rfind(kMenuNames[code], 0) == 0)
-        return code;
-    if (s.rfind("menu ", 0) == 0)
-      return static_cast<int>(std::strtol(s.c_str() + 5, nullptr, 10));
-    return -1;
-  };
   if (rest.rfind("VMGM pgc ", 0) == 0) {
     Place p{Kind::vmg_menu, 0, unit_for(from, Kind::vmg_menu, 0)};
     const std::string id = menu_id(p, static_cast<int>(std::strtol(rest.c_str() + 9, nullptr, 10)));
@@ -339,9 +378,17 @@ void Graph::add_chains(const pgcit_t *pgcit, const Place &p) {
 }
 
 void Graph::build() {
-  // The manager: first play and its menus.
   ifos_.emplace_back(ifoOpen(disc_, 0));
   const ifo_info_t *vmg = ifos_.back().get();
+  add_manager_nodes(vmg);
+  add_title_set_nodes();
+  mark_titles();
+  add_edges(vmg);
+  play_path();
+}
+
+// The manager: first play and its menus.
+void Graph::add_manager_nodes(const ifo_info_t *vmg) {
   if (vmg != nullptr && vmg->first_play_pgc != nullptr)
     node("fp", "First play", Kind::first_play);
   if (vmg != nullptr && vmg->pgci_ut != nullptr)
@@ -350,7 +397,10 @@ void Graph::build() {
           Unit{lang_code(vmg->pgci_ut->lu[l].lang_code), vmg->pgci_ut->lu[l].pgcit});
   for (int l = 0; l < static_cast<int>(vmg_units_.size()); ++l)
     add_chains(vmg_units_[static_cast<size_t>(l)].pgcit, Place{Kind::vmg_menu, 0, l});
-  // Each title set: its menus and title chains.
+}
+
+// Each title set: its menus and title chains.
+void Graph::add_title_set_nodes() {
   for (int i = 0; i < zurudovoru_catalog_title_set_count(cat_); ++i) {
     const int n = zurudovoru_title_set_number(zurudovoru_catalog_title_set(cat_, i));
     ifos_.emplace_back(ifoOpen(disc_, n));
@@ -366,7 +416,10 @@ void Graph::build() {
     vts_pgcit_[n] = vts->vts_pgcit;
     add_chains(vts->vts_pgcit, Place{Kind::title, n, 0});
   }
-  // Titles name their entry chains; decoys are dashed.
+}
+
+// Titles name their entry chains; decoys are dashed.
+void Graph::mark_titles() {
   std::map<std::string, std::pair<bool, bool>> ranked; // node: (a ranked title, a decoy)
   for (int i = 0; i < zurudovoru_catalog_title_count(cat_); ++i) {
     const zurudovoru_title_t *t = zurudovoru_catalog_title(cat_, i);
@@ -392,8 +445,10 @@ void Graph::build() {
   }
   for (const auto &[id, r] : ranked)
     nodes_[node_at_[id]].dashed = r.second && !r.first;
+}
 
-  // Edges from every chain's commands and buttons.
+// Edges from every chain's commands and buttons.
+void Graph::add_edges(const ifo_info_t *vmg) {
   if (vmg != nullptr && vmg->first_play_pgc != nullptr)
     chain(vmg->first_play_pgc, Place{Kind::first_play, 0, 0}, "fp");
   auto chains_of = [&](const pgcit_t *pgcit, const Place &p) {
@@ -408,7 +463,6 @@ void Graph::build() {
       chains_of(units[static_cast<size_t>(l)].pgcit, Place{Kind::vts_menu, n, l});
     chains_of(vts_pgcit_[n], Place{Kind::title, n, 0});
   }
-  play_path();
 }
 
 // The chains a player enters from insertion, joined by bold edges.

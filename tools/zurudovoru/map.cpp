@@ -95,63 +95,86 @@ bool dark(const std::string &fill) {
   return luma < 110;
 }
 
+// One block of a bar at x, w pixels wide, with its stripes, underline and
+// label.
+void draw_block(Svg &svg, double x, double y, double w, const Span &s, const std::string &title,
+                std::set<int> &angles_used) {
+  // A hairline of background between neighbours wide enough to spare it.
+  if (w >= 4)
+    w -= 1;
+  svg.rect(x, y, w, kBarHeight, s.fill, title);
+  if (s.angle >= 2) {
+    angles_used.insert(s.angle);
+    svg.rect(x, y, w, kBarHeight, "url(#angle" + std::to_string(std::min(s.angle, 9)) + ")", "");
+  }
+  if (s.shared)
+    svg.rect(x, y + kBarHeight + 1, w, 4, "#000000", "");
+  // About 7 pixels a character at 11 pixels.
+  if (!s.label.empty() && w >= 7.0 * static_cast<double>(s.label.size()) + 6)
+    svg.text(x + 3, y + kBarHeight / 2 + 4, s.label,
+             dark(s.fill) ? " font-size=\"11\" fill=\"#ffffff\" pointer-events=\"none\""
+                          : " font-size=\"11\" fill=\"#111111\" pointer-events=\"none\"");
+}
+
+// Sectors [lo, hi) across the bar's width.
+struct BarScale {
+  int64_t lo;
+  double scale;
+  BarScale(int64_t low, int64_t high)
+      : lo(low), scale(kBarWidth / static_cast<double>(std::max<int64_t>(high - low, 1))) {}
+  double x_of(int64_t s) const { return kLeft + static_cast<double>(s - lo) * scale; }
+};
+
+// The thin blocks from spans[i] on that fit in the pixel where spans[i]
+// starts, merged into one drawn in the colour of the largest; returns the
+// index after them.
+size_t merge_thin(const std::vector<Span> &spans, size_t i, const BarScale &bar, Span *merged,
+                  std::string *title) {
+  const Span &s = spans[i];
+  const double x = bar.x_of(s.first);
+  size_t j = i, largest = i;
+  int64_t last = s.last;
+  bool shared = false;
+  while (j < spans.size() && bar.x_of(spans[j].last + 1) - bar.x_of(spans[j].first) < 1.0 &&
+         bar.x_of(spans[j].last + 1) - x < 1.0) {
+    if (spans[j].last - spans[j].first > spans[largest].last - spans[largest].first)
+      largest = j;
+    last = std::max(last, spans[j].last);
+    shared = shared || spans[j].shared;
+    ++j;
+  }
+  if (j == i) { // cannot happen with the tests above, but never loop forever
+    ++j;
+    last = s.last;
+  }
+  *merged = spans[largest];
+  merged->shared = shared;
+  merged->label.clear();
+  merged->last = last;
+  *title = s.title;
+  if (j - i > 1)
+    *title = std::to_string(j - i) + " blocks in sectors " + range_text(s.first, last) +
+             ", each thinner than a pixel; the largest: " + spans[largest].title;
+  return j;
+}
+
 // Draws spans (sorted by first sector) over [lo, hi) as a bar at y,
 // merging blocks thinner than a pixel.
 void draw_bar(Svg &svg, const std::vector<Span> &spans, int64_t lo, int64_t hi, double y,
               std::set<int> &angles_used) {
-  const double scale = kBarWidth / static_cast<double>(std::max<int64_t>(hi - lo, 1));
-  auto x_of = [&](int64_t s) { return kLeft + static_cast<double>(s - lo) * scale; };
-  auto draw = [&](double x, double w, const Span &s, const std::string &title) {
-    // A hairline of background between neighbours wide enough to spare it.
-    if (w >= 4)
-      w -= 1;
-    svg.rect(x, y, w, kBarHeight, s.fill, title);
-    if (s.angle >= 2) {
-      angles_used.insert(s.angle);
-      svg.rect(x, y, w, kBarHeight, "url(#angle" + std::to_string(std::min(s.angle, 9)) + ")", "");
-    }
-    if (s.shared)
-      svg.rect(x, y + kBarHeight + 1, w, 4, "#000000", "");
-    // About 7 pixels a character at 11 pixels.
-    if (!s.label.empty() && w >= 7.0 * static_cast<double>(s.label.size()) + 6)
-      svg.text(x + 3, y + kBarHeight / 2 + 4, s.label,
-               dark(s.fill) ? " font-size=\"11\" fill=\"#ffffff\" pointer-events=\"none\""
-                            : " font-size=\"11\" fill=\"#111111\" pointer-events=\"none\"");
-  };
+  const BarScale bar(lo, hi);
   for (size_t i = 0; i < spans.size();) {
     const Span &s = spans[i];
-    const double x = x_of(s.first);
-    if (x_of(s.last + 1) - x >= 1.0) {
-      draw(x, x_of(s.last + 1) - x, s, s.title);
+    const double x = bar.x_of(s.first);
+    if (bar.x_of(s.last + 1) - x >= 1.0) {
+      draw_block(svg, x, y, bar.x_of(s.last + 1) - x, s, s.title, angles_used);
       ++i;
       continue;
     }
-    // A pixel's worth of thin blocks: shown in the colour of its largest.
-    size_t j = i, largest = i;
-    int64_t last = s.last;
-    bool shared = false;
-    std::set<std::string> titles;
-    while (j < spans.size() && x_of(spans[j].last + 1) - x_of(spans[j].first) < 1.0 &&
-           x_of(spans[j].last + 1) - x < 1.0) {
-      if (spans[j].last - spans[j].first > spans[largest].last - spans[largest].first)
-        largest = j;
-      last = std::max(last, spans[j].last);
-      shared = shared || spans[j].shared;
-      ++j;
-    }
-    if (j == i) { // cannot happen with the tests above, but never loop forever
-      ++j;
-      last = s.last;
-    }
-    Span merged = spans[largest];
-    merged.shared = shared;
-    merged.label.clear();
-    std::string title = s.title;
-    if (j - i > 1)
-      title = std::to_string(j - i) + " blocks in sectors " + range_text(s.first, last) +
-              ", each thinner than a pixel; the largest: " + spans[largest].title;
-    draw(x, std::max(1.0, x_of(last + 1) - x), merged, title);
-    i = j;
+    Span merged;
+    std::string title;
+    i = merge_thin(spans, i, bar, &merged, &title);
+    draw_block(svg, x, y, std::max(1.0, bar.x_of(merged.last + 1) - x), merged, title, angles_used);
   }
 }
 
@@ -253,22 +276,14 @@ std::string use_text(const CellUse &u) {
   return s;
 }
 
-} // namespace
-
-int cmd_map(const std::string &path, const std::string &out) {
-  DiscSource src = open_source(path);
-  const zurudovoru::Catalog catalog = open_catalog(src);
-  zurudovoru_catalog_t *const cat = catalog.get();
-  const bool image = src.mode == "image";
-  DiscFiles df(src.disc.get(), image);
-
-  // The files, manager first, then each title set's.
+// The files, manager first, then each title set's (and on an image the
+// AUDIO_TS files); `parts` receives each title set's title objects.
+void add_video_files(DiscFiles &df, const zurudovoru_catalog_t *cat,
+                     std::map<int, VobParts> &parts) {
   df.add("VIDEO_TS", "VIDEO_TS.IFO", 0, DVD_DOMAIN_INFO, 0, kIfo, "manager information");
   df.add("VIDEO_TS", "VIDEO_TS.VOB", 0, DVD_DOMAIN_MENU_VOBS, 0, kMenuVob, "manager menus");
   df.add("VIDEO_TS", "VIDEO_TS.BUP", 0, DVD_DOMAIN_INFO_BACKUP, 0, kBup, "manager backup");
-  const int sets = zurudovoru_catalog_title_set_count(cat);
-  std::map<int, VobParts> parts;
-  for (int i = 0; i < sets; ++i) {
+  for (int i = 0; i < zurudovoru_catalog_title_set_count(cat); ++i) {
     const int n = zurudovoru_title_set_number(zurudovoru_catalog_title_set(cat, i));
     df.add("VIDEO_TS", set_name("VTS_%02d_0.IFO", n), n, DVD_DOMAIN_INFO, 0, kIfo,
            "title set information");
@@ -287,25 +302,29 @@ int cmd_map(const std::string &path, const std::string &out) {
     df.add("VIDEO_TS", set_name("VTS_%02d_0.BUP", n), n, DVD_DOMAIN_INFO_BACKUP, 0, kBup,
            "title set backup");
   }
-  if (image) {
-    df.add("AUDIO_TS", "AUDIO_TS.IFO", 0, -1, 0, kIfo, "audio manager information");
-    df.add("AUDIO_TS", "AUDIO_PP.IFO", 0, -1, 0, kIfo, "audio player information");
-    df.add("AUDIO_TS", "AUDIO_TS.VOB", 0, -1, 0, kMenuVob, "audio manager menus");
-    df.add("AUDIO_TS", "AUDIO_TS.BUP", 0, -1, 0, kBup, "audio manager backup");
-    for (int i = 0; i < zurudovoru_catalog_audio_title_set_count(cat); ++i) {
-      const int n = zurudovoru_title_set_number(zurudovoru_catalog_audio_title_set(cat, i));
-      df.add("AUDIO_TS", set_name("ATS_%02d_0.IFO", n), n, -1, 0, kIfo,
-             "audio title set information");
-      for (int k = 1; k <= 9; ++k)
-        if (df.add("AUDIO_TS", set_name("ATS_%02d_", n) + std::to_string(k) + ".AOB", n, -1, 0,
-                   kTitleVob, "audio objects") == 0)
-          break;
-      df.add("AUDIO_TS", set_name("ATS_%02d_0.BUP", n), n, -1, 0, kBup, "audio title set backup");
-    }
-  }
+}
 
-  // Disc positions: the image's own, or the folder's files one after another.
-  std::vector<DiscFile> files = df.files;
+void add_audio_files(DiscFiles &df, const zurudovoru_catalog_t *cat) {
+  df.add("AUDIO_TS", "AUDIO_TS.IFO", 0, -1, 0, kIfo, "audio manager information");
+  df.add("AUDIO_TS", "AUDIO_PP.IFO", 0, -1, 0, kIfo, "audio player information");
+  df.add("AUDIO_TS", "AUDIO_TS.VOB", 0, -1, 0, kMenuVob, "audio manager menus");
+  df.add("AUDIO_TS", "AUDIO_TS.BUP", 0, -1, 0, kBup, "audio manager backup");
+  for (int i = 0; i < zurudovoru_catalog_audio_title_set_count(cat); ++i) {
+    const int n = zurudovoru_title_set_number(zurudovoru_catalog_audio_title_set(cat, i));
+    df.add("AUDIO_TS", set_name("ATS_%02d_0.IFO", n), n, -1, 0, kIfo,
+           "audio title set information");
+    for (int k = 1; k <= 9; ++k)
+      if (df.add("AUDIO_TS", set_name("ATS_%02d_", n) + std::to_string(k) + ".AOB", n, -1, 0,
+                 kTitleVob, "audio objects") == 0)
+        break;
+    df.add("AUDIO_TS", set_name("ATS_%02d_0.BUP", n), n, -1, 0, kBup, "audio title set backup");
+  }
+}
+
+// The top bar's blocks: the file system area, then each file at its disc
+// position (an image's own, or a folder's files one after another).
+// `disc_end` receives the sector after the last file.
+std::vector<Span> file_spans(std::vector<DiscFile> files, bool image, int64_t *disc_end) {
   if (image) {
     std::stable_sort(files.begin(), files.end(),
                      [](const DiscFile &a, const DiscFile &b) { return a.first < b.first; });
@@ -316,8 +335,8 @@ int cmd_map(const std::string &path, const std::string &out) {
       at += f.blocks;
     }
   }
-  std::vector<Span> disc_spans;
-  int64_t disc_end = 1;
+  std::vector<Span> spans;
+  *disc_end = 1;
   if (image && !files.empty() && files.front().first > 0) {
     Span fs;
     fs.first = 0;
@@ -325,7 +344,7 @@ int cmd_map(const std::string &path, const std::string &out) {
     fs.fill = kFileSystem;
     fs.title =
         "file system: volume descriptors and directories, sectors " + range_text(fs.first, fs.last);
-    disc_spans.push_back(fs);
+    spans.push_back(fs);
   }
   for (const DiscFile &f : files) {
     if (f.blocks == 0)
@@ -337,32 +356,52 @@ int cmd_map(const std::string &path, const std::string &out) {
     s.label = f.name;
     s.title = f.name + " (" + f.what + "): " + std::to_string(f.blocks) + " sectors, " +
               (image ? "disc sectors " + range_text(s.first, s.last) : "in folder order");
-    disc_spans.push_back(s);
-    disc_end = std::max(disc_end, s.last + 1);
+    spans.push_back(s);
+    *disc_end = std::max(*disc_end, s.last + 1);
   }
+  return spans;
+}
 
-  // The cells of each title set, keyed by their sectors.
-  struct CellKey {
-    int set;
-    int64_t first, last;
-    bool operator<(const CellKey &o) const {
-      return set != o.set ? set < o.set : first != o.first ? first < o.first : last < o.last;
-    }
-  };
+// A cell of a title set, by its sectors.
+struct CellKey {
+  int set;
+  int64_t first, last;
+  bool operator<(const CellKey &o) const {
+    return set != o.set ? set < o.set : first != o.first ? first < o.first : last < o.last;
+  }
+};
+
+bool is_decoy(const zurudovoru_title_t *t) {
+  return zurudovoru_title_rank(t) == 0 &&
+         (zurudovoru_title_rank_reasons(t) &
+          (ZURUDOVORU_REASON_REORDERED | ZURUDOVORU_REASON_REPEATED |
+           ZURUDOVORU_REASON_IMPLAUSIBLE | ZURUDOVORU_REASON_OUTSIDE_VOBS)) != 0;
+}
+
+// Every cell of the title sets and what plays it.
+struct CellMap {
   std::map<CellKey, std::vector<CellUse>> cells;
   std::map<int, int64_t> set_blocks;
   std::set<int> decoys;
   std::map<int, int> rank_of; // title number: its place in the ranking, 0 excluded
-  const int titles = zurudovoru_catalog_title_count(cat);
-  for (int i = 0; i < titles; ++i) {
-    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
-    const int number = zurudovoru_title_number(t);
-    const unsigned why = zurudovoru_title_rank_reasons(t);
-    rank_of[number] = zurudovoru_title_rank(t);
-    if (zurudovoru_title_rank(t) == 0 &&
-        (why & (ZURUDOVORU_REASON_REORDERED | ZURUDOVORU_REASON_REPEATED |
-                ZURUDOVORU_REASON_IMPLAUSIBLE | ZURUDOVORU_REASON_OUTSIDE_VOBS)) != 0)
-      decoys.insert(number);
+
+  // The cells the titles play.
+  void add_titles(const zurudovoru_catalog_t *cat) {
+    for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
+      const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+      const int number = zurudovoru_title_number(t);
+      rank_of[number] = zurudovoru_title_rank(t);
+      if (is_decoy(t))
+        decoys.insert(number);
+      add_title_cells(t, number);
+    }
+    for (int i = 0; i < zurudovoru_catalog_title_set_count(cat); ++i) {
+      const zurudovoru_title_set_t *ts = zurudovoru_catalog_title_set(cat, i);
+      set_blocks[zurudovoru_title_set_number(ts)] = zurudovoru_title_set_vob_blocks(ts);
+    }
+  }
+
+  void add_title_cells(const zurudovoru_title_t *t, int number) {
     int angle = 0;
     for (int c = 0; c < zurudovoru_title_cell_count(t); ++c) {
       const zurudovoru_cell_t *cell = zurudovoru_title_cell(t, c);
@@ -384,12 +423,12 @@ int cmd_map(const std::string &path, const std::string &out) {
         uses.push_back(u);
     }
   }
-  // Cells of the title chains that no title reaches.
-  for (const auto &[n, p] : parts) {
-    (void)p;
-    zurudovoru::Ifo ifo = or_empty(zurudovoru::Ifo::open(src.disc, n));
+
+  // Cells of title set n's title chains that no title reaches.
+  void add_unreached(const zurudovoru::Disc &disc, int n) {
+    zurudovoru::Ifo ifo = or_empty(zurudovoru::Ifo::open(disc, n));
     if (ifo.get() == nullptr || ifo.get()->vts_pgcit == nullptr)
-      continue;
+      return;
     const pgcit_t *pgcit = ifo.get()->vts_pgcit;
     for (int k = 0; k < pgcit->nr_of_pgci_srp; ++k) {
       const pgc_t *pgc = pgcit->pgci_srp[k].pgc;
@@ -398,16 +437,163 @@ int cmd_map(const std::string &path, const std::string &out) {
       for (int c = 0; c < pgc->nr_of_cells; ++c) {
         const cell_playback_t &cp = pgc->cell_playback[c];
         const CellKey key{n, cp.first_sector, std::max(cp.first_sector, cp.last_sector)};
-        auto it = cells.find(key);
-        if (it == cells.end())
+        if (cells.find(key) == cells.end())
           cells[key].push_back(CellUse{0, 0, k + 1, c + 1, 0, -1});
       }
     }
   }
-  for (int i = 0; i < sets; ++i) {
-    const zurudovoru_title_set_t *ts = zurudovoru_catalog_title_set(cat, i);
-    set_blocks[zurudovoru_title_set_number(ts)] = zurudovoru_title_set_vob_blocks(ts);
+
+  // A shared cell takes the colour of its best-ranked title.
+  const CellUse &lead(const std::vector<CellUse> &uses) {
+    const CellUse *best = &uses.front();
+    for (const CellUse &u : uses) {
+      const int ra = rank_of[u.title], rb = rank_of[best->title];
+      if (ra != 0 && (rb == 0 || ra < rb))
+        best = &u;
+    }
+    return *best;
   }
+};
+
+Span cell_span(const CellKey &key, const std::vector<CellUse> &uses, const CellUse &lead,
+               const VobParts &p) {
+  Span s;
+  s.first = key.first;
+  s.last = key.last;
+  s.fill = lead.title > 0 ? title_colour(lead.title) : kUnplayed;
+  s.angle = lead.angle;
+  if (lead.title > 0)
+    s.label = "title " + std::to_string(lead.title) + " ch " + std::to_string(lead.chapter);
+  if (lead.title > 0 && lead.angle > 0)
+    s.label += " angle " + std::to_string(lead.angle);
+  s.shared = uses.size() > 1;
+  int64_t disc_sector = -1;
+  s.title = p.file_of(key.set, s.first, &disc_sector) + ", sectors " + range_text(s.first, s.last) +
+            " of the title objects";
+  if (disc_sector >= 0)
+    s.title += " (disc sector " + std::to_string(disc_sector) + ")";
+  s.title += ": ";
+  for (size_t k = 0; k < uses.size(); ++k)
+    s.title += (k > 0 ? "; " : "") + use_text(uses[k]);
+  if (s.shared)
+    s.title += " (shared by " + std::to_string(uses.size()) + " titles)";
+  return s;
+}
+
+struct Key {
+  const char *fill;
+  std::string what;
+  int angle;
+};
+
+// Legend entries five to a row from y; y moves below them.
+void draw_keys(Svg &svg, double &y, const std::vector<Key> &list) {
+  const size_t per_row = 5;
+  for (size_t k = 0; k < list.size(); ++k) {
+    const size_t row = k / per_row, column = k % per_row;
+    const double x = kLeft + static_cast<double>(column) * 200;
+    const double top = y + static_cast<double>(row) * 20;
+    svg.rect(x, top, 14, 14, list[k].fill, "");
+    if (list[k].angle >= 2)
+      svg.rect(x, top, 14, 14, "url(#angle" + std::to_string(std::min(list[k].angle, 9)) + ")", "");
+    svg.text(x + 20, top + 12, list[k].what);
+  }
+  const size_t rows = (list.size() + per_row - 1) / per_row;
+  y += static_cast<double>(rows) * 20 + 10;
+}
+
+// The legend: what the colours of the bars mean, then each title.
+void draw_legend(Svg &svg, double &y, const std::set<int> &angles_used,
+                 const zurudovoru_catalog_t *cat, const std::set<int> &decoys) {
+  svg.text(kLeft, y, "Legend", " font-weight=\"bold\"");
+  y += 8;
+  std::vector<Key> keys = {{kFileSystem, "file system", 0},
+                           {kIfo, "information file", 0},
+                           {kBup, "backup", 0},
+                           {kMenuVob, "menu objects", 0},
+                           {kTitleVob, "title objects", 0},
+                           {kUnplayed, "cell of no title", 0},
+                           {kNoCell, "no cell", 0},
+                           {"#000000", "underline: shared cell", 0}};
+  for (int a : angles_used)
+    keys.push_back({"#777777", "angle " + std::to_string(a) + " (stripes)", a});
+  draw_keys(svg, y, keys);
+  std::vector<Key> title_keys;
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
+    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    const int number = zurudovoru_title_number(t);
+    std::string what =
+        "title " + std::to_string(number) + " " + format_ms(zurudovoru_title_duration_ms(t));
+    if (number == zurudovoru_catalog_main_title(cat))
+      what += " main";
+    else if (decoys.count(number) != 0)
+      what += " decoy";
+    title_keys.push_back({title_colour(number), what, 0});
+  }
+  draw_keys(svg, y, title_keys);
+}
+
+// The SVG document around the drawing, `height` pixels tall.
+std::string svg_document(const std::string &heading, double height,
+                         const std::set<int> &angles_used, const std::string &body) {
+  std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  doc += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(kWidth) + "\" height=\"" +
+         num(height) + "\" viewBox=\"0 0 " + num(kWidth) + " " + num(height) +
+         "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+  doc += "<title>" + xml_text(heading) + "</title>\n<defs>\n";
+  for (int a : angles_used) {
+    const int k = std::min(a, 9);
+    doc += "<pattern id=\"angle" + std::to_string(k) +
+           "\" patternUnits=\"userSpaceOnUse\" width=\"" + std::to_string(2 + k) + "\" height=\"" +
+           std::to_string(2 + k) + "\" patternTransform=\"rotate(" + (k % 2 == 0 ? "45" : "-45") +
+           ")\"><rect width=\"2\" height=\"" + std::to_string(2 + k) +
+           "\" fill=\"#ffffff\" fill-opacity=\"0.75\"/></pattern>\n";
+  }
+  doc += "</defs>\n<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  doc += body;
+  doc += "</svg>\n";
+  return doc;
+}
+
+// Title set n's bar: its cells over its title objects.
+void draw_title_set(Svg &svg, double &y, int n, const VobParts &p, CellMap &map,
+                    std::set<int> &angles_used) {
+  std::vector<Span> spans;
+  int64_t hi = std::max<int64_t>(map.set_blocks[n], 0);
+  for (auto it = map.cells.lower_bound({n, 0, 0}); it != map.cells.end() && it->first.set == n;
+       ++it) {
+    spans.push_back(cell_span(it->first, it->second, map.lead(it->second), p));
+    hi = std::max(hi, spans.back().last + 1);
+  }
+  svg.text(kLeft, y,
+           set_name("VTS_%02d", n) + ": title video objects, " + std::to_string(hi) + " sectors, " +
+               std::to_string(spans.size()) + (spans.size() == 1 ? " cell" : " cells"));
+  y += 6;
+  svg.rect(kLeft, y, kBarWidth, kBarHeight, kNoCell,
+           set_name("VTS_%02d", n) + " title video objects: sectors in no cell");
+  draw_bar(svg, spans, 0, std::max<int64_t>(hi, 1), y, angles_used);
+  y += kBarHeight + 26;
+}
+
+} // namespace
+
+int cmd_map(const std::string &path, const std::string &out) {
+  DiscSource src = open_source(path);
+  const zurudovoru::Catalog catalog = open_catalog(src);
+  zurudovoru_catalog_t *const cat = catalog.get();
+  const bool image = src.mode == "image";
+  DiscFiles df(src.disc.get(), image);
+  std::map<int, VobParts> parts;
+  add_video_files(df, cat, parts);
+  if (image)
+    add_audio_files(df, cat);
+  int64_t disc_end = 1;
+  const std::vector<Span> disc_spans = file_spans(df.files, image, &disc_end);
+
+  CellMap map;
+  map.add_titles(cat);
+  for (const auto &entry : parts)
+    map.add_unreached(src.disc, entry.first);
 
   Svg svg;
   std::set<int> angles_used;
@@ -428,118 +614,10 @@ int cmd_map(const std::string &path, const std::string &out) {
   svg.rect(kLeft, y, kBarWidth, kBarHeight, kNoCell, "");
   draw_bar(svg, disc_spans, 0, disc_end, y, angles_used);
   y += kBarHeight + 26;
-
-  for (const auto &[n, p] : parts) {
-    std::vector<Span> spans;
-    int64_t hi = std::max<int64_t>(set_blocks[n], 0);
-    for (auto it = cells.lower_bound({n, 0, 0}); it != cells.end() && it->first.set == n; ++it) {
-      const auto &uses = it->second;
-      // A shared cell takes the colour of its best-ranked title.
-      const CellUse *lead = &uses.front();
-      auto better = [&](int a, int b) {
-        const int ra = rank_of[a], rb = rank_of[b];
-        return ra != 0 && (rb == 0 || ra < rb);
-      };
-      for (const CellUse &u : uses)
-        if (better(u.title, lead->title))
-          lead = &u;
-      Span s;
-      s.first = it->first.first;
-      s.last = it->first.last;
-      s.fill = lead->title > 0 ? title_colour(lead->title) : kUnplayed;
-      s.angle = lead->angle;
-      if (lead->title > 0)
-        s.label = "title " + std::to_string(lead->title) + " ch " + std::to_string(lead->chapter);
-      if (lead->title > 0 && lead->angle > 0)
-        s.label += " angle " + std::to_string(lead->angle);
-      s.shared = uses.size() > 1;
-      int64_t disc_sector = -1;
-      s.title = p.file_of(n, s.first, &disc_sector) + ", sectors " + range_text(s.first, s.last) +
-                " of the title objects";
-      if (disc_sector >= 0)
-        s.title += " (disc sector " + std::to_string(disc_sector) + ")";
-      s.title += ": ";
-      for (size_t k = 0; k < uses.size(); ++k)
-        s.title += (k > 0 ? "; " : "") + use_text(uses[k]);
-      if (s.shared)
-        s.title += " (shared by " + std::to_string(uses.size()) + " titles)";
-      hi = std::max(hi, s.last + 1);
-      spans.push_back(s);
-    }
-    svg.text(kLeft, y,
-             set_name("VTS_%02d", n) + ": title video objects, " + std::to_string(hi) +
-                 " sectors, " + std::to_string(spans.size()) +
-                 (spans.size() == 1 ? " cell" : " cells"));
-    y += 6;
-    svg.rect(kLeft, y, kBarWidth, kBarHeight, kNoCell,
-             set_name("VTS_%02d", n) + " title video objects: sectors in no cell");
-    draw_bar(svg, spans, 0, std::max<int64_t>(hi, 1), y, angles_used);
-    y += kBarHeight + 26;
-  }
-
-  // The legend: what the colours of the bars mean, then each title.
-  svg.text(kLeft, y, "Legend", " font-weight=\"bold\"");
-  y += 8;
-  struct Key {
-    const char *fill;
-    std::string what;
-    int angle;
-  };
-  std::vector<Key> keys = {{kFileSystem, "file system", 0},
-                           {kIfo, "information file", 0},
-                           {kBup, "backup", 0},
-                           {kMenuVob, "menu objects", 0},
-                           {kTitleVob, "title objects", 0},
-                           {kUnplayed, "cell of no title", 0},
-                           {kNoCell, "no cell", 0},
-                           {"#000000", "underline: shared cell", 0}};
-  for (int a : angles_used)
-    keys.push_back({"#777777", "angle " + std::to_string(a) + " (stripes)", a});
-  auto grid = [&](const std::vector<Key> &list) {
-    const int per_row = 5;
-    for (size_t k = 0; k < list.size(); ++k) {
-      const double x = kLeft + static_cast<double>(k % per_row) * 200;
-      const double top = y + static_cast<double>(k / per_row) * 20;
-      svg.rect(x, top, 14, 14, list[k].fill, "");
-      if (list[k].angle >= 2)
-        svg.rect(x, top, 14, 14, "url(#angle" + std::to_string(std::min(list[k].angle, 9)) + ")",
-                 "");
-      svg.text(x + 20, top + 12, list[k].what);
-    }
-    y += static_cast<double>((list.size() + per_row - 1) / per_row) * 20 + 10;
-  };
-  grid(keys);
-  std::vector<Key> title_keys;
-  for (int i = 0; i < titles; ++i) {
-    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
-    const int number = zurudovoru_title_number(t);
-    std::string what =
-        "title " + std::to_string(number) + " " + format_ms(zurudovoru_title_duration_ms(t));
-    if (number == zurudovoru_catalog_main_title(cat))
-      what += " main";
-    else if (decoys.count(number) != 0)
-      what += " decoy";
-    title_keys.push_back({title_colour(number), what, 0});
-  }
-  grid(title_keys);
-
-  std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  doc += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(kWidth) + "\" height=\"" +
-         num(y) + "\" viewBox=\"0 0 " + num(kWidth) + " " + num(y) +
-         "\" font-family=\"sans-serif\" font-size=\"12\">\n";
-  doc += "<title>" + xml_text(heading) + "</title>\n<defs>\n";
-  for (int a : angles_used) {
-    const int k = std::min(a, 9);
-    doc += "<pattern id=\"angle" + std::to_string(k) +
-           "\" patternUnits=\"userSpaceOnUse\" width=\"" + std::to_string(2 + k) + "\" height=\"" +
-           std::to_string(2 + k) + "\" patternTransform=\"rotate(" + (k % 2 == 0 ? "45" : "-45") +
-           ")\"><rect width=\"2\" height=\"" + std::to_string(2 + k) +
-           "\" fill=\"#ffffff\" fill-opacity=\"0.75\"/></pattern>\n";
-  }
-  doc += "</defs>\n<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  doc += svg.body;
-  doc += "</svg>\n";
-  write_output(out, doc);
+  for (const auto &[n, p] : parts)
+    draw_title_set(svg, y, n, p, map, angles_used);
+  draw_legend(svg, y, angles_used, cat, map.decoys);
+  write_output(out, svg_document(heading, y, angles_used, svg.body));
   return 0;
 }
 
