@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Lint step of CI: clang-tidy over the library's sources, and clang-format
-# over the tree once the tree has been formatted.
+# Lint step of CI: clang-tidy over the library's and the inspector's
+# sources, and clang-format over the tree once the tree has been formatted.
 #
 #   clang-tidy   the checks of .clang-tidy (bugprone-*, a cognitive-complexity
-#                ceiling) on every source in src/, in parallel; any finding
-#                fails the step. About 2 s on 2 cores: no build is needed,
-#                only the compile commands of a configured tree.
+#                ceiling) on every source in src/ and tools/, in parallel; any
+#                finding fails the step. No build is needed, only the compile
+#                commands of a configured tree. The inspector's sources cost
+#                most (each parses CLI11 or nlohmann-json: 2 to 7 s apiece
+#                against a tenth of a second for a library source), so they
+#                are handed out first and one at a time, and the library's
+#                fill in behind them.
 #   clang-format when .clang-format-applied exists (the tree has been
 #                formatted in its own commit), every C and C++ file must be
 #                formatted as .clang-format says; a difference fails.
@@ -35,20 +39,23 @@ fi
 
 echo "== clang-tidy"
 if [ -n "${ZURU_LINT_BASE:-}" ]; then
-  mapfile -t files < <(git diff --name-only --diff-filter=d "$ZURU_LINT_BASE" -- 'src/*.cpp')
+  list() { git diff --name-only --diff-filter=d "$ZURU_LINT_BASE" -- "$1"; }
 else
-  mapfile -t files < <(git ls-files 'src/*.cpp')
+  list() { git ls-files "$1"; }
 fi
+mapfile -t tools < <(list 'tools/*.cpp')
+mapfile -t library < <(list 'src/*.cpp')
+files=("${tools[@]}" "${library[@]}")
 if [ ${#files[@]} -eq 0 ]; then
-  echo "no library sources to check"
+  echo "no sources to check"
   exit $status
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DZURU_BUILD_TESTS=OFF -DZURU_BUILD_TOOLS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+  -DZURU_BUILD_TESTS=OFF -DZURU_BUILD_TOOLS=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if ! printf '%s\n' "${files[@]}" |
-  xargs -P "$jobs" -n 4 clang-tidy -p "$build" --quiet >"$log" 2>&1; then
+  xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet >"$log" 2>&1; then
   grep -E '(warning|error):' "$log" || cat "$log"
   echo "clang-tidy: findings above (see .clang-tidy)" >&2
   status=1
