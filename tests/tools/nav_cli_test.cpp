@@ -197,6 +197,37 @@ TEST(NavPlaces, PacksThatMisstateTheirAddress) {
   EXPECT_EQ(vobus(r.out), (std::vector<std::string>{angle2[0], "vobu 2: block ?, vob 1, cell 2"}));
 }
 
+TEST(NavPlaces, EveryPackMisstatingItsAddressInALongTitle) {
+  // Thirty one-VOBU cells played last to first, a chapter each, every pack
+  // naming a block past the objects: each VOBU is found at the start of the
+  // next cell the title plays, also when a chapter range starts far in.
+  TitleDisc t;
+  PgcSpec pgc;
+  pgc.programs.clear();
+  TitleSpec title;
+  title.parts.clear();
+  for (uint8_t c = 1; c <= 30; ++c) {
+    t.layout.add_cell(1, c, 1);
+    pgc.cells.insert(pgc.cells.begin(), c - 1);
+    pgc.programs.push_back(c);
+    title.parts.push_back(Ptt{1, c});
+  }
+  t.pgcs = {pgc};
+  t.titles = {title};
+  uint32_t vob = 0;
+  std::vector<uint8_t> image = t.image(&vob);
+  for (uint32_t start : t.layout.vobu_starts())
+    claim_place(image, vob, start, 0x7ffffff0);
+  zuru_test::TempDir dir;
+  const std::string path = dir.write("long.img", image);
+  Result all = run({"nav", path, "--title", "1", "--summary"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(vobus(all.out), expected(t, pgc.cells));
+  Result tail = run({"nav", path, "--title", "1", "--chapters", "25-30", "--summary"});
+  ASSERT_EQ(tail.status, 0) << tail.err;
+  EXPECT_EQ(vobus(tail.out), expected(t, {5, 4, 3, 2, 1, 0}));
+}
+
 TEST(NavPlaces, AVobuWithoutItsNavigationPackStopsTheWalk) {
   const TitleDisc t = chains_and_order();
   uint32_t vob = 0;

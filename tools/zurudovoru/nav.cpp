@@ -9,6 +9,7 @@
 // VOBU and is printed.
 #include "nav.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -62,10 +63,13 @@ constexpr int64_t kUnknown = -1;
 // itself (nv_pck_lbn). When the two differ (the reader went on elsewhere,
 // or the pack is wrong), the candidates are read back from the objects and
 // compared with the pack: its own address, the next block, then the first
-// block of each of the title's cells.
+// blocks of the title's next few cells (the reader takes the cells in the
+// catalogue's order, passing over the other angles of angle blocks).
+// Each VOBU costs at most a bounded number of reads, whatever the disc.
 class Places {
 public:
-  Places(const zurudovoru::File &vob, const zurudovoru_title_t *title) : vob_(vob) {
+  Places(const zurudovoru::File &vob, const zurudovoru_title_t *title, int first_cell)
+      : vob_(vob), cursor_(first_cell > 0 ? static_cast<size_t>(first_cell) : 0) {
     for (int i = 0; i < zurudovoru_title_cell_count(title); ++i)
       cell_starts_.push_back(zurudovoru_cell_first_sector(zurudovoru_title_cell(title, i)));
   }
@@ -75,6 +79,12 @@ public:
   int64_t pack(const unsigned char *block, uint64_t index, uint32_t claimed) {
     last_ = locate(block, index, claimed);
     last_index_ = index;
+    if (last_ != kUnknown)
+      for (size_t c = cursor_; c < window_end(); ++c)
+        if (cell_starts_[c] == last_) {
+          cursor_ = c + 1;
+          break;
+        }
     return last_;
   }
 
@@ -84,6 +94,11 @@ public:
   }
 
 private:
+  // The next entry lies past the rest of an angle block and within the
+  // next: an angle block has at most 9 cells.
+  static constexpr size_t kWindow = 18;
+  size_t window_end() const { return std::min(cell_starts_.size(), cursor_ + kWindow); }
+
   int64_t locate(const unsigned char *block, uint64_t index, int64_t claimed) {
     const int64_t next = last_ == kUnknown ? kUnknown : last_ + int64_t(index - last_index_);
     if (next != kUnknown && next == claimed)
@@ -92,9 +107,11 @@ private:
       return claimed;
     if (holds(next, block))
       return next;
-    for (uint32_t start : cell_starts_)
+    for (size_t c = cursor_; c < window_end(); ++c) {
+      const uint32_t start = cell_starts_[c];
       if (start != claimed && start != next && holds(start, block))
         return start;
+    }
     return kUnknown;
   }
 
@@ -108,6 +125,7 @@ private:
 
   const zurudovoru::File &vob_;
   std::vector<uint32_t> cell_starts_;
+  size_t cursor_; // the first cell the next entry may start
   int64_t last_ = kUnknown;
   uint64_t last_index_ = 0;
   unsigned char scratch_[DVD_BLOCK_LEN];
@@ -169,7 +187,10 @@ int cmd_nav(const NavArgs &a) {
   if (!vob)
     throw Failure{name + ": the title's video objects cannot be opened"};
 
-  Places places(vob, title);
+  const int first_chapter = chapter_range(a.chapters).first;
+  const zurudovoru_chapter_t *chapter =
+      first_chapter > 0 ? zurudovoru_title_chapter(title, first_chapter - 1) : nullptr;
+  Places places(vob, title, chapter != nullptr ? zurudovoru_chapter_first_cell(chapter) : 0);
   constexpr int32_t kChunk = 64;
   std::vector<unsigned char> buf(size_t{kChunk} * DVD_BLOCK_LEN);
   long shown = 0;

@@ -35,12 +35,17 @@ void parse_chapters(const std::string &s, int *first, int *last) {
 
 } // namespace
 
+std::pair<int, int> chapter_range(const std::string &chapters) {
+  int first = 0, last = 0;
+  parse_chapters(chapters, &first, &last);
+  return {first, last};
+}
+
 ReaderOptions reader_options(const TitleChoice &choice) {
   ReaderOptions opts(zurudovoru_reader_options_new());
   if (!opts)
     throw Failure{"out of memory"};
-  int first = 0, last = 0;
-  parse_chapters(choice.chapters, &first, &last);
+  const auto [first, last] = chapter_range(choice.chapters);
   zurudovoru_reader_options_set_angle(opts.get(), choice.angle);
   zurudovoru_reader_options_set_chapters(opts.get(), first, last);
   zurudovoru_reader_options_set_skip_errors(opts.get(), choice.skip_errors ? 1 : 0);

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "zurudovoru/catalog.h"
 #include "zurudovoru/reader.h"
@@ -33,6 +34,10 @@ struct TitleChoice {
   int retries = 0;
 };
 ReaderOptions reader_options(const TitleChoice &choice);
+
+// The first and last chapter of "A" or "A-B" (0 and 0 for an empty text).
+// Throws Failure when it does not parse.
+std::pair<int, int> chapter_range(const std::string &chapters);
 
 // The catalogue's entry for title `number` (1-based), or null.
 const zurudovoru_title_t *find_title(const zurudovoru_catalog_t *cat, int number);
