@@ -86,6 +86,38 @@ TEST(NavSample, ChaptersAreTheirStretchOfTheWalk) {
                                                     "vobu 3: block 325, vob 1, cell 2"}));
 }
 
+TEST(NavSample, UnreadableBlocksStopTheWalkOrAreSkipped) {
+  // The sample with its title objects cut in half: the walk stops at the
+  // first block past the cut, or with --skip-errors goes on past it, lists
+  // what it left out and ends with status 3.
+  zuru_test::TempDir dir;
+  for (const char *f : {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP"})
+    dir.write(std::string("VIDEO_TS/") + f, zuru_test::read_file(kTree + "/VIDEO_TS/" + f));
+  std::vector<uint8_t> vob = zuru_test::read_file(kTree + "/VIDEO_TS/VTS_01_1.VOB");
+  const size_t keep = vob.size() / 2 / 2048;
+  vob.resize(keep * 2048);
+  dir.write("VIDEO_TS/VTS_01_1.VOB", vob);
+  std::vector<std::string> before; // the VOBUs whose packs lie before the cut
+  for (const std::string &line : vobus(golden("sample-title1-summary.txt")))
+    if (std::stoul(line.substr(line.find("block ") + 6)) < keep)
+      before.push_back(line);
+  ASSERT_FALSE(before.empty());
+
+  Result r = run({"nav", dir.path(), "--title", "1", "--summary"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(vobus(r.out), before);
+  EXPECT_NE(r.err.find("VTS_01_1.VOB: read error at block " + std::to_string(keep)),
+            std::string::npos)
+      << r.err;
+
+  r = run({"nav", dir.path(), "--title", "1", "--summary", "--skip-errors", "--retries", "0"});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(vobus(r.out), before);
+  EXPECT_NE(r.err.find("zurudovoru: title 1 walked without "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("  VTS_01_1.VOB blocks " + std::to_string(keep) + "-"), std::string::npos)
+      << r.err;
+}
+
 // Cells 0-4 of 2 VOBUs each, in disc order. Title 1 plays 3, 1, 4 in one
 // chain; title 2's chapters lie in two chains: chain 2 plays 0 and 2,
 // chain 3 plays 4.

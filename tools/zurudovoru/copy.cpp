@@ -205,12 +205,6 @@ private:
   uint64_t written_ = 0;
 };
 
-std::string objects_name(int title_set, bool audio) {
-  char name[32];
-  std::snprintf(name, sizeof name, audio ? "ATS_%02d_1.AOB" : "VTS_%02d_1.VOB", title_set);
-  return name;
-}
-
 } // namespace
 
 CLI::App *add_copy_command(CLI::App &app, CopyArgs &a) {
@@ -249,7 +243,7 @@ TitleReader open_reader(const CopyArgs &a, const DiscSource &src, const zurudovo
   choice.angle = a.angle;
   choice.chapters = a.chapters;
   choice.skip_errors = a.skip_errors;
-  choice.retries = a.retries >= 0 ? a.retries : (a.skip_errors ? 2 : 0);
+  choice.retries = a.retries;
   if (!src.audio) {
     if (a.track >= 0)
       throw Failure{a.disc + ": --track is for DVD-Audio discs"};
@@ -329,13 +323,7 @@ void print_skipped(const zurudovoru_reader_t *reader, const std::string &what, c
                "zurudovoru: %s copied to %s without %llu unreadable block%s in %d range%s:\n",
                what.c_str(), out.name().c_str(), static_cast<unsigned long long>(blocks),
                blocks == 1 ? "" : "s", ranges, ranges == 1 ? "" : "s");
-  for (int i = 0; i < ranges; ++i) {
-    int set = 0;
-    uint32_t f = 0, l = 0;
-    zurudovoru_reader_skipped_range(reader, i, &set, &f, &l);
-    std::fprintf(stderr, "  %s blocks %u-%u (%u)\n", objects_name(set, audio).c_str(), f, l,
-                 l - f + 1);
-  }
+  print_skipped_ranges(reader, audio);
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 //   zurudovoru graph DISC [--format dot|svg] [-o FILE]  the navigation graph
 //
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error, 3 a
-// copy that left out unreadable blocks.
+// copy or nav walk that left out unreadable blocks.
 #include <unistd.h>
 
 #include <cerrno>

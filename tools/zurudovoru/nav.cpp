@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -88,6 +89,9 @@ public:
     return last_;
   }
 
+  // Nothing known of where the last pack lies (the reader skipped blocks).
+  void forget() { last_ = kUnknown; }
+
   // The place of another block, which has no address of its own.
   int64_t other(const unsigned char *block, uint64_t index) {
     return locate(block, index, kUnknown);
@@ -148,12 +152,6 @@ void print_vobu(long number, int64_t place, const pci_t &pci, const dsi_t &dsi, 
   std::fflush(stdout);
 }
 
-std::string objects_name(int title_set) {
-  char name[32];
-  std::snprintf(name, sizeof name, "VTS_%02d_1.VOB", title_set);
-  return name;
-}
-
 } // namespace
 
 CLI::App *add_nav_command(CLI::App &app, NavArgs &a) {
@@ -164,10 +162,65 @@ CLI::App *add_nav_command(CLI::App &app, NavArgs &a) {
   nav->add_option("--angle", a.angle, "Angle to follow through angle blocks (1-based)")
       ->check(CLI::Range(1, 9));
   nav->add_option("--chapters", a.chapters, "Chapters A or A-B (1-based, inclusive)");
+  nav->add_flag("--skip-errors", a.skip_errors,
+                "Go on past unreadable blocks (after retries) instead of stopping");
+  nav->add_option("--retries", a.retries,
+                  "Further attempts at an unreadable block (default 2 with --skip-errors, else 0)")
+      ->check(CLI::Range(0, ZURUDOVORU_READER_MAX_RETRIES));
   nav->add_option("--limit", a.limit, "Stop after K VOBUs")->check(CLI::NonNegativeNumber);
   nav->add_flag("--summary", a.summary, "One line per VOBU instead of the packet dumps");
   return nav;
 }
+
+namespace {
+
+// The walk over the blocks the reader hands out: each navigation pack is a
+// VOBU, printed with its place.
+class Walk {
+public:
+  Walk(const NavArgs &a, Places &places, std::string name)
+      : args_(a), places_(places), name_(std::move(name)) {}
+
+  bool done() const { return args_.limit >= 0 && shown_ >= args_.limit; }
+
+  // Blocks the reader went past unread came before some of these: what the
+  // last pack said of the next VOBU's start no longer holds.
+  void after_skip() {
+    expecting_ = false;
+    places_.forget();
+  }
+
+  void take(const unsigned char *block) {
+    const uint64_t index = index_++;
+    size_t pci_at = 0, dsi_at = 0;
+    if (!find_nav_payloads(block, &pci_at, &dsi_at)) {
+      if (expecting_ && index == expected_)
+        throw Failure{name_ + ": block " + place_text(places_.other(block, index)) +
+                      " is not a navigation pack"};
+      return;
+    }
+    pci_t pci;
+    dsi_t dsi;
+    navRead_PCI(&pci, block + pci_at);
+    navRead_DSI(&dsi, block + dsi_at);
+    const int64_t place = places_.pack(block, index, dsi.dsi_gi.nv_pck_lbn);
+    print_vobu(++shown_, place, pci, dsi, args_.summary);
+    // A VOBU that claims no length says nothing of where the next starts.
+    expecting_ = dsi.dsi_gi.vobu_ea != 0;
+    expected_ = index + uint64_t{dsi.dsi_gi.vobu_ea} + 1;
+  }
+
+private:
+  const NavArgs &args_;
+  Places &places_;
+  std::string name_;
+  long shown_ = 0;
+  uint64_t index_ = 0;    // blocks handed out so far
+  uint64_t expected_ = 0; // where the last pack says the next VOBU starts
+  bool expecting_ = true; // the title's first block starts a VOBU
+};
+
+} // namespace
 
 int cmd_nav(const NavArgs &a) {
   DiscSource src = open_source(a.disc);
@@ -178,10 +231,12 @@ int cmd_nav(const NavArgs &a) {
   choice.title = a.title;
   choice.angle = a.angle;
   choice.chapters = a.chapters;
-  TitleReader reader = open_title_reader(src.disc.get(), cat.get(), a.disc, choice);
+  choice.skip_errors = a.skip_errors;
+  choice.retries = a.retries;
+  const TitleReader reader = open_title_reader(src.disc.get(), cat.get(), a.disc, choice);
   const zurudovoru_title_t *title = find_title(cat.get(), a.title);
   const int title_set = zurudovoru_title_title_set(title);
-  const std::string name = objects_name(title_set);
+  const std::string name = objects_name(title_set, false);
   const zurudovoru::File vob =
       or_empty(zurudovoru::File::open(src.disc, title_set, DVD_DOMAIN_TITLE_VOBS));
   if (!vob)
@@ -191,44 +246,37 @@ int cmd_nav(const NavArgs &a) {
   const zurudovoru_chapter_t *chapter =
       first_chapter > 0 ? zurudovoru_title_chapter(title, first_chapter - 1) : nullptr;
   Places places(vob, title, chapter != nullptr ? zurudovoru_chapter_first_cell(chapter) : 0);
+  Walk walk(a, places, name);
   constexpr int32_t kChunk = 64;
   std::vector<unsigned char> buf(size_t{kChunk} * DVD_BLOCK_LEN);
-  long shown = 0;
-  uint64_t index = 0;    // blocks handed out before buf
-  uint64_t expected = 0; // where the last pack says the next VOBU starts
-  bool expecting = true; // the title's first block starts a VOBU
-  while (a.limit < 0 || shown < a.limit) {
+  while (!walk.done()) {
+    const uint64_t skipped = zurudovoru_reader_skipped_blocks(reader.get());
     const int32_t n = zurudovoru_reader_read(reader.get(), buf.data(), kChunk);
     if (n == 0)
       break;
-    if (n < 0) {
-      if (-n == ZURUDOVORU_IO)
-        throw Failure{objects_name(zurudovoru_reader_error_title_set(reader.get())) +
-                      ": read error at block " +
-                      std::to_string(zurudovoru_reader_error_block(reader.get()))};
+    if (n < 0 && -n == ZURUDOVORU_IO)
+      throw Failure{objects_name(zurudovoru_reader_error_title_set(reader.get()), false) +
+                    ": read error at block " +
+                    std::to_string(zurudovoru_reader_error_block(reader.get()))};
+    if (n < 0)
       throw Failure{name + ": " + zurudovoru_strerror(-n)};
-    }
-    for (int32_t i = 0; i < n && (a.limit < 0 || shown < a.limit); ++i, ++index) {
-      const unsigned char *block = buf.data() + size_t(i) * DVD_BLOCK_LEN;
-      size_t pci_at = 0, dsi_at = 0;
-      if (!find_nav_payloads(block, &pci_at, &dsi_at)) {
-        if (expecting && index == expected)
-          throw Failure{name + ": block " + place_text(places.other(block, index)) +
-                        " is not a navigation pack"};
-        continue;
-      }
-      pci_t pci;
-      dsi_t dsi;
-      navRead_PCI(&pci, block + pci_at);
-      navRead_DSI(&dsi, block + dsi_at);
-      const int64_t place = places.pack(block, index, dsi.dsi_gi.nv_pck_lbn);
-      print_vobu(++shown, place, pci, dsi, a.summary);
-      // A VOBU that claims no length says nothing of where the next starts.
-      expecting = dsi.dsi_gi.vobu_ea != 0;
-      expected = index + uint64_t{dsi.dsi_gi.vobu_ea} + 1;
-    }
+    if (zurudovoru_reader_skipped_blocks(reader.get()) != skipped)
+      walk.after_skip();
+    for (int32_t i = 0; i < n && !walk.done(); ++i)
+      walk.take(buf.data() + size_t(i) * DVD_BLOCK_LEN);
   }
-  return 0;
+
+  const int ranges = zurudovoru_reader_skipped_count(reader.get());
+  if (ranges == 0)
+    return 0;
+  const uint64_t blocks = zurudovoru_reader_skipped_blocks(reader.get());
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "zurudovoru: title %d walked without %llu unreadable block%s in %d range%s:\n",
+               a.title, static_cast<unsigned long long>(blocks), blocks == 1 ? "" : "s", ranges,
+               ranges == 1 ? "" : "s");
+  print_skipped_ranges(reader.get(), false);
+  return 3;
 }
 
 } // namespace inspector

@@ -16,14 +16,17 @@ struct NavArgs {
   int title = -1;
   int angle = 1;
   std::string chapters; // "A" or "A-B"; empty: every chapter
-  long limit = -1;      // -1: every VOBU
+  bool skip_errors = false;
+  int retries = -1; // -1: 2 with --skip-errors, else 0
+  long limit = -1;  // -1: every VOBU
   bool summary = false;
 };
 
 // Registers the subcommand and its options on `app`.
 CLI::App *add_nav_command(CLI::App &app, NavArgs &args);
 
-// Exit status 0; throws Failure (status 1) otherwise.
+// Exit status: 0 walked, 3 walked with unreadable blocks skipped; throws
+// Failure (status 1) otherwise.
 int cmd_nav(const NavArgs &args);
 
 } // namespace inspector

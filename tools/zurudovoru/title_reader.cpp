@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "inspect.hpp"
@@ -49,8 +50,25 @@ ReaderOptions reader_options(const TitleChoice &choice) {
   zurudovoru_reader_options_set_angle(opts.get(), choice.angle);
   zurudovoru_reader_options_set_chapters(opts.get(), first, last);
   zurudovoru_reader_options_set_skip_errors(opts.get(), choice.skip_errors ? 1 : 0);
-  zurudovoru_reader_options_set_retries(opts.get(), choice.retries);
+  zurudovoru_reader_options_set_retries(
+      opts.get(), choice.retries >= 0 ? choice.retries : (choice.skip_errors ? 2 : 0));
   return opts;
+}
+
+std::string objects_name(int title_set, bool audio) {
+  char name[32];
+  std::snprintf(name, sizeof name, audio ? "ATS_%02d_1.AOB" : "VTS_%02d_1.VOB", title_set);
+  return name;
+}
+
+void print_skipped_ranges(const zurudovoru_reader_t *reader, bool audio) {
+  for (int i = 0; i < zurudovoru_reader_skipped_count(reader); ++i) {
+    int set = 0;
+    uint32_t f = 0, l = 0;
+    zurudovoru_reader_skipped_range(reader, i, &set, &f, &l);
+    std::fprintf(stderr, "  %s blocks %u-%u (%u)\n", objects_name(set, audio).c_str(), f, l,
+                 l - f + 1);
+  }
 }
 
 const zurudovoru_title_t *find_title(const zurudovoru_catalog_t *cat, int number) {

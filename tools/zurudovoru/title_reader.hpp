@@ -31,13 +31,20 @@ struct TitleChoice {
   int angle = 1;
   std::string chapters;
   bool skip_errors = false;
-  int retries = 0;
+  int retries = -1; // -1: 2 with skipping, else 0
 };
 ReaderOptions reader_options(const TitleChoice &choice);
 
 // The first and last chapter of "A" or "A-B" (0 and 0 for an empty text).
 // Throws Failure when it does not parse.
 std::pair<int, int> chapter_range(const std::string &chapters);
+
+// "VTS_01_1.VOB" (or "ATS_01_1.AOB"): the name a title set's objects go by.
+std::string objects_name(int title_set, bool audio);
+
+// The ranges the reader left out, one line each on standard error:
+// "  VTS_01_1.VOB blocks 120-130 (11)".
+void print_skipped_ranges(const zurudovoru_reader_t *reader, bool audio);
 
 // The catalogue's entry for title `number` (1-based), or null.
 const zurudovoru_title_t *find_title(const zurudovoru_catalog_t *cat, int number);
