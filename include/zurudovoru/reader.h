@@ -72,6 +72,29 @@ ZURU_API int zurudovoru_reader_options_set_chapters(zurudovoru_reader_options_t 
 ZURU_API int zurudovoru_reader_options_set_skip_errors(zurudovoru_reader_options_t *o, int skip);
 /* 0 to ZURUDOVORU_READER_MAX_RETRIES further attempts per unreadable block. */
 ZURU_API int zurudovoru_reader_options_set_retries(zurudovoru_reader_options_t *o, int retries);
+/*
+ * Navigation packs only (`on` nonzero; off by default). The reader then
+ * hands out the first block of each VOBU, its navigation pack, in the
+ * order and with the angle choice of a full read, and reads nothing else:
+ * the pack's DSI gives the VOBU's last block (relative to the pack, and
+ * never past the cell's last sector or, in an interleaved block, the
+ * unit's), and the next VOBU's pack is read straight after it.
+ *
+ * An unreadable pack is handled as in a full read: the reader stops, or
+ * with skipping goes on at the next VOBU (from the VOBU map, else the next
+ * navigation pack it finds) and records the range left out. A block that
+ * is not a navigation pack where a VOBU should start is handed out as it
+ * stands (the caller sees it is none); the reader goes on at the next
+ * VOBU of the VOBU map, else at the next block. So does it after a pack
+ * that gives no end (0). No block is read twice (retries apart).
+ *
+ * zurudovoru_reader_blocks_read then counts the packs handed out, while
+ * zurudovoru_reader_estimated_blocks still counts the blocks the title
+ * spans. An audio track has no navigation packs: its reader hands out
+ * nothing. Read one block per call, and zurudovoru_reader_last_run tells
+ * where each pack lies.
+ */
+ZURU_API int zurudovoru_reader_options_set_nav_packs(zurudovoru_reader_options_t *o, int on);
 
 /* ---- Opening ----------------------------------------------------------- */
 
@@ -116,6 +139,20 @@ ZURU_API uint64_t zurudovoru_reader_estimated_blocks(const zurudovoru_reader_t *
  * 0 while none did. */
 ZURU_API int64_t zurudovoru_reader_error_block(const zurudovoru_reader_t *r);
 ZURU_API int zurudovoru_reader_error_title_set(const zurudovoru_reader_t *r);
+
+/*
+ * Where the blocks last handed out lie. Of the blocks that the last read
+ * handing out any returned, the last `*count` are the longest stretch at
+ * its end that stands one after the other on the disc: blocks `*first` to
+ * `*first + *count - 1` of title set `*title_set`'s objects. A read of one
+ * block, or a read in nav-packs mode of one pack, is thus placed exactly;
+ * so is a longer read in one run (count equal to what the read returned).
+ * Before any block was handed out all three are 0. Any output may be
+ * null. Returns ZURUDOVORU_OK, or ZURUDOVORU_INVALID_ARGUMENT for a null
+ * reader (the outputs are then 0).
+ */
+ZURU_API int zurudovoru_reader_last_run(const zurudovoru_reader_t *r, int *title_set,
+                                        uint32_t *first, uint32_t *count);
 
 /* Ranges left out because they could not be read (skipping on), in the
  * order met; adjacent ones are merged. */

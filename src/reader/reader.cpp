@@ -349,7 +349,6 @@ uint32_t Reader::next_unit(const NavInfo &nav, uint32_t at, uint32_t unit_last,
 }
 
 bool Reader::take_nav(const uint8_t *block) {
-  const Entry &e = plan_[cur_];
   NavInfo nav;
   if (!read_nav_pack(block, &nav)) {
     if (scanning_)
@@ -357,10 +356,15 @@ bool Reader::take_nav(const uint8_t *block) {
     // No navigation pack where a VOBU should start: read the rest of the
     // entry as it stands.
     need_nav_ = false;
-    run_last_ = e.last;
+    run_last_ = plan_[cur_].last;
     next_unit_ = kNone;
     return true;
   }
+  return take_nav_info(nav);
+}
+
+bool Reader::take_nav_info(const NavInfo &nav) {
+  const Entry &e = plan_[cur_];
   scanning_ = false;
   bool ours =
       e.vob_id == 0 || e.cell_id == 0 || (nav.vob_idn == e.vob_id && nav.c_idn == e.cell_id);
@@ -420,9 +424,83 @@ int32_t Reader::step_pack(uint8_t *dst) {
     return 0;
   if (!keep)
     return 0;
+  hand_out(at, 1);
   ++pos_;
-  ++blocks_read_;
   return 1;
+}
+
+void Reader::resume_after(uint32_t at) {
+  const Entry &e = plan_[cur_];
+  // The current run is the unit being read, or the rest of the entry.
+  const uint32_t limit = run_last_;
+  const bool known_unit = e.interleaved && unit_last_ != kNone;
+  uint32_t next = at < limit && load_map(e.title_set) ? next_vobu(at, limit) : kNone;
+  if (next == kNone) {
+    if (at >= limit) {
+      finish_entry_or_unit();
+      return;
+    }
+    next = at + 1;
+  }
+  pos_ = next;
+  // Outside a unit of known extent the VOBU found may be another angle's.
+  if (e.interleaved)
+    verify_cell_ = !known_unit;
+}
+
+// Nav-packs mode: one block per VOBU. Its pack names the VOBU's end (and
+// in an interleaved block its unit), so the next VOBU is read straight
+// after it; the blocks between are never read.
+int32_t Reader::step_nav(uint8_t *dst) {
+  const Entry &e = plan_[cur_];
+  const uint32_t at = pos_;
+  if (read_blocks(at, 1, dst) <= 0)
+    return 0; // skipped (the position moved) or failed
+  NavInfo nav;
+  const bool is_pack = read_nav_pack(dst, &nav);
+  if (!is_pack && scanning_) {
+    // After a skip without a VOBU map: output resumes at the next pack.
+    pass_block(at);
+    return 0;
+  }
+  if (!is_pack) {
+    // Where a VOBU should start stands another block. It is handed out as
+    // it stands, for the caller to see that it is no pack; nothing tells
+    // where the VOBU ends.
+    hand_out(at, 1);
+    resume_after(at);
+    return 1;
+  }
+  if (e.interleaved) {
+    if (!take_nav_info(nav))
+      return 0; // another angle's VOBU: passed over
+  } else {
+    scanning_ = false;
+    run_last_ = e.last;
+  }
+  hand_out(at, 1);
+  if (nav.vobu_ea == 0) {
+    // A VOBU that gives no end: its pack alone, unless the map knows better.
+    resume_after(at);
+    return 1;
+  }
+  const uint32_t vobu_last = add_clamped(at, nav.vobu_ea, run_last_);
+  if (vobu_last >= run_last_)
+    finish_entry_or_unit();
+  else
+    pos_ = vobu_last + 1;
+  return 1;
+}
+
+void Reader::hand_out(uint32_t at, uint32_t count) {
+  blocks_read_ += count;
+  if (!fresh_call_ && last_run_.title_set == file_set_ &&
+      uint64_t{last_run_.first} + last_run_.count == at) {
+    last_run_.count += count;
+    return;
+  }
+  last_run_ = Run{file_set_, at, count};
+  fresh_call_ = false;
 }
 
 // Blocks of the current run, as many as fit.
@@ -432,8 +510,8 @@ int32_t Reader::step_run(uint8_t *dst, int32_t room) {
   const int32_t got = read_blocks(pos_, count, dst);
   if (got <= 0)
     return 0;
+  hand_out(pos_, static_cast<uint32_t>(got));
   pos_ += static_cast<uint32_t>(got);
-  blocks_read_ += static_cast<uint64_t>(got);
   if (pos_ == 0) // wrapped past the last block number
     finish_entry();
   return got;
@@ -444,11 +522,16 @@ int32_t Reader::read(uint8_t *buffer, int32_t max_blocks) {
     return -failed_;
   if (buffer == nullptr || max_blocks <= 0)
     return -kInvalid;
+  if (options_.nav_packs && plan_.audio)
+    return 0; // audio objects carry no navigation packs
+  fresh_call_ = true;
   int32_t n = 0;
   while (n < max_blocks && failed_ == kOk && start_entry()) {
     uint8_t *dst = buffer + size_t(n) * DVD_BLOCK_LEN;
     if (pos_ > run_last_)
       finish_entry_or_unit();
+    else if (options_.nav_packs)
+      n += step_nav(dst);
     else if (need_nav_ || scanning_)
       n += step_pack(dst);
     else

@@ -7,6 +7,11 @@
 // buffer and the stretch allow; nothing is allocated per block (only the
 // list of skipped ranges grows, once per skip, and each title set's
 // objects and VOBU map are opened once).
+//
+// With nav_packs on, only the first block of each VOBU (its navigation
+// pack) is read and handed out: the pack's DSI gives the VOBU's end, and
+// the next VOBU is read straight after it, in the same order and through
+// the same units as a full read.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +35,15 @@ constexpr int kMaxRetries = 16;
 struct Options {
   bool skip_errors = false; // skip unreadable stretches instead of stopping
   int retries = 0;          // further attempts at an unreadable block (0 to kMaxRetries)
+  bool nav_packs = false;   // hand out only each VOBU's navigation pack
+};
+
+// Where blocks handed out lie: `count` consecutive blocks of a title
+// set's objects from `first`.
+struct Run {
+  uint16_t title_set = 0;
+  uint32_t first = 0;
+  uint32_t count = 0; // 0: nothing handed out yet
 };
 
 struct SkippedRange {
@@ -61,6 +75,9 @@ public:
   // The block whose read failed (with the title set), once read() failed.
   int64_t error_block() const { return error_block_; }
   uint16_t error_title_set() const { return error_set_; }
+  // The last run of consecutive blocks that the last read() handing out
+  // blocks ended with (of the blocks it returned, the last `count`).
+  const Run &last_run() const { return last_run_; }
   const Plan &plan() const { return plan_; }
 
   Reader(const Reader &) = delete;
@@ -92,6 +109,17 @@ private:
   // The navigation pack just read into `block` at pos_; true when it is
   // part of the output.
   bool take_nav(const uint8_t *block);
+  // The same for a pack already decoded.
+  bool take_nav_info(const NavInfo &nav);
+  // Nav-packs mode: reads the block at pos_, hands it out when it starts
+  // a VOBU of the output, and moves to the next VOBU.
+  int32_t step_nav(uint8_t *dst);
+  // Nav-packs mode: the VOBU after block `at` when its end is not known
+  // (no pack, or a pack giving no end): the next of the VOBU map within
+  // the current run, else the next block.
+  void resume_after(uint32_t at);
+  // Counts `count` blocks at `at` as handed out by the current read().
+  void hand_out(uint32_t at, uint32_t count);
 
   dvd_disc_t *disc_;
   Plan plan_;
@@ -121,6 +149,8 @@ private:
   size_t skipped_size_ = 0, skipped_cap_ = 0;
   uint64_t skipped_blocks_ = 0;
   uint64_t blocks_read_ = 0;
+  Run last_run_;
+  bool fresh_call_ = true; // nothing handed out yet by the current read()
   uint64_t estimate_ = 0;
   int failed_ = kOk;
   int64_t error_block_ = -1;

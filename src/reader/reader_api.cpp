@@ -13,6 +13,7 @@ struct zurudovoru_reader_options_s {
   int first_chapter, last_chapter;
   int skip_errors;
   int retries;
+  int nav_packs;
 };
 
 struct zurudovoru_reader_s {
@@ -27,13 +28,14 @@ static_assert(zuru::reader::kIo == ZURUDOVORU_IO &&
               "the reader's statuses are the public ones");
 static_assert(zuru::reader::kMaxRetries == ZURUDOVORU_READER_MAX_RETRIES);
 
-constexpr zurudovoru_reader_options_s kDefaults{1, 0, 0, 0, 0};
+constexpr zurudovoru_reader_options_s kDefaults{1, 0, 0, 0, 0, 0};
 
 int open_plan(dvd_disc_t *disc, zuru::reader::Plan &&plan, const zurudovoru_reader_options_t *o,
               zurudovoru_reader_t **out) {
   zuru::reader::Options ro;
   ro.skip_errors = o->skip_errors != 0;
   ro.retries = o->retries;
+  ro.nav_packs = o->nav_packs != 0;
   auto *h = zuru::alloc_zeroed<zurudovoru_reader_t>();
   if (h == nullptr)
     return ZURUDOVORU_NO_MEMORY;
@@ -86,6 +88,13 @@ ZURU_API int zurudovoru_reader_options_set_retries(zurudovoru_reader_options_t *
   if (o == nullptr || retries < 0 || retries > ZURUDOVORU_READER_MAX_RETRIES)
     return ZURUDOVORU_INVALID_ARGUMENT;
   o->retries = retries;
+  return ZURUDOVORU_OK;
+}
+
+ZURU_API int zurudovoru_reader_options_set_nav_packs(zurudovoru_reader_options_t *o, int on) {
+  if (o == nullptr)
+    return ZURUDOVORU_INVALID_ARGUMENT;
+  o->nav_packs = on != 0;
   return ZURUDOVORU_OK;
 }
 
@@ -158,6 +167,19 @@ ZURU_API int64_t zurudovoru_reader_error_block(const zurudovoru_reader_t *r) {
 
 ZURU_API int zurudovoru_reader_error_title_set(const zurudovoru_reader_t *r) {
   return r != nullptr ? r->reader->error_title_set() : 0;
+}
+
+ZURU_API int zurudovoru_reader_last_run(const zurudovoru_reader_t *r, int *title_set,
+                                        uint32_t *first, uint32_t *count) {
+  const zuru::reader::Run none;
+  const zuru::reader::Run &run = r != nullptr ? r->reader->last_run() : none;
+  if (title_set != nullptr)
+    *title_set = run.title_set;
+  if (first != nullptr)
+    *first = run.first;
+  if (count != nullptr)
+    *count = run.count;
+  return r != nullptr ? ZURUDOVORU_OK : ZURUDOVORU_INVALID_ARGUMENT;
 }
 
 ZURU_API int zurudovoru_reader_skipped_count(const zurudovoru_reader_t *r) {

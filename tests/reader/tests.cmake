@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
 zuru_test(reader_test
   ${CMAKE_CURRENT_LIST_DIR}/reader_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/nav_packs_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/title_test.cpp)

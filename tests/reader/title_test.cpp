@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The reader's C API on catalogue titles: playback order across chains,
 // chapter ranges, angles by number, DVD-Audio tracks, and its refusals.
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,46 @@ TEST(ReaderTitles, SkippedRangesThroughTheApi) {
   zurudovoru_reader_close(r);
 }
 
+TEST(ReaderTitles, NavigationPacksAndTheirPlacesThroughTheApi) {
+  // Title 2 of the chains, chapters 2-3 (cells 2 and 4), pack by pack:
+  // each pack's bytes and place, the full read's order.
+  Catalogued c(two_titles());
+  zurudovoru_reader_options_t *o = zurudovoru_reader_options_new();
+  ASSERT_EQ(zurudovoru_reader_options_set_nav_packs(o, 1), ZURUDOVORU_OK);
+  ASSERT_EQ(zurudovoru_reader_options_set_chapters(o, 2, 3), ZURUDOVORU_OK);
+  zurudovoru_reader_t *r = nullptr;
+  ASSERT_EQ(zurudovoru_reader_open_title(c.disc.disc, c.cat, 2, o, &r), ZURUDOVORU_OK);
+  zurudovoru_reader_options_free(o);
+  int set = -1;
+  uint32_t first = 1, count = 1;
+  EXPECT_EQ(zurudovoru_reader_last_run(r, &set, &first, &count), ZURUDOVORU_OK);
+  EXPECT_EQ(set + first + count, 0u);
+  std::vector<uint32_t> places;
+  std::vector<uint8_t> got;
+  uint8_t buf[2048];
+  while (zurudovoru_reader_read(r, buf, 1) == 1) {
+    ASSERT_EQ(zurudovoru_reader_last_run(r, &set, &first, &count), ZURUDOVORU_OK);
+    EXPECT_EQ(set, 1);
+    EXPECT_EQ(count, 1u);
+    places.push_back(first);
+    got.insert(got.end(), buf, buf + 2048);
+  }
+  std::vector<uint32_t> want;
+  for (size_t cell : {2, 4})
+    for (uint32_t b : c.disc.source.layout.cells()[cell].blocks)
+      if (std::count(c.disc.source.layout.vobu_starts().begin(),
+                     c.disc.source.layout.vobu_starts().end(), b) != 0)
+        want.push_back(b);
+  EXPECT_EQ(places, want);
+  EXPECT_TRUE(got == VobLayout::pick(c.disc.vob, want));
+  EXPECT_EQ(zurudovoru_reader_blocks_read(r), want.size());
+  zurudovoru_reader_close(r);
+  EXPECT_EQ(zurudovoru_reader_options_set_nav_packs(nullptr, 1), ZURUDOVORU_INVALID_ARGUMENT);
+  EXPECT_EQ(zurudovoru_reader_last_run(nullptr, &set, &first, nullptr),
+            ZURUDOVORU_INVALID_ARGUMENT);
+  EXPECT_EQ(set, 0);
+}
+
 TEST(ReaderTracks, EachTrackIsItsStretchOfTheAudioObjects) {
   const zuru_test::AudioDisc fixture = zuru_test::AudioDisc::small();
   zuru_test::DiscTree tree(zuru_test::TreeLayout::upper, true);
@@ -194,7 +235,15 @@ TEST(ReaderTracks, EachTrackIsItsStretchOfTheAudioObjects) {
                                             all.begin() + (k.last + 1) * 2048));
     zurudovoru_reader_close(r);
   }
+  // Audio objects carry no navigation packs: a track hands out none.
+  zurudovoru_reader_options_t *o = zurudovoru_reader_options_new();
+  zurudovoru_reader_options_set_nav_packs(o, 1);
   zurudovoru_reader_t *r = nullptr;
+  ASSERT_EQ(zurudovoru_reader_open_track(disc, cat, 1, 1, o, &r), ZURUDOVORU_OK);
+  zurudovoru_reader_options_free(o);
+  uint8_t block[2048];
+  EXPECT_EQ(zurudovoru_reader_read(r, block, 1), 0);
+  zurudovoru_reader_close(r);
   EXPECT_EQ(zurudovoru_reader_open_track(disc, cat, 1, 3, nullptr, &r), ZURUDOVORU_NO_SUCH_TRACK);
   EXPECT_EQ(zurudovoru_reader_open_track(disc, cat, 4, 1, nullptr, &r), ZURUDOVORU_NO_SUCH_TITLE);
   zurudovoru_catalog_close(cat);
