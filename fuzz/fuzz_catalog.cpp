@@ -72,6 +72,22 @@ void read_titles(dvd_disc_t *disc, const zurudovoru_catalog_t *cat, bool audio_d
           ZURUDOVORU_OK)
         drain(r);
     }
+    // Once more, navigation packs only, placing each.
+    zurudovoru_reader_options_set_angle(opts, 1);
+    zurudovoru_reader_options_set_nav_packs(opts, 1);
+    zurudovoru_reader_t *r = nullptr;
+    if (budget > 0 && zurudovoru_reader_open_title(disc, cat, zurudovoru_title_number(t), opts,
+                                                   &r) == ZURUDOVORU_OK) {
+      for (int calls = 0; calls < 64 && budget > 0; ++calls) {
+        if (zurudovoru_reader_read(r, buf, 1) <= 0)
+          break;
+        uint32_t first = 0, count = 0;
+        zurudovoru_reader_last_run(r, nullptr, &first, &count);
+        --budget;
+      }
+      zurudovoru_reader_close(r);
+    }
+    zurudovoru_reader_options_set_nav_packs(opts, 0);
   }
   const int audio = audio_disc ? zurudovoru_catalog_audio_title_count(cat) : 0;
   for (int i = 0; i < audio && i < 8 && budget > 0; ++i) {

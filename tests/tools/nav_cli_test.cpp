@@ -86,27 +86,52 @@ TEST(NavSample, ChaptersAreTheirStretchOfTheWalk) {
                                                     "vobu 3: block 325, vob 1, cell 2"}));
 }
 
-TEST(NavSample, UnreadableBlocksStopTheWalkOrAreSkipped) {
-  // The sample with its title objects cut in half: the walk stops at the
-  // first block past the cut, or with --skip-errors goes on past it, lists
-  // what it left out and ends with status 3.
-  zuru_test::TempDir dir;
+// The sample's folder with its title objects cut after `blocks` blocks.
+void cut_sample(const zuru_test::TempDir &dir, size_t blocks) {
   for (const char *f : {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP"})
     dir.write(std::string("VIDEO_TS/") + f, zuru_test::read_file(kTree + "/VIDEO_TS/" + f));
   std::vector<uint8_t> vob = zuru_test::read_file(kTree + "/VIDEO_TS/VTS_01_1.VOB");
-  const size_t keep = vob.size() / 2 / 2048;
-  vob.resize(keep * 2048);
+  vob.resize(blocks * 2048);
   dir.write("VIDEO_TS/VTS_01_1.VOB", vob);
+}
+
+uint32_t block_of(const std::string &summary_line) {
+  return static_cast<uint32_t>(std::stoul(summary_line.substr(summary_line.find("block ") + 6)));
+}
+
+TEST(NavSample, OnlyTheNavigationPacksAreRead) {
+  // The objects cut just after the last VOBU's pack: the rest of that VOBU
+  // is not on the disc, and the walk does not miss it.
+  const std::vector<std::string> all = vobus(golden("sample-title1-summary.txt"));
+  zuru_test::TempDir dir;
+  cut_sample(dir, block_of(all.back()) + 1);
+  Result r = run({"nav", dir.path(), "--title", "1", "--summary"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, golden("sample-title1-summary.txt"));
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(NavSample, UnreadableBlocksStopTheWalkOrAreSkipped) {
+  // The sample with its title objects cut in half: the walk stops at the
+  // first pack past the cut, or with --skip-errors goes on past it, lists
+  // what it left out and ends with status 3.
+  zuru_test::TempDir dir;
+  const size_t keep = zuru_test::read_file(kTree + "/VIDEO_TS/VTS_01_1.VOB").size() / 2 / 2048;
+  cut_sample(dir, keep);
   std::vector<std::string> before; // the VOBUs whose packs lie before the cut
+  uint32_t first_lost = 0;
   for (const std::string &line : vobus(golden("sample-title1-summary.txt")))
-    if (std::stoul(line.substr(line.find("block ") + 6)) < keep)
+    if (block_of(line) < keep)
       before.push_back(line);
+    else if (first_lost == 0)
+      first_lost = block_of(line);
   ASSERT_FALSE(before.empty());
+  ASSERT_NE(first_lost, 0u);
 
   Result r = run({"nav", dir.path(), "--title", "1", "--summary"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(vobus(r.out), before);
-  EXPECT_NE(r.err.find("VTS_01_1.VOB: read error at block " + std::to_string(keep)),
+  EXPECT_NE(r.err.find("VTS_01_1.VOB: read error at block " + std::to_string(first_lost)),
             std::string::npos)
       << r.err;
 
@@ -114,7 +139,8 @@ TEST(NavSample, UnreadableBlocksStopTheWalkOrAreSkipped) {
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_EQ(vobus(r.out), before);
   EXPECT_NE(r.err.find("zurudovoru: title 1 walked without "), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("  VTS_01_1.VOB blocks " + std::to_string(keep) + "-"), std::string::npos)
+  EXPECT_NE(r.err.find("  VTS_01_1.VOB blocks " + std::to_string(first_lost) + "-"),
+            std::string::npos)
       << r.err;
 }
 
@@ -195,8 +221,8 @@ void claim_place(std::vector<uint8_t> &image, uint32_t vob, uint32_t at, uint32_
 
 TEST(NavPlaces, PacksThatMisstateTheirAddress) {
   // A pack's own address is not trusted: the block printed is where the
-  // pack lies. After a jump to a cell of the title it is found again; in
-  // the middle of a cell it is the block after the last.
+  // reader found the pack, after a jump to another cell of the title as in
+  // the middle of a cell.
   const TitleDisc t = chains_and_order();
   uint32_t vob = 0;
   std::vector<uint8_t> image = t.image(&vob);
@@ -211,9 +237,8 @@ TEST(NavPlaces, PacksThatMisstateTheirAddress) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(vobus(r.out), want);
 
-  // Where nothing shows where the reader went on (the next unit of an
-  // interleaved angle, whose pack misstates its address), the block is
-  // not guessed.
+  // So also where the reader went on at the next unit of an interleaved
+  // angle, whose pack misstates its address.
   TitleDisc a;
   a.layout.add_angle_block(1, 1, 2, 2, 1);
   a.pgcs = {PgcSpec{{0, 1}, {1}}};
@@ -226,13 +251,13 @@ TEST(NavPlaces, PacksThatMisstateTheirAddress) {
   const std::string p2 = dir.write("unit.img", img);
   r = run({"nav", p2, "--title", "1", "--angle", "2", "--summary"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(vobus(r.out), (std::vector<std::string>{angle2[0], "vobu 2: block ?, vob 1, cell 2"}));
+  EXPECT_EQ(vobus(r.out), angle2);
 }
 
 TEST(NavPlaces, EveryPackMisstatingItsAddressInALongTitle) {
   // Thirty one-VOBU cells played last to first, a chapter each, every pack
-  // naming a block past the objects: each VOBU is found at the start of the
-  // next cell the title plays, also when a chapter range starts far in.
+  // naming a block past the objects: each VOBU is shown at the start of the
+  // cell the title plays next, also when a chapter range starts far in.
   TitleDisc t;
   PgcSpec pgc;
   pgc.programs.clear();

@@ -24,14 +24,16 @@ struct OptionsFree {
 using ReaderOptions = std::unique_ptr<zurudovoru_reader_options_t, OptionsFree>;
 
 // The reader's options from the command line: an angle from 1, chapters
-// as "A" or "A-B" (empty: every chapter), skipping and retries. Throws
+// as "A" or "A-B" (empty: every chapter), skipping and retries, and
+// whether only navigation packs are read. Throws
 // Failure for a chapter range that does not parse.
 struct TitleChoice {
   int title = -1;
   int angle = 1;
   std::string chapters;
   bool skip_errors = false;
-  int retries = -1; // -1: 2 with skipping, else 0
+  int retries = -1;       // -1: 2 with skipping, else 0
+  bool nav_packs = false; // each VOBU's navigation pack, nothing else
 };
 ReaderOptions reader_options(const TitleChoice &choice);
 
