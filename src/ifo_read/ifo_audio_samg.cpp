@@ -27,12 +27,14 @@
 // system records: this file is read from the disc without a whole-file
 // copy, so entries beyond the recorded size are read from the blocks that
 // follow (the file's size grows, with the file layer's notice), as for any
-// information file whose recorded size is short. At most 65535 entries of
-// 52 bytes are ever allocated.
+// information file whose recorded size is short. Entries the medium cannot
+// hold from the file's start are refused before they size a buffer; at
+// most 65535 entries of 52 bytes are ever allocated.
 #include <cstring>
 
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
+#include "files/file_query.hpp"
 #include "ifo_read/ifo_audio_common.hpp"
 #include "ifo_read/ifo_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
@@ -65,6 +67,8 @@ void check_entry(const ifo_info_t *ifo, const samg_entry_t *index) {
 // Reads and decodes the entries of an identified header into samg->entries.
 bool read_entries(ifo_info_t *ifo, samg_t *samg) {
   const size_t n = samg->nr_of_entries;
+  if (SAMG_HEADER_SIZE + n * SAMG_ENTRY_SIZE > file_medium_bytes(ifo->file))
+    return false; // a read that could not deliver them
   samg->entries = alloc_array<samg_entry_t>(n);
   if (samg->entries == nullptr)
     return false;

@@ -337,7 +337,8 @@ TEST(SimpleAudioManager, ChecksEachEntryInOrder) {
 }
 
 // Counts that the file cannot back fail cleanly: no entries (a read of
-// nothing), more entries than the file holds, the largest count.
+// nothing), more entries than the file holds, the largest count; entries
+// the medium cannot hold are refused before they size a buffer.
 TEST(SimpleAudioManager, CountsBeyondTheDataFail) {
   struct Case {
     const char *label;
@@ -346,6 +347,7 @@ TEST(SimpleAudioManager, CountsBeyondTheDataFail) {
   const Case cases[] = {
       {"no entries", 0},
       {"one entry past the block", 40}, // 16 + 40 * 52 > 2048
+      {"entries of 52 KB", 1000},
       {"largest count", 0xffff},
   };
   for (const Case &c : cases) {
@@ -354,7 +356,12 @@ TEST(SimpleAudioManager, CountsBeyondTheDataFail) {
     d.samg.nr_of_entries = c.count;
     TreeAudio t(d);
     IfoPtr ifo = raw_handle(t.open(), 0, DVD_DOMAIN_SAMG_INFO);
+    zuru::testing::reset_largest_request();
     EXPECT_EQ(zuru::ifoRead_SAMG(ifo.get()), 0);
+    // (Reads themselves use buffers of a few blocks.)
+    if (c.count >= 1000) {
+      EXPECT_LT(zuru::testing::largest_request(), size_t{52} * c.count);
+    }
     EXPECT_EQ(ifo->samg, nullptr);
     EXPECT_TRUE(t.log.lines.empty()) << t.log.dump();
   }
