@@ -5,9 +5,12 @@
 // scripted system calls do.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -273,6 +276,69 @@ TEST_F(DeviceCalls, ReadErrorPartWayReturnsTheWholeBlocks) {
       EXPECT_EQ(zuru::device_close(dev), 0);
     }
   }
+}
+
+// Reads of 2 GiB or more: the host's read and a stream callback are asked
+// for at most INT_MAX bytes rounded down to whole blocks at a time, and
+// the pieces follow each other. The buffer is address space only: the
+// recorded calls below never touch it.
+struct Piece {
+  int64_t offset;
+  size_t bytes;
+};
+std::vector<Piece> pieces;
+int64_t stream_at = 0;
+
+ssize_t recording_pread(int, void *, size_t bytes, off_t offset) {
+  pieces.push_back({static_cast<int64_t>(offset), bytes});
+  return static_cast<ssize_t>(bytes);
+}
+int recording_seek(void *, uint64_t pos) {
+  stream_at = static_cast<int64_t>(pos);
+  return 0;
+}
+int recording_read(void *, void *, int size) {
+  pieces.push_back({stream_at, static_cast<size_t>(size)});
+  stream_at += size;
+  return size;
+}
+
+TEST_F(DeviceCalls, ReadsOfTwoGibAndMoreAreSplit) {
+  constexpr size_t kMaxPiece = static_cast<size_t>(INT_MAX) / kBlock * kBlock;
+  constexpr int kBlocks = static_cast<int>(kMaxPiece / kBlock) + 2; // 2 GiB + 1 block
+  const size_t bytes = static_cast<size_t>(kBlocks) * kBlock;
+  void *space = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(space, MAP_FAILED);
+  dvd_stream_cb cb{recording_seek, recording_read};
+  int priv = 0;
+  for (int way = 0; way < 3; ++way) {
+    const char *label[] = {"device_read", "device_read_at", "stream"};
+    SCOPED_TRACE(label[way]);
+    ScopedSystemCalls calls;
+    zuru::system_calls().pread = recording_pread; // restored with the rest
+    pieces.clear();
+    zuru::Device *dev =
+        way == 2 ? zuru::device_open_stream(&priv, &cb) : zuru::device_open_path(image.c_str());
+    ASSERT_NE(dev, nullptr);
+    int got;
+    if (way == 1) {
+      int positioned = -2;
+      got = zuru::device_read_at(dev, 3, space, kBlocks, &positioned);
+      EXPECT_EQ(positioned, 3);
+    } else {
+      ASSERT_EQ(zuru::device_seek(dev, 3), 3);
+      got = zuru::device_read(dev, space, kBlocks);
+    }
+    EXPECT_EQ(got, kBlocks);
+    const int64_t start = 3 * static_cast<int64_t>(kBlock);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0].offset, start);
+    EXPECT_EQ(pieces[0].bytes, kMaxPiece);
+    EXPECT_EQ(pieces[1].offset, start + static_cast<int64_t>(kMaxPiece));
+    EXPECT_EQ(pieces[1].bytes, bytes - kMaxPiece);
+    EXPECT_EQ(zuru::device_close(dev), 0);
+  }
+  munmap(space, bytes);
 }
 
 } // namespace
