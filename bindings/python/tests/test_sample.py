@@ -180,6 +180,34 @@ class SampleDisc(unittest.TestCase):
                 with disc.title_blocks(1, chapters=(2, 3)) as reader:
                     self.assertEqual(b"".join(reader), data[205 * 2048:])
 
+    def test_title_nav_packs(self):
+        # The sample's title has nine video object units; their navigation
+        # packs, placed in the title set's objects, are the blocks a full
+        # read hands out at those places.
+        for name, opener in _openers():
+            with self.subTest(opened=name), opener(self) as disc:
+                with disc.title_blocks(1) as reader:
+                    data = b"".join(reader)
+                with disc.title_blocks(1, nav_packs=True) as reader:
+                    self.assertEqual(reader.last_run, (0, 0, 0))
+                    packs = list(reader.placed())
+                    self.assertEqual(reader.blocks_read, 9)
+                    self.assertEqual(reader.estimated_blocks, 696)
+                self.assertEqual(len(packs), 9)
+                self.assertEqual(packs[0][:2], (1, 0))
+                blocks = [block for _, block, _ in packs]
+                self.assertEqual(blocks, sorted(set(blocks)))
+                for title_set, block, pack in packs:
+                    self.assertEqual(title_set, 1)
+                    self.assertEqual(pack, data[block * 2048:(block + 1) * 2048])
+                    # A pack header, a system header, then the PCI packet.
+                    self.assertEqual(pack[:4], b"\x00\x00\x01\xba")
+                    self.assertEqual(pack[38:42], b"\x00\x00\x01\xbf")
+                # Chapters 2 and 3 start at block 205: their packs are the rest.
+                with disc.title_blocks(1, chapters=(2, 3), nav_packs=True) as reader:
+                    later = [block for _, block, _ in reader.placed()]
+                self.assertEqual(later, [b for b in blocks if b >= 205])
+
     def test_title_blocks_refused(self):
         with zurudovoru.open(SAMPLE_ISO) as disc:
             cases = {"no title 2": ((2,), {}, zurudovoru.Status.NO_SUCH_TITLE),

@@ -455,17 +455,23 @@ class Disc:
 
     def title_blocks(self, title: Union[Title, int], *, angle: int = 1,
                      chapters: Optional[tuple[int, int]] = None, skip_errors: bool = False,
-                     retries: int = 0, blocks_per_read: int = 512) -> BlockReader:
+                     retries: int = 0, blocks_per_read: int = 512,
+                     nav_packs: bool = False) -> BlockReader:
         """A reader of a title's blocks in playback order: ``title`` (a Title
         or its number) with angle ``angle`` and chapters ``chapters`` (first
         and last, 1-based; None for all). With ``skip_errors`` an unreadable
         block is tried ``retries`` more times, then left out (the reader's
         ``skipped`` lists it) instead of raising Error. Iterate over the
-        reader for chunks of up to ``blocks_per_read`` blocks."""
+        reader for chunks of up to ``blocks_per_read`` blocks.
+
+        With ``nav_packs`` the reader hands out only the navigation pack
+        that starts each video object unit, in playback order, and reads
+        nothing else; :meth:`BlockReader.placed` gives each with its block
+        number, and ``blocks_read`` then counts packs."""
         cat = self._live()
         number = title.number if isinstance(title, Title) else int(title)
         reader = open_reader(self, cast(int, self._disc), cat, number, None, angle, chapters,
-                             skip_errors, retries, blocks_per_read)
+                             skip_errors, retries, blocks_per_read, nav_packs)
         self._readers[cast(int, reader._handle)] = reader
         return reader
 

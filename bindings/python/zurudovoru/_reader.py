@@ -69,6 +69,27 @@ class BlockReader:
                 return
             yield chunk
 
+    def placed(self) -> Iterator[tuple[int, int, bytes]]:
+        """Each block, read one at a time, with where it lies: (title set,
+        block number in that set's title objects, the 2048 bytes). With
+        ``nav_packs`` these are the title's navigation packs."""
+        while True:
+            block = self.read(1)
+            if not block:
+                return
+            title_set, first, _ = self.last_run
+            yield title_set, first, block
+
+    @property
+    def last_run(self) -> tuple[int, int, int]:
+        """Where the blocks last handed out lie: (title set, first block,
+        count), the last ``count`` of them standing one after the other from
+        block ``first`` of that set's title objects. A read of one block is
+        placed exactly. (0, 0, 0) before anything was read."""
+        ts, first, count = c_int(), c_uint32(), c_uint32()
+        lib.zurudovoru_reader_last_run(self._live(), byref(ts), byref(first), byref(count))
+        return ts.value, first.value, count.value
+
     @property
     def blocks_read(self) -> int:
         """Blocks handed out so far."""
@@ -121,7 +142,8 @@ class BlockReader:
 
 def open_reader(disc: "Disc", disc_handle: int, cat: int, title: Optional[int],
                 track: Optional[tuple[int, int]], angle: int, chapters: Optional[tuple[int, int]],
-                skip_errors: bool, retries: int, blocks_per_read: int) -> BlockReader:
+                skip_errors: bool, retries: int, blocks_per_read: int,
+                nav_packs: bool = False) -> BlockReader:
     if not 0 < blocks_per_read <= 65536:
         raise ValueError("blocks_per_read must be 1 to 65536")
     options = lib.zurudovoru_reader_options_new()
@@ -134,7 +156,9 @@ def open_reader(disc: "Disc", disc_handle: int, cat: int, title: Optional[int],
                 ("chapters", lib.zurudovoru_reader_options_set_chapters(options, first, last)),
                 ("skip_errors", lib.zurudovoru_reader_options_set_skip_errors(
                     options, int(skip_errors))),
-                ("retries", lib.zurudovoru_reader_options_set_retries(options, retries))):
+                ("retries", lib.zurudovoru_reader_options_set_retries(options, retries)),
+                ("nav_packs", lib.zurudovoru_reader_options_set_nav_packs(
+                    options, int(nav_packs)))):
             if status != Status.OK:
                 raise ValueError(f"{what} is out of range")
         handle = c_void_p()
