@@ -222,9 +222,11 @@ std::vector<std::string> layout(const vts_ptt_srpt_t *t) {
   std::vector<std::string> out;
   for (size_t i = 0; i < t->nr_of_srpts; ++i) {
     std::string s = std::to_string(t->title_offset[i]) + ":";
-    for (size_t j = 0; j < t->title[i].nr_of_ptts; ++j)
-      s += " " + std::to_string(t->title[i].ptt[j].pgcn) + "/" +
-           std::to_string(t->title[i].ptt[j].pgn);
+    for (size_t j = 0; j < t->title[i].nr_of_ptts; ++j) // appended: see chains_fixture.hpp
+      s.append(" ")
+          .append(std::to_string(t->title[i].ptt[j].pgcn))
+          .append("/")
+          .append(std::to_string(t->title[i].ptt[j].pgn));
     out.push_back(s);
   }
   return out;

@@ -36,8 +36,15 @@ size_t CaptureLog::count(const std::string &fragment) const {
 
 std::string CaptureLog::dump() const {
   std::string s;
-  for (const auto &l : lines)
-    s += "[" + std::to_string(static_cast<int>(l.level)) + "] " + l.text + "\n";
+  for (const auto &l : lines) {
+    // Appended piece by piece: g++ 12 at -O3 sees a false overlap in the
+    // temporaries of "[" + std::to_string(...) (-Werror=restrict).
+    s += '[';
+    s += std::to_string(static_cast<int>(l.level));
+    s += "] ";
+    s += l.text;
+    s += '\n';
+  }
   return s;
 }
 
