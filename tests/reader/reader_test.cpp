@@ -223,7 +223,11 @@ INSTANTIATE_TEST_SUITE_P(Ways, ReaderSkip,
                          ::testing::Values(SkipCase{"by_vobu_map", false, 0, 1},
                                            SkipCase{"nav_pack_by_map", false, 0, 0},
                                            SkipCase{"by_next_nav_pack", true, 0, 1},
-                                           SkipCase{"nav_pack_by_scan", true, 0, 0}),
+                                           SkipCase{"nav_pack_by_scan", true, 0, 0},
+                                           // The cell's last block: nothing of it is left
+                                           // to resume in, the next cell follows.
+                                           SkipCase{"last_block_by_map", false, 1, 3},
+                                           SkipCase{"last_block_by_scan", true, 1, 3}),
                          [](const ::testing::TestParamInfo<SkipCase> &i) {
                            return std::string(i.param.name);
                          });
