@@ -49,9 +49,9 @@
 // most kReadBudget bytes of pointers and chains: once that is spent, a
 // further chain is not read and counts as unreadable, and a further PGCIT
 // fails.
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
@@ -65,12 +65,19 @@ namespace zuru {
 namespace {
 
 // For keys[0..n), first[i] = the smallest j with keys[j] == keys[i]. A
-// table can hold 65535 pointers, so the search goes through a sort rather
-// than comparing every pair; without memory for the sort it falls back to
-// the pairwise search. Same result either way.
+// table can hold 65535 pointers, and a damaged one (or each of the
+// overlapping ones a unit table may name) as many distinct keys, so the
+// indices are put in key order by a stable radix sort, a byte of the key a
+// pass, in time linear in n whatever the keys: equal keys then follow each
+// other in index order, the first of them their holder. A byte that all
+// keys share needs no pass (the keys of a real table differ in their low
+// bytes only). Without memory for the sort it falls back to the pairwise
+// search. Same result either way.
 template <typename KeyOf> void first_holders(size_t n, KeyOf key, uint32_t *first) {
-  auto *order = static_cast<uint32_t *>(mem_calloc(n == 0 ? 1 : n, sizeof(uint32_t)));
-  if (order == nullptr) {
+  if (n == 0)
+    return;
+  auto *room = static_cast<uint32_t *>(mem_calloc(3 * n, sizeof(uint32_t)));
+  if (room == nullptr) {
     for (size_t i = 0; i < n; ++i) {
       first[i] = static_cast<uint32_t>(i);
       for (size_t j = 0; j < i; ++j)
@@ -81,14 +88,30 @@ template <typename KeyOf> void first_holders(size_t n, KeyOf key, uint32_t *firs
     }
     return;
   }
-  for (size_t i = 0; i < n; ++i)
+  uint32_t *keys = room, *order = room + n, *spare = room + 2 * n;
+  for (size_t i = 0; i < n; ++i) {
+    keys[i] = static_cast<uint32_t>(key(i));
     order[i] = static_cast<uint32_t>(i);
-  std::sort(order, order + n,
-            [&](uint32_t a, uint32_t b) { return key(a) < key(b) || (key(a) == key(b) && a < b); });
-  for (size_t k = 0; k < n; ++k)
-    first[order[k]] =
-        (k > 0 && key(order[k]) == key(order[k - 1])) ? first[order[k - 1]] : order[k];
-  mem_free(order);
+  }
+  for (unsigned shift = 0; shift < 32; shift += 8) {
+    size_t start[257] = {};
+    for (size_t i = 0; i < n; ++i)
+      ++start[((keys[i] >> shift) & 0xFF) + 1];
+    if (start[((keys[0] >> shift) & 0xFF) + 1] == n)
+      continue; // every key has this byte
+    for (size_t b = 1; b <= 256; ++b)
+      start[b] += start[b - 1];
+    for (size_t k = 0; k < n; ++k)
+      spare[start[(keys[order[k]] >> shift) & 0xFF]++] = order[k];
+    std::swap(order, spare);
+  }
+  uint32_t holder = 0;
+  for (size_t k = 0; k < n; ++k) {
+    if (k == 0 || keys[order[k]] != keys[order[k - 1]])
+      holder = order[k];
+    first[order[k]] = holder;
+  }
+  mem_free(room);
 }
 
 // A search pointer: entry_id; block_mode (bits 7-6), block_type (5-4) and

@@ -4,6 +4,7 @@
 // the first-play chain, their checks, failures and releases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -73,6 +74,37 @@ TEST(Pgcit, PointersNamingOneChainShareItAndReleaseItOnce) {
   ifoFree_PGCIT(ifo);
   EXPECT_EQ(ifo->vts_pgcit, nullptr);
   EXPECT_EQ(zuru::testing::live_allocations(), live);
+}
+
+// Whatever order the pointers name their chains in, each chain is read
+// once, by the first pointer naming it, and shared by the later ones.
+TEST(Pgcit, EachChainIsHeldByTheFirstPointerNamingIt) {
+  const std::vector<std::vector<int>> orders = {
+      {1, 0, 1, 0}, {2, 2, 0, 1, 0, 2, 1}, {0, 1, 2}, {2, 1, 0, 0, 1, 2}};
+  for (const std::vector<int> &order : orders) {
+    SCOPED_TRACE(testing::PrintToString(order));
+    Pgcit table;
+    table.chains = {Pgc::simple(1), Pgc::simple(2), Pgc::simple(3)};
+    table.srp.clear();
+    for (int chain : order)
+      table.srp.push_back(to(chain));
+    ChainsDisc d;
+    ifo_info_t *ifo = d.open(with_pgcit(table));
+    ASSERT_NE(ifo, nullptr);
+    ASSERT_EQ(ifoRead_PGCIT(ifo), 1);
+    const pgcit_t *t = ifo->vts_pgcit;
+    ASSERT_EQ(t->nr_of_pgci_srp, order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+      size_t holder = 0;
+      while (order[holder] != order[i])
+        ++holder;
+      const pgc_t *pgc = t->pgci_srp[i].pgc;
+      ASSERT_NE(pgc, nullptr);
+      EXPECT_EQ(pgc, t->pgci_srp[holder].pgc) << "pointer " << i;
+      EXPECT_EQ(pgc->nr_of_programs, order[i] + 1) << "pointer " << i;
+      EXPECT_EQ(pgc->ref_count, std::count(order.begin(), order.end(), order[i]));
+    }
+  }
 }
 
 TEST(Pgcit, ThousandsOfPointersToOneChainReadItOnce) {
@@ -259,13 +291,20 @@ TEST(Pgcit, MissingOrUnreadableTableFails) {
 TEST(Pgcit, AllocationFailuresReleaseEverything) {
   Pgcit table;
   table.chains = {Pgc::simple(1), Pgc::simple(2)};
-  table.srp = {to(0), to(1), to(0)};
+  table.srp = {to(1), to(0), to(1)};
   ChainsDisc d;
   ifo_info_t *ifo = d.open(with_pgcit(table));
   ASSERT_NE(ifo, nullptr);
   zuru_test::sweep_allocation_failures([&](uint64_t) {
     if (ifoRead_PGCIT(ifo) == 1) {
+      // Without memory for the search of shared chains, the pairwise
+      // search finds the same sharers.
+      const pgci_srp_t *srp = ifo->vts_pgcit->pgci_srp;
       EXPECT_EQ(ifo->vts_pgcit->nr_of_pgci_srp, 3);
+      EXPECT_EQ(srp[2].pgc, srp[0].pgc);
+      if (srp[0].pgc != nullptr) {
+        EXPECT_NE(srp[1].pgc, srp[0].pgc);
+      }
     } else {
       EXPECT_EQ(ifo->vts_pgcit, nullptr);
     }
