@@ -50,12 +50,8 @@ struct ChainsDisc : zuru_core_test::TreeDisc {
         out.push_back(m[1]);
       else if (l.level == DVD_LOGGER_LEVEL_ERROR && std::regex_match(l.text, m, zero))
         out.push_back(m[1]);
-      else {
-        // Appended, not "[" + std::to_string(...): g++ 12 at -O3 sees a false
-        // overlap in that temporary (-Werror=restrict).
-        out.emplace_back(1, '[');
-        out.back().append(std::to_string(static_cast<int>(l.level))).append("] ").append(l.text);
-      }
+      else
+        out.push_back(l.shown());
     }
     return out;
   }

@@ -222,7 +222,8 @@ std::vector<std::string> layout(const vts_ptt_srpt_t *t) {
   std::vector<std::string> out;
   for (size_t i = 0; i < t->nr_of_srpts; ++i) {
     std::string s = std::to_string(t->title_offset[i]) + ":";
-    for (size_t j = 0; j < t->title[i].nr_of_ptts; ++j) // appended: see chains_fixture.hpp
+    // Appended: g++ 12 at -O3 misreads " " + std::to_string(...) (-Werror=restrict).
+    for (size_t j = 0; j < t->title[i].nr_of_ptts; ++j)
       s.append(" ")
           .append(std::to_string(t->title[i].ptt[j].pgcn))
           .append("/")

@@ -34,17 +34,18 @@ size_t CaptureLog::count(const std::string &fragment) const {
   return n;
 }
 
+std::string LogLine::shown() const {
+  // Appended piece by piece: g++ 12 at -O3 sees a false overlap in the
+  // temporaries of "[" + std::to_string(...) (-Werror=restrict).
+  std::string s(1, '[');
+  s.append(std::to_string(static_cast<int>(level))).append("] ").append(text);
+  return s;
+}
+
 std::string CaptureLog::dump() const {
   std::string s;
-  for (const auto &l : lines) {
-    // Appended piece by piece: g++ 12 at -O3 sees a false overlap in the
-    // temporaries of "[" + std::to_string(...) (-Werror=restrict).
-    s += '[';
-    s += std::to_string(static_cast<int>(l.level));
-    s += "] ";
-    s += l.text;
-    s += '\n';
-  }
+  for (const auto &l : lines)
+    s.append(l.shown()).append("\n");
   return s;
 }
 

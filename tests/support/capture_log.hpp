@@ -13,6 +13,8 @@ struct LogLine {
   dvd_log_level_t level;
   std::string format; // the raw format the library passed
   std::string text;   // the formatted message
+  // "[level] text", as dump() lists it.
+  std::string shown() const;
 };
 
 class CaptureLog {
