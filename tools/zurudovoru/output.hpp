@@ -70,6 +70,7 @@ private:
   int fd_ = -1;
   bool in_place_ = false;
   bool own_fd_ = true;
+  bool pipe_ = false; // a FIFO, pipe or socket
   bool done_ = false;
   unsigned mode_ = 0; // of the file replaced; 0: a new file
   uint64_t written_ = 0;
@@ -81,9 +82,5 @@ private:
 // <reason>".
 void write_output_text(const std::string &out, bool force, const std::string &disc,
                        std::string_view text);
-
-// Checks that everything written to standard output (stdio and iostreams)
-// reached it; throws Failure "standard output: <reason>" otherwise.
-void finish_standard_output();
 
 } // namespace inspector
