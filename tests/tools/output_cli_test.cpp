@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Where the inspector's commands write and how they end: the disc being
 // read is never written, map and graph replace files as copy does, a
-// signal leaves no temporary file.
+// signal leaves no temporary file, and output that cannot be written to
+// standard output is a failure.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -344,6 +345,50 @@ TEST(OutputSignals, AFifoWrittenInPlaceKeepsWhatItGotAndTheMessageSaysHowMuch) {
   EXPECT_EQ(said, "zurudovoru: interrupted by SIGINT; " + std::to_string(held) +
                       " bytes already written to " + fifo + "\n");
   EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST(OutputStatus, AStandardOutputThatCannotBeWrittenIsAFailure) {
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  const std::vector<std::vector<std::string>> commands = {
+      {"info", kIso},
+      {"info", kIso, "--json"},
+      {"info", kIso, "--title", "1"},
+      {"dump", kIso},
+      {"id", kIso},
+      {"nav", kIso, "--title", "1"},
+      {"commands", kIso},
+      {"commands", kIso, "--json"},
+      {"play", kIso},
+      {"play", kIso, "--json"},
+      {"map", kIso},
+      {"graph", kIso},
+      {"copy", kIso, "--title", "1", "-o", "-", "-q"},
+  };
+  for (const auto &args : commands) {
+    SCOPED_TRACE(args[0] + " " + args.back());
+    const Result r = run(args, full);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("zurudovoru: standard output: No space left on device", 0), 0U) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+  ::close(full);
+}
+
+TEST(OutputStatus, AClosedPipeEndsQuietlyBySigpipe) {
+  for (const char *cmd : {"info", "dump", "map"}) {
+    SCOPED_TRACE(cmd);
+    int out[2], err[2];
+    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::pipe(err), 0);
+    ::close(out[0]); // the reader went away before the first byte
+    const Child c = start({cmd, kIso}, err[1], err[0], out[1]);
+    ::close(out[1]);
+    EXPECT_EQ(drain(c.err), "");
+    const int st = wait_status(c.pid);
+    ASSERT_TRUE(WIFSIGNALED(st));
+    EXPECT_EQ(WTERMSIG(st), SIGPIPE);
+  }
 }
 
 } // namespace

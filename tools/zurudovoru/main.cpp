@@ -26,6 +26,7 @@
 #include "copy.hpp"
 #include "inspect.hpp"
 #include "nav.hpp"
+#include "output.hpp"
 #include "pictures.hpp"
 #include "sample_disc.hpp"
 #include "vm_commands.hpp"
@@ -159,6 +160,8 @@ int run(int argc, char **argv) {
         throw inspector::Failure{inspector::no_sample_disc_reason()};
       return inspector::cmd_info(disc, title > 0 ? title : 0, json);
     }();
+    // Output that never arrived is a failure, whatever the command said.
+    inspector::finish_standard_output();
     return status;
   } catch (const inspector::Failure &f) {
     std::fflush(stdout);
@@ -170,6 +173,7 @@ int run(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
+  inspector::capture_standard_output();
   // Whatever run() lets through (memory running out while the options
   // are set up, say) ends with one line and status 1, not an abort.
   try {

@@ -586,4 +586,48 @@ void write_output_text(const std::string &out, bool force, const std::string &di
   o.commit();
 }
 
+namespace {
+
+// The first error of a write to standard output through stdio: stdio only
+// keeps a flag, and errno has long changed by the time the command ends.
+int g_stdout_error = 0;
+
+ssize_t write_standard_output(void *, const char *data, size_t len) {
+  size_t done = 0;
+  while (done < len) {
+    const ssize_t n = ::write(STDOUT_FILENO, data + done, len - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      if (g_stdout_error == 0)
+        g_stdout_error = n == 0 ? EIO : errno;
+      return done > 0 ? static_cast<ssize_t>(done) : -1;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+} // namespace
+
+void capture_standard_output() {
+  cookie_io_functions_t io{};
+  io.write = write_standard_output;
+  std::FILE *f = ::fopencookie(nullptr, "w", io);
+  if (f == nullptr)
+    return; // stdio's own stream: failures are still seen, their reason is not
+  // Buffered as stdio buffers standard output: by line on a terminal.
+  std::setvbuf(f, nullptr, ::isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
+  std::fflush(stdout);
+  stdout = f;
+}
+
+void finish_standard_output() {
+  errno = 0;
+  const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  const int e = g_stdout_error != 0 ? g_stdout_error : errno;
+  if (failed)
+    throw Failure{"standard output: " + errno_text(e != 0 ? e : EIO)};
+}
+
 } // namespace inspector

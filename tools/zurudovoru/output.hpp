@@ -83,4 +83,11 @@ private:
 void write_output_text(const std::string &out, bool force, const std::string &disc,
                        std::string_view text);
 
+// Makes stdio's standard output remember why a write to it failed; called
+// once, first thing in main (it replaces `stdout`; iostreams are not used).
+void capture_standard_output();
+// Checks that everything written to standard output through stdio reached
+// it; throws Failure "standard output: <reason>" otherwise.
+void finish_standard_output();
+
 } // namespace inspector
