@@ -241,7 +241,7 @@ TEST(Cli, ErrorsAreOneLineWithStatus) {
       {{"nav", kIso, "--title", "7"}, 1, "title 7 is out of range (the disc has 1 titles)"},
       {{"copy", kIso, "--title", "2", "-o", dir.at("x")}, 1, "title 2 is out of range"},
       {{"nav", kIso}, 2, "--title is required"},
-      {{"frobnicate"}, 2, ""},
+      {{"frobnicate"}, 2, "zurudovoru: frobnicate: no such command (the commands: info, "},
   };
   for (const Case &c : cases) {
     Result r = run(c.args);
@@ -338,7 +338,8 @@ TEST(Cli, InfoShowsOneTitleInFull) {
 }
 
 TEST(Cli, OptionDetails) {
-  const std::string version = std::string(zurudovoru_version()) + "\n";
+  // The inspector's version (the library's beside it only when another).
+  const std::string version = std::string("zurudovoru ") + zurudovoru_version() + "\n";
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -455,6 +456,51 @@ TEST(Cli, EverySubcommandHasHelp) {
     EXPECT_EQ(r.status, 0) << sub;
     EXPECT_NE(r.out.find("Usage"), std::string::npos) << sub << r.out;
   }
+}
+
+TEST(CliUsage, UsageLinesNameTheProgramNotItsPath) {
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{"--help"}, {"copy", "--help"}, {"map", "--help"}}) {
+    const Result r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Usage: zurudovoru "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(ZURU_CLI_PATH), std::string::npos) << r.out;
+  }
+}
+
+TEST(CliUsage, CommandWordsAndDiscsWithoutOne) {
+  // A word that is neither a command nor a path: one line, a usage error.
+  Result r = run({"-v", "inf"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "zurudovoru: inf: no such command (the commands: info, dump, nav, copy, id, "
+                   "commands, play, map, graph)\n");
+  // A disc without a command is shown by info, the default.
+  r = run({kIso});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, run({"info", kIso}).out);
+  // A path that does not exist is a disc that cannot be read, not a command.
+  r = run({"missing.iso"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zurudovoru: missing.iso: No such file or directory\n");
+}
+
+TEST(CliUsage, MalformedOrReversedChaptersAreUsageErrors) {
+  zuru_test::TempDir dir;
+  for (const char *chapters : {"3-1", "0", "0-2", "x", "1-", "-2", "2-x", "1--2"}) {
+    for (const char *cmd : {"copy", "nav"}) {
+      SCOPED_TRACE(std::string(cmd) + " --chapters '" + chapters + "'");
+      std::vector<std::string> args = {cmd, kIso, "--title", "1", "--chapters", chapters};
+      if (std::string(cmd) == "copy")
+        args.insert(args.end(), {"-o", dir.at("out.vob")});
+      const Result r = run(args);
+      EXPECT_EQ(r.status, 2) << r.err;
+      EXPECT_EQ(r.err.rfind("--chapters: ", 0), 0U) << r.err;
+      EXPECT_TRUE(r.out.empty());
+      EXPECT_FALSE(std::filesystem::exists(dir.at("out.vob")));
+    }
+  }
+  EXPECT_EQ(
+      run({"copy", kIso, "--title", "1", "--chapters", "2-3", "-o", dir.at("out.vob")}).status, 0);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 //
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error, 3 a
 // copy or nav walk that left out unreadable blocks.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,7 @@
 #include "output.hpp"
 #include "pictures.hpp"
 #include "sample_disc.hpp"
+#include "title_reader.hpp"
 #include "vm_commands.hpp"
 
 namespace {
@@ -50,10 +52,78 @@ CLI::Validator in_range(const char *what, int low, int high) {
       std::to_string(low) + "-" + std::to_string(high));
 }
 
+// --chapters A or A-B, checked as the command line is read (a usage error).
+CLI::Validator chapters_check() {
+  return CLI::Validator(
+      [](std::string &s) -> std::string {
+        try {
+          (void)inspector::chapter_range(s);
+        } catch (const inspector::Failure &f) {
+          const std::string prefix = "--chapters ";
+          return f.what.rfind(prefix, 0) == 0 ? f.what.substr(prefix.size()) : f.what;
+        }
+        return "";
+      },
+      "A[-B]");
+}
+
+// The inspector's version, and the library's when it is another.
+std::string version_text() {
+  std::string v = "zurudovoru " ZURU_TOOL_VERSION;
+  const std::string lib = zurudovoru_version();
+  if (lib != ZURU_TOOL_VERSION)
+    v += " (library " + lib + ")";
+  return v;
+}
+
+constexpr const char *kCommands[] = {"info",     "dump", "nav", "copy", "id",
+                                     "commands", "play", "map", "graph"};
+
+bool is_command(const std::string &word) {
+  for (const char *c : kCommands)
+    if (word == c)
+      return true;
+  return false;
+}
+
+// A word that names a disc rather than a mistyped command: a path.
+bool names_a_disc(const std::string &word) {
+  struct stat st;
+  return word.find_first_of("/.") != std::string::npos || ::stat(word.c_str(), &st) == 0;
+}
+
+// The command line with "info" put before a DISC given without a command
+// (info is the default); false when the first word is neither a command
+// nor a disc, which has been said on standard error.
+bool with_command(int argc, char **argv, std::vector<char *> *args) {
+  static char info[] = "info";
+  args->assign(argv, argv + argc);
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "-v" || word == "--verbose")
+      continue;
+    if (word.empty() || word[0] == '-' || is_command(word))
+      return true; // CLI11 takes it from here
+    if (names_a_disc(word)) {
+      args->insert(args->begin() + i, info);
+      return true;
+    }
+    std::string list;
+    for (const char *c : kCommands)
+      list += std::string(list.empty() ? "" : ", ") + c;
+    std::fprintf(stderr, "zurudovoru: %s: no such command (the commands: %s)\n",
+                 inspector::disc_text(word).c_str(), list.c_str());
+    return false;
+  }
+  return true;
+}
+
 int run(int argc, char **argv) {
+  // Usage lines name the program, not the path it was started by.
   CLI::App app{"zurudovoru: inspect DVD-Video and DVD-Audio discs (image files, drives or "
-               "directory trees holding VIDEO_TS/AUDIO_TS)"};
-  app.set_version_flag("-V,--version", std::string(zurudovoru_version()));
+               "directory trees holding VIDEO_TS/AUDIO_TS)",
+               "zurudovoru"};
+  app.set_version_flag("-V,--version", version_text());
   // Options of the program (-v) are accepted after the subcommand too.
   app.fallthrough();
   bool verbose = false;
@@ -84,10 +154,12 @@ int run(int argc, char **argv) {
   inspector::NavArgs nav_args;
   auto *nav = inspector::add_nav_command(app, nav_args);
   nav->get_option("--title")->check(in_range("title", 1, 99));
+  nav->get_option("--chapters")->check(chapters_check());
 
   inspector::CopyArgs copy_args;
   auto *copy = inspector::add_copy_command(app, copy_args);
   copy->get_option("--title")->check(in_range("title", 1, 99));
+  copy->get_option("--chapters")->check(chapters_check());
 
   auto *id = app.add_subcommand("id", "Print the disc identifier in hexadecimal");
   id->add_option("disc", disc, "Disc image, drive or directory")->required();
@@ -128,8 +200,11 @@ int run(int argc, char **argv) {
   graph->add_option("-o,--output", out, "Output file; - for standard output (the default)");
   graph->add_flag("-f,--force", force, "Replace an existing regular file");
 
+  std::vector<char *> args;
+  if (!with_command(argc, argv, &args))
+    return 2;
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(args.size()), args.data());
   } catch (const CLI::ParseError &e) {
     int rc = app.exit(e);
     return rc == 0 ? 0 : 2;
@@ -139,33 +214,27 @@ int run(int argc, char **argv) {
   zurudovoru_set_default_logger(nullptr, inspector::library_logger());
 
   try {
-    const int status = [&] {
-      if (*dump)
-        return inspector::cmd_dump(disc, title_set, title);
-      if (*nav)
-        return inspector::cmd_nav(nav_args);
-      if (*copy)
-        return inspector::cmd_copy(copy_args);
-      if (*id)
-        return inspector::cmd_id(disc);
-      if (*commands)
-        return inspector::cmd_commands(disc, title_set, json);
-      if (*play)
-        return inspector::cmd_play(disc, presses, play_titles, play_steps, json);
-      if (*map)
-        return inspector::cmd_map(disc, out, force);
-      if (*graph)
-        return inspector::cmd_graph(disc, format, out, force);
-      if (disc.empty())
-        throw inspector::Failure{inspector::no_sample_disc_reason()};
-      return inspector::cmd_info(disc, title > 0 ? title : 0, json);
-    }();
-    // Output that never arrived is a failure, whatever the command said.
-    inspector::finish_standard_output();
-    return status;
+    if (*dump)
+      return inspector::cmd_dump(disc, title_set, title);
+    if (*nav)
+      return inspector::cmd_nav(nav_args);
+    if (*copy)
+      return inspector::cmd_copy(copy_args);
+    if (*id)
+      return inspector::cmd_id(disc);
+    if (*commands)
+      return inspector::cmd_commands(disc, title_set, json);
+    if (*play)
+      return inspector::cmd_play(disc, presses, play_titles, play_steps, json);
+    if (*map)
+      return inspector::cmd_map(disc, out, force);
+    if (*graph)
+      return inspector::cmd_graph(disc, format, out, force);
+    if (disc.empty())
+      throw inspector::Failure{inspector::no_sample_disc_reason()};
+    return inspector::cmd_info(disc, title > 0 ? title : 0, json);
   } catch (const inspector::Failure &f) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "zurudovoru: %s\n", f.what.c_str());
+    inspector::report_failure(f);
     return 1;
   }
 }
@@ -177,7 +246,15 @@ int main(int argc, char **argv) {
   // Whatever run() lets through (memory running out while the options
   // are set up, say) ends with one line and status 1, not an abort.
   try {
-    return run(argc, argv);
+    const int status = run(argc, argv);
+    // Output that never arrived is a failure, whatever the command said.
+    try {
+      inspector::finish_standard_output();
+    } catch (const inspector::Failure &f) {
+      inspector::report_failure(f);
+      return 1;
+    }
+    return status;
   } catch (const std::exception &e) {
     std::fflush(stdout);
     std::fprintf(stderr, "zurudovoru: %s\n", e.what());
