@@ -503,4 +503,53 @@ TEST(CliUsage, MalformedOrReversedChaptersAreUsageErrors) {
       run({"copy", kIso, "--title", "1", "--chapters", "2-3", "-o", dir.at("out.vob")}).status, 0);
 }
 
+TEST(CliUsage, InfoAndIdTakeSeveralDiscs) {
+  const std::string missing = "/nonexistent/disc";
+  const std::string one_iso = run({"info", kIso}).out, one_tree = run({"info", kTree}).out;
+  const std::string id = "3747869b4ab56124b14044430e6af1b6";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"info", kIso, kTree}, 0, one_iso + "\n" + one_tree, ""},
+      {{"info", kIso, missing, kTree},
+       1,
+       one_iso + "\n" + one_tree,
+       "zurudovoru: " + missing + ": No such file or directory\n"},
+      {{"info", missing, kIso},
+       1,
+       one_iso,
+       "zurudovoru: " + missing + ": No such file or directory\n"},
+      {{"id", kIso, kTree}, 0, id + "  " + kIso + "\n" + id + "  " + kTree + "\n", ""},
+      {{"id", missing, kIso},
+       1,
+       id + "  " + kIso + "\n",
+       "zurudovoru: " + missing + ": No such file or directory\n"},
+      {{"id", kIso}, 0, id + "\n", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args[0] + " with " + std::to_string(c.args.size() - 1) + " discs");
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+
+  // --json: one document for one disc, an array of them for several.
+  Result r = run({"info", "--json", kIso, missing, kTree});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zurudovoru: " + missing + ": No such file or directory\n");
+  const auto docs = nlohmann::json::parse(r.out);
+  ASSERT_TRUE(docs.is_array());
+  ASSERT_EQ(docs.size(), 2U);
+  EXPECT_EQ(docs[0], nlohmann::json::parse(run({"info", "--json", kIso}).out));
+  EXPECT_EQ(docs[1]["path"], kTree);
+  EXPECT_EQ(docs[1]["mode"], "tree");
+  r = run({"info", "--json", kIso, kTree, "--title", "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(r.out).size(), 2U);
+}
+
 } // namespace

@@ -130,12 +130,13 @@ int run(int argc, char **argv) {
   app.add_flag("-v,--verbose", verbose, "Show the library's own log lines on standard error");
   app.require_subcommand(0, 1);
 
-  std::string disc = inspector::sample_disc(); // empty when not installed
+  std::string disc;
+  std::vector<std::string> discs; // info and id
   bool json = false;
   int title = -1;
   auto *info = app.add_subcommand("info", "Volume names, disc identifier and every title "
                                           "(the default; without DISC, the bundled sample)");
-  info->add_option("disc", disc, "Disc image, drive, directory or information file");
+  info->add_option("disc", discs, "Disc images, drives, directories or information files");
   info->add_option("--title", title, "Show title N in full (chapters, cells, streams)")
       ->check(in_range("title", 1, 99));
   info->add_flag("--json", json, "One JSON document (schema zurudovoru-info/2)");
@@ -162,7 +163,7 @@ int run(int argc, char **argv) {
   copy->get_option("--chapters")->check(chapters_check());
 
   auto *id = app.add_subcommand("id", "Print the disc identifier in hexadecimal");
-  id->add_option("disc", disc, "Disc image, drive or directory")->required();
+  id->add_option("disc", discs, "Disc images, drives or directories")->required();
 
   auto *commands = app.add_subcommand("commands", "Every program chain's pre, post and cell "
                                                   "commands and every menu button, disassembled");
@@ -221,7 +222,7 @@ int run(int argc, char **argv) {
     if (*copy)
       return inspector::cmd_copy(copy_args);
     if (*id)
-      return inspector::cmd_id(disc);
+      return inspector::cmd_id(discs);
     if (*commands)
       return inspector::cmd_commands(disc, title_set, json);
     if (*play)
@@ -230,9 +231,12 @@ int run(int argc, char **argv) {
       return inspector::cmd_map(disc, out, force);
     if (*graph)
       return inspector::cmd_graph(disc, format, out, force);
-    if (disc.empty())
-      throw inspector::Failure{inspector::no_sample_disc_reason()};
-    return inspector::cmd_info(disc, title > 0 ? title : 0, json);
+    if (discs.empty()) {
+      discs.push_back(inspector::sample_disc()); // empty when not installed
+      if (discs[0].empty())
+        throw inspector::Failure{inspector::no_sample_disc_reason()};
+    }
+    return inspector::cmd_info(discs, title > 0 ? title : 0, json);
   } catch (const inspector::Failure &f) {
     inspector::report_failure(f);
     return 1;
