@@ -10,6 +10,7 @@
 //   zurudovoru play DISC [--press N]...     what a player plays first, step by step
 //   zurudovoru map DISC [-o FILE.svg]       an SVG of where everything lies
 //   zurudovoru graph DISC [--format dot|svg] [-o FILE]  the navigation graph
+//   zurudovoru chapters DISC --title N [--format F]  a title's chapter file
 //
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error, 3 a
 // copy or nav walk that left out unreadable blocks.
@@ -22,6 +23,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "chapters.hpp"
 #include "commands.hpp"
 #include "copy.hpp"
 #include "inspect.hpp"
@@ -124,6 +126,11 @@ int run(int argc, char **argv) {
       ->check(CLI::IsMember({"dot", "svg"}));
   graph->add_option("-o,--output", out, "Output file (default: standard output)");
 
+  inspector::ChaptersArgs chapters_args;
+  auto *chapters = inspector::add_chapters_command(app, chapters_args);
+  chapters->get_option("--title")->check(in_range("title", 1, 99));
+  chapters->get_option("--angle")->check(in_range("angle", 1, 9));
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &e) {
@@ -151,6 +158,8 @@ int run(int argc, char **argv) {
       return inspector::cmd_map(disc, out);
     if (*graph)
       return inspector::cmd_graph(disc, format, out);
+    if (*chapters)
+      return inspector::cmd_chapters(chapters_args);
     if (disc.empty())
       throw inspector::Failure{inspector::no_sample_disc_reason()};
     return inspector::cmd_info(disc, title > 0 ? title : 0, json);
