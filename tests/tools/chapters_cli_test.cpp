@@ -112,6 +112,37 @@ TEST(ChaptersCli, Errors) {
   EXPECT_EQ(r.out, "");
 }
 
+// -o follows the inspector's file rules: a new file, an existing one only
+// with --force, "-" for standard output, never the disc being read.
+TEST(ChaptersCli, OutputFile) {
+  Disc d;
+  const std::string csv = run({"chapters", d.path(), "--title", "2", "--format", "csv"}).out;
+  const std::string out = d.dir.at("chapters.csv");
+  Result r = run({"chapters", d.path(), "--title", "2", "--format", "csv", "-o", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  const std::vector<uint8_t> bytes = zuru_test::read_file(out);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), csv);
+
+  r = run({"chapters", d.path(), "--title", "2", "-o", out});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("exists (use --force to replace it)"), std::string::npos) << r.err;
+  r = run({"chapters", d.path(), "--title", "2", "-o", out, "--force"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<uint8_t> ogm = zuru_test::read_file(out);
+  EXPECT_EQ(std::string(ogm.begin(), ogm.end()).rfind("CHAPTER01=", 0), 0u);
+
+  r = run({"chapters", d.path(), "--title", "2", "--format", "csv", "-o", "-"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, csv);
+  const std::string ifo = d.dir.at("VIDEO_TS/VTS_01_0.IFO");
+  const std::vector<uint8_t> before = zuru_test::read_file(ifo);
+  r = run({"chapters", d.path(), "--title", "2", "-o", ifo, "--force"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("of the disc being read"), std::string::npos) << r.err;
+  EXPECT_EQ(zuru_test::read_file(ifo), before);
+}
+
 // ffmpeg takes the ffmetadata chapters into a Matroska file with the same
 // bounds and names; ffprobe lists them.
 TEST(ChaptersCli, FfmpegReadsFfmetadata) {

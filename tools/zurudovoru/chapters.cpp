@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "chapters.hpp"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "inspect.hpp"
+#include "output.hpp"
 #include "title_reader.hpp"
 #include "zurudovoru/chapters.h"
 
@@ -27,11 +27,6 @@ std::vector<std::string> format_names() {
   return names;
 }
 
-void write_stdout(const std::string &text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-    throw Failure{"standard output: the chapters could not be written"};
-}
-
 } // namespace
 
 CLI::App *add_chapters_command(CLI::App &app, ChaptersArgs &a) {
@@ -44,6 +39,8 @@ CLI::App *add_chapters_command(CLI::App &app, ChaptersArgs &a) {
   chapters->add_option("--format", a.format, "ogm (the default), matroska, ffmetadata, csv, "
                                              "json or webvtt")
       ->check(CLI::IsMember(format_names()));
+  chapters->add_option("-o,--output", a.out, "Output file; - for standard output (the default)");
+  chapters->add_flag("-f,--force", a.force, "Replace an existing regular file");
   return chapters;
 }
 
@@ -69,7 +66,7 @@ int cmd_chapters(const ChaptersArgs &a) {
     throw Failure{a.disc + ": the chapters of " + title + " could not be made: " +
                   zurudovoru_strerror(st)};
   }
-  write_stdout(text);
+  write_output_text(a.out, a.force, a.disc, text);
   return 0;
 }
 

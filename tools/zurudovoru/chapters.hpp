@@ -16,6 +16,8 @@ struct ChaptersArgs {
   int title = -1;
   int angle = 1;
   std::string format = "ogm";
+  std::string out; // empty or "-": standard output
+  bool force = false;
 };
 
 // Registers the subcommand and its options on `app`.

@@ -10,7 +10,7 @@
 //   zurudovoru play DISC [--press N]...     what a player plays first, step by step
 //   zurudovoru map DISC [-o FILE.svg]       an SVG of where everything lies
 //   zurudovoru graph DISC [--format dot|svg] [-o FILE]  the navigation graph
-//   zurudovoru chapters DISC --title N [--format F]  a title's chapter file
+//   zurudovoru chapters DISC --title N [--format F] [-o FILE]  a title's chapter file
 //
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error, 3 a
 // copy or nav walk that left out unreadable blocks.
