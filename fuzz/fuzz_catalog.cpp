@@ -57,7 +57,8 @@ void chapter_files(const zurudovoru_catalog_t *cat) {
     for (int a = 1; a <= angles && a <= 9; ++a)
       for (int f = ZURUDOVORU_CHAPTERS_OGM; f <= ZURUDOVORU_CHAPTERS_WEBVTT; ++f) {
         text.clear();
-        const int st = zurudovoru_chapters_write(cat, zurudovoru_title_number(t), a, f, take, &text);
+        const int st =
+            zurudovoru_chapters_write(cat, zurudovoru_title_number(t), a, f, take, &text);
         if (st == ZURUDOVORU_OK && f == ZURUDOVORU_CHAPTERS_JSON &&
             nlohmann::json::parse(text, nullptr, false).is_discarded())
           std::abort();

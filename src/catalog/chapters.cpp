@@ -410,7 +410,7 @@ uint64_t chapter_uid_seed(const char *disc_id) {
   uint64_t seed = 0;
   for (int i = 0; disc_id != nullptr && i < 16 && disc_id[i] != '\0'; ++i) {
     const char c = disc_id[i];
-    const unsigned v = c >= '0' && c <= '9' ? static_cast<unsigned>(c - '0')
+    const unsigned v = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
                        : c >= 'a' && c <= 'f' ? static_cast<unsigned>(c - 'a' + 10)
                                               : 0u;
     seed = seed << 4 | v;
@@ -465,8 +465,9 @@ ZURU_API int zurudovoru_chapters_write(const zurudovoru_catalog_t *cat, int titl
   if (cat == nullptr || write == nullptr || zurudovoru_chapters_format_name(format) == nullptr)
     return ZURUDOVORU_INVALID_ARGUMENT;
   const Model *model = catalog_model(cat);
-  const Title *t =
-      title >= 1 && title <= UINT16_MAX ? find_title(*model, static_cast<uint16_t>(title)) : nullptr;
+  const Title *t = title >= 1 && title <= UINT16_MAX
+                       ? find_title(*model, static_cast<uint16_t>(title))
+                       : nullptr;
   if (t == nullptr)
     return ZURUDOVORU_NO_SUCH_TITLE;
   ChapterList list;

@@ -148,11 +148,10 @@ TEST(Chapters, NtscNanoseconds) {
   ASSERT_EQ(o->status, ZURUDOVORU_OK);
   const std::string xml = write(o->cat, 2, 1, ZURUDOVORU_CHAPTERS_MATROSKA).text;
   // 31 x 1001/30 ms = 1034366666.7 ns; 33 frames = 1101100000 ns exactly.
-  for (const char *want :
-       {"<ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>\n"
-        "      <ChapterTimeEnd>00:00:01.034366667</ChapterTimeEnd>",
-        "<ChapterTimeStart>00:00:01.034366667</ChapterTimeStart>\n"
-        "      <ChapterTimeEnd>00:00:01.101100000</ChapterTimeEnd>"})
+  for (const char *want : {"<ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>\n"
+                           "      <ChapterTimeEnd>00:00:01.034366667</ChapterTimeEnd>",
+                           "<ChapterTimeStart>00:00:01.034366667</ChapterTimeStart>\n"
+                           "      <ChapterTimeEnd>00:00:01.101100000</ChapterTimeEnd>"})
     EXPECT_NE(xml.find(want), std::string::npos) << want << "\n" << xml;
   const nlohmann::json doc =
       nlohmann::json::parse(write(o->cat, 2, 1, ZURUDOVORU_CHAPTERS_JSON).text);
@@ -235,9 +234,9 @@ TEST(Chapters, ThreeDigits) {
 // the end of its chain, the part after re-enters it): kept where a chapter
 // may be empty, left out of WebVTT, whose cues must end after they start.
 TEST(Chapters, ChapterOfNoDuration) {
-  VideoDisc d = VideoDisc::of({VideoTitleSet::of(
-      {chain({cell(0, 99, hmsf(0, 0, 10)), cell(100, 199, hmsf(0, 0, 5))})},
-      {{Ptt{1, 1}, Ptt{7, 1}, Ptt{1, 2}}})});
+  VideoDisc d = VideoDisc::of(
+      {VideoTitleSet::of({chain({cell(0, 99, hmsf(0, 0, 10)), cell(100, 199, hmsf(0, 0, 5))})},
+                         {{Ptt{1, 1}, Ptt{7, 1}, Ptt{1, 2}}})});
   auto o = open_video(d, Mode::image);
   ASSERT_EQ(o->status, ZURUDOVORU_OK);
   EXPECT_EQ(write(o->cat, 1, 1, ZURUDOVORU_CHAPTERS_CSV).text,

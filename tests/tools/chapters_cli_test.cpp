@@ -35,11 +35,11 @@ struct Disc {
   zuru_test::TempDir dir;
   Disc() {
     VideoDisc::of(
-        {VideoTitleSet::of({chain({cell(0, 99, hmsf(0, 0, 1, 1, kNtsc)),
-                                   cell(100, 199, hmsf(0, 0, 0, 2, kNtsc)),
-                                   cell(200, 299, hmsf(0, 0, 1, 0, kNtsc))}),
-                            chain({cell(300, 399, hmsf(0, 0, 2)), cell(400, 499, hmsf(0, 0, 3))})},
-                           {{Ptt{1, 1}, Ptt{1, 2}, Ptt{1, 3}}, {Ptt{2, 1}, Ptt{2, 2}}})})
+        {VideoTitleSet::of(
+            {chain({cell(0, 99, hmsf(0, 0, 1, 1, kNtsc)), cell(100, 199, hmsf(0, 0, 0, 2, kNtsc)),
+                    cell(200, 299, hmsf(0, 0, 1, 0, kNtsc))}),
+             chain({cell(300, 399, hmsf(0, 0, 2)), cell(400, 499, hmsf(0, 0, 3))})},
+            {{Ptt{1, 1}, Ptt{1, 2}, Ptt{1, 3}}, {Ptt{2, 1}, Ptt{2, 2}}})})
         .write_tree(dir);
   }
   std::string path() const { return dir.path(); }
@@ -69,8 +69,12 @@ TEST(ChaptersCli, FormatsOnStandardOutput) {
   EXPECT_EQ(r.out, "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Chapter 01\n"
                    "CHAPTER02=00:00:01.034\nCHAPTER02NAME=Chapter 02\n"
                    "CHAPTER03=00:00:01.101\nCHAPTER03NAME=Chapter 03\n");
-  const char *starts[] = {"CHAPTER01=", "<?xml", ";FFMETADATA1\n", "number,start_ms",
-                          "{\n  \"schema\": \"zurudovoru-chapters/1\"", "WEBVTT\n"};
+  const char *starts[] = {"CHAPTER01=",
+                          "<?xml",
+                          ";FFMETADATA1\n",
+                          "number,start_ms",
+                          "{\n  \"schema\": \"zurudovoru-chapters/1\"",
+                          "WEBVTT\n"};
   for (int f = 1; f <= 6; ++f) {
     const char *name = zurudovoru_chapters_format_name(f);
     r = run({"chapters", d.path(), "--title", "2", "--format", name});
@@ -96,7 +100,8 @@ TEST(ChaptersCli, Errors) {
       {{}, 2, "--title is required"},
       {{"--title", "1", "--angle", "10"}, 2, "--angle: angle numbers run from 1 to 9"},
       {{"--title", "3"}, 1, "zurudovoru: title 3 is out of range (the disc has 2 titles)"},
-      {{"--title", "1", "--angle", "2"}, 1,
+      {{"--title", "1", "--angle", "2"},
+       1,
        "zurudovoru: angle 2 is out of range (title 1 has 1 angles)"},
   };
   for (const Case &c : cases) {

@@ -36,8 +36,10 @@ CLI::App *add_chapters_command(CLI::App &app, ChaptersArgs &a) {
   chapters->add_option("disc", a.disc, "Disc image, drive or directory")->required();
   chapters->add_option("--title", a.title, "Title number (1-based)")->required();
   chapters->add_option("--angle", a.angle, "Angle whose cells the times follow (1-based)");
-  chapters->add_option("--format", a.format, "ogm (the default), matroska, ffmetadata, csv, "
-                                             "json or webvtt")
+  chapters
+      ->add_option("--format", a.format,
+                   "ogm (the default), matroska, ffmetadata, csv, "
+                   "json or webvtt")
       ->check(CLI::IsMember(format_names()));
   chapters->add_option("-o,--output", a.out, "Output file; - for standard output (the default)");
   chapters->add_flag("-f,--force", a.force, "Replace an existing regular file");
@@ -49,9 +51,9 @@ int cmd_chapters(const ChaptersArgs &a) {
   const zurudovoru::Catalog cat = open_catalog(src);
   const std::string title = "title " + std::to_string(a.title);
   std::string text;
-  const int st =
-      zurudovoru_chapters_write(cat.get(), a.title, a.angle,
-                                zurudovoru_chapters_format_from_name(a.format.c_str()), append, &text);
+  const int st = zurudovoru_chapters_write(cat.get(), a.title, a.angle,
+                                           zurudovoru_chapters_format_from_name(a.format.c_str()),
+                                           append, &text);
   switch (st) {
   case ZURUDOVORU_OK:
     break;
@@ -63,8 +65,8 @@ int cmd_chapters(const ChaptersArgs &a) {
                   std::to_string(zurudovoru_title_angles(find_title(cat.get(), a.title))) +
                   " angles)"};
   default:
-    throw Failure{a.disc + ": the chapters of " + title + " could not be made: " +
-                  zurudovoru_strerror(st)};
+    throw Failure{a.disc + ": the chapters of " + title +
+                  " could not be made: " + zurudovoru_strerror(st)};
   }
   write_output_text(a.out, a.force, a.disc, text);
   return 0;
