@@ -146,6 +146,10 @@ int run(int argc, char **argv) {
   zurudovoru_set_default_logger(nullptr, inspector::library_logger());
 
   try {
+    // chapters writes all it writes through write_output_text, which checks
+    // it (and the chain of commands below is at the lint's limit).
+    if (*chapters)
+      return inspector::cmd_chapters(chapters_args);
     const int status = [&] {
       if (*dump)
         return inspector::cmd_dump(disc, title_set, title);
@@ -163,8 +167,6 @@ int run(int argc, char **argv) {
         return inspector::cmd_map(disc, out, force);
       if (*graph)
         return inspector::cmd_graph(disc, format, out, force);
-      if (*chapters)
-        return inspector::cmd_chapters(chapters_args);
       if (disc.empty())
         throw inspector::Failure{inspector::no_sample_disc_reason()};
       return inspector::cmd_info(disc, title > 0 ? title : 0, json);
