@@ -78,7 +78,7 @@ std::string version_text() {
   return v;
 }
 
-constexpr const char *kCommands[] = {"info",     "dump", "nav", "copy", "id",
+constexpr const char *kCommands[] = {"info",     "dump", "nav", "copy",  "id",
                                      "commands", "play", "map", "graph", "chapters"};
 
 bool is_command(const std::string &word) {
