@@ -67,7 +67,8 @@ struct Command {
   const char *name;
   std::vector<std::string> extra;
 };
-const Command kWriters[] = {{"copy", {"--title", "1", "-q"}}, {"map", {}}, {"graph", {}}};
+const Command kWriters[] = {
+    {"copy", {"--title", "1", "-q"}}, {"map", {}}, {"graph", {}}, {"chapters", {"--title", "1"}}};
 
 std::vector<std::string> args_of(const Command &c, const std::string &disc,
                                  const std::string &out) {
@@ -239,7 +240,8 @@ TEST(OutputFiles, AnExistingPartFileIsNeverTouched) {
   std::set<std::string> names;
   for (const auto &e : fs::directory_iterator(dir.path()))
     names.insert(e.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{"out.copy", "out.map", "out.graph", "victim"}));
+  EXPECT_EQ(names,
+            (std::set<std::string>{"out.copy", "out.map", "out.graph", "out.chapters", "victim"}));
 }
 
 // A child inspector whose standard error is a pipe the test holds.
@@ -347,6 +349,40 @@ TEST(OutputSignals, AFifoWrittenInPlaceKeepsWhatItGotAndTheMessageSaysHowMuch) {
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+TEST(OutputStatus, AWriteErrorInPlaceSaysHowManyBytesHadBeenWritten) {
+  // A device that takes nothing.
+  Result r = run({"copy", kIso, "--title", "1", "-o", "/dev/full", "-q"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zurudovoru: /dev/full: No space left on device (0 bytes had been written)\n");
+
+  // A FIFO whose reader goes away after 100000 bytes: what the FIFO took
+  // by then is counted, in whole pieces of PIPE_BUF bytes.
+  zuru_test::TempDir dir;
+  const std::string fifo = dir.at("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  size_t got = 0;
+  std::thread reader([&] {
+    const int fd = ::open(fifo.c_str(), O_RDONLY);
+    char buf[4096];
+    while (got < 100000) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n <= 0)
+        break;
+      got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+  });
+  r = run({"copy", kIso, "--title", "1", "-o", fifo, "-q"});
+  reader.join();
+  EXPECT_EQ(r.status, 1);
+  const std::string head = "zurudovoru: " + fifo + ": Broken pipe (";
+  ASSERT_EQ(r.err.rfind(head, 0), 0U) << r.err;
+  const unsigned long long written = std::stoull(r.err.substr(head.size()));
+  EXPECT_GE(written, got);
+  EXPECT_EQ(written % 4096, 0U);
+  EXPECT_EQ(r.err, head + std::to_string(written) + " bytes had been written)\n");
+}
+
 TEST(OutputStatus, AStandardOutputThatCannotBeWrittenIsAFailure) {
   const int full = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
@@ -364,6 +400,7 @@ TEST(OutputStatus, AStandardOutputThatCannotBeWrittenIsAFailure) {
       {"map", kIso},
       {"graph", kIso},
       {"copy", kIso, "--title", "1", "-o", "-", "-q"},
+      {"chapters", kIso, "--title", "1"},
   };
   for (const auto &args : commands) {
     SCOPED_TRACE(args[0] + " " + args.back());
