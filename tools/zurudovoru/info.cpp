@@ -373,9 +373,9 @@ void print_title(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
   }
 }
 
-// Volume names are disc text: decoded as Latin-1, so always valid UTF-8.
+// Volume names are UTF-8 already (VolumeNames).
 nlohmann::ordered_json opt(const std::optional<std::string> &s) {
-  return s ? nlohmann::ordered_json(latin1_to_utf8(*s)) : nlohmann::ordered_json(nullptr);
+  return s ? nlohmann::ordered_json(*s) : nlohmann::ordered_json(nullptr);
 }
 
 // RFC 8259 needs only the controls below U+0020 escaped; DEL may stand

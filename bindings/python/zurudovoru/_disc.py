@@ -136,17 +136,19 @@ def _decode_iso(raw: bytes) -> str:
     return raw.split(b"\0", 1)[0].decode("latin-1").rstrip(" ")
 
 
-def _decode_dstring(raw: bytes) -> str:
-    """A UDF d-string: a compression byte (8: one byte a character, 16: two,
-    high byte first), the characters, and the length used in the last byte.
-    Other forms are read as Latin-1 up to the first zero byte."""
-    used = raw[-1]
-    if raw[0] in (8, 16) and 0 < used <= len(raw) - 1:
-        body = raw[1:used]
-        if raw[0] == 8:
-            return body.decode("latin-1")
-        return body[:len(body) // 2 * 2].decode("utf-16-be", "replace")
-    return _decode_iso(raw)
+# The names of the UDF primary volume descriptor (ZURUDOVORU_UDF_VOLUME_*).
+_UDF_VOLUME_ID = 0
+_UDF_VOLUME_SET_ID = 1
+
+
+def _udf_name(disc: Optional[int], which: int) -> Optional[str]:
+    """One UDF volume name as the library decodes its d-string (UTF-8)."""
+    n = lib.zurudovoru_udf_volume_name(disc, which, None, 0)
+    if n < 0:
+        return None
+    buf = create_string_buffer(n + 1)
+    lib.zurudovoru_udf_volume_name(disc, which, buf, len(buf))
+    return string_at(buf, n).decode("utf-8", "replace")
 
 
 def _is_info_file(path: str) -> bool:
@@ -408,9 +410,10 @@ class Disc:
         udf = iso
         if lib.DVDISOVolumeInfo(self._disc, volid, len(volid), volset, len(volset)) == 0:
             iso = (_decode_iso(volid.raw), _decode_iso(volset.raw))
-        volset = create_string_buffer(128)
-        if lib.DVDUDFVolumeInfo(self._disc, volid, len(volid), volset, len(volset)) == 0:
-            udf = (_decode_iso(volid.raw), _decode_dstring(volset.raw))
+        udf_id = _udf_name(self._disc, _UDF_VOLUME_ID)
+        udf_set = _udf_name(self._disc, _UDF_VOLUME_SET_ID)
+        if udf_id is not None and udf_set is not None:
+            udf = (udf_id, udf_set)
         return Volume(iso_volume_id=iso[0], iso_volume_set_id=iso[1],
                       udf_volume_id=udf[0], udf_volume_set_id=udf[1])
 
