@@ -60,7 +60,12 @@ typedef enum {
   /* Memory ran out while the catalogue was built. */
   ZURUDOVORU_NO_MEMORY = 4,
   /* A null disc or output pointer. */
-  ZURUDOVORU_INVALID_ARGUMENT = 5
+  ZURUDOVORU_INVALID_ARGUMENT = 5,
+  /* zurudovoru_open_path: the path cannot be examined (errno says why). */
+  ZURUDOVORU_NO_SUCH_PATH = 6,
+  /* zurudovoru_open_path: the path is not a disc image, drive or disc
+   * directory that can be read. */
+  ZURUDOVORU_NOT_A_DISC = 7
 } zurudovoru_status_t;
 
 /* A short English sentence for a status of any zurudovoru_ call (the title

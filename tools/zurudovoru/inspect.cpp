@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "inspect.hpp"
 
-#include <sys/stat.h>
-
-#include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -48,60 +44,27 @@ std::optional<std::string> udf_name(dvd_disc_t *disc, int which) {
 const dvd_log_cb *library_logger() { return &g_logger; }
 void set_verbose(bool verbose) { g_verbose = verbose; }
 
-namespace {
-
-bool has_info(dvd_disc_t *disc, int title) {
-  dvd_file_stat_t fs;
-  return DVDFileStat(disc, title, DVD_DOMAIN_INFO, &fs) == 0 ||
-         DVDFileStat(disc, title, DVD_DOMAIN_INFO_BACKUP, &fs) == 0;
-}
-
-bool ends_with_info_name(const std::string &path) {
-  if (path.size() < 4)
-    return false;
-  std::string ext = path.substr(path.size() - 4);
-  for (char &c : ext)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return ext == ".IFO" || ext == ".BUP";
-}
-
-} // namespace
-
 zurudovoru::Disc open_disc(const std::string &given, bool *audio_out, std::string *mode_out) {
-  struct stat st;
-  if (::stat(given.c_str(), &st) != 0)
-    throw Failure{given + ": " + std::strerror(errno)};
-  // One information file stands for the folder that holds it.
-  std::string path = given;
-  if (S_ISREG(st.st_mode) && ends_with_info_name(given)) {
-    const size_t slash = given.find_last_of('/');
-    path = slash == std::string::npos ? "." : slash == 0 ? "/" : given.substr(0, slash);
-    if (::stat(path.c_str(), &st) != 0)
-      throw Failure{path + ": " + std::strerror(errno)};
+  auto opened = zurudovoru::Disc::open_named(given, nullptr, library_logger());
+  if (!opened) {
+    switch (opened.error().status) {
+    case ZURUDOVORU_NO_SUCH_PATH:
+      throw Failure{given + ": " + opened.error().message};
+    case ZURUDOVORU_NOT_A_DVD:
+      throw Failure{given + ": no VIDEO_TS or AUDIO_TS manager information file (VIDEO_TS.IFO, "
+                            "AUDIO_TS.IFO) nor any title set information file on this disc"};
+    case ZURUDOVORU_NO_MEMORY:
+      throw Failure{given + ": out of memory"};
+    default:
+      throw Failure{given + ": not a disc image, drive or disc directory that can be read"};
+    }
   }
-  const bool tree = S_ISDIR(st.st_mode);
-  if (mode_out != nullptr)
-    *mode_out = tree ? "tree" : "image";
-  zurudovoru::Disc disc = or_empty(zurudovoru::Disc::open(path, nullptr, library_logger()));
-  if (!disc)
-    throw Failure{given + ": not a disc image, drive or disc directory that can be read"};
+  zurudovoru::Disc disc = std::move(*opened);
   if (audio_out != nullptr)
-    *audio_out = false;
-  if (has_info(disc.get(), 0))
-    return disc;
-  // No VIDEO_TS manager: perhaps a DVD-Audio disc.
-  zurudovoru::Disc audio = or_empty(zurudovoru::Disc::open_audio(path, nullptr, library_logger()));
-  if (audio && has_info(audio.get(), 0)) {
-    if (audio_out != nullptr)
-      *audio_out = true;
-    return audio;
-  }
-  // Or title set files without their manager.
-  for (int title = 1; title <= 99; ++title)
-    if (has_info(disc.get(), title))
-      return disc;
-  throw Failure{given + ": no VIDEO_TS or AUDIO_TS manager information file (VIDEO_TS.IFO, "
-                        "AUDIO_TS.IFO) nor any title set information file on this disc"};
+    *audio_out = zurudovoru_disc_is_audio(disc.get()) != 0;
+  if (mode_out != nullptr)
+    *mode_out = zurudovoru_disc_is_tree(disc.get()) != 0 ? "tree" : "image";
+  return disc;
 }
 
 VolumeNames volume_names(dvd_disc_t *disc) {

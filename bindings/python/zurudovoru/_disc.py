@@ -4,11 +4,12 @@ its volume names and raw block reads."""
 
 from __future__ import annotations
 
+import ctypes
+import errno
 import itertools
 import json
 import logging
 import os
-import stat
 import threading
 import weakref
 from ctypes import (byref, c_char, c_void_p, create_string_buffer, memmove, string_at)
@@ -151,10 +152,6 @@ def _udf_name(disc: Optional[int], which: int) -> Optional[str]:
     return string_at(buf, n).decode("utf-8", "replace")
 
 
-def _is_info_file(path: str) -> bool:
-    return path[-4:].upper() in (".IFO", ".BUP")
-
-
 class Disc:
     """An opened DVD-Video or DVD-Audio disc and its catalogue.
 
@@ -204,26 +201,26 @@ class Disc:
         DiscNotFound, NotADisc, Damaged or Error."""
         shown = os.fsdecode(os.fspath(path))
         target = os.fsencode(os.fspath(path))
-        try:
-            st = os.stat(target)
-        except FileNotFoundError as e:
-            raise DiscNotFound(e.strerror or "No such file or directory", shown) from None
-        except OSError as e:
-            raise NotADisc(e.strerror or str(e), None, shown) from None
-        if stat.S_ISREG(st.st_mode) and _is_info_file(shown):
-            target = os.path.dirname(target) or b"."
-            st = os.stat(target)
-        mode = "tree" if stat.S_ISDIR(st.st_mode) else "image"
         ctx = _Context()
-        self = cls._start(ctx, shown, mode)
+        self = cls._start(ctx, shown, "image")
         _register(ctx)
-
-        def opener(audio: bool) -> Optional[int]:
-            fn = lib.DVDOpenAudio if audio else lib.DVDOpen2
-            return cast(Optional[int], fn(c_void_p(ctx.key), byref(_LOGGER), target))
-
         try:
-            self._open_catalog(opener)
+            disc = c_void_p()
+            status = lib.zurudovoru_open_path(c_void_p(ctx.key), byref(_LOGGER), target,
+                                              byref(disc))
+            if status == Status.NO_SUCH_PATH:
+                code = ctypes.get_errno()
+                reason = os.strerror(code) if code else "cannot be examined"
+                if code == errno.ENOENT:
+                    raise DiscNotFound(reason, shown)
+                raise NotADisc(reason, None, shown)
+            if status == Status.NOT_A_DISC:
+                raise self._fail("; ".join(ctx.errors) or "cannot be opened as a disc")
+            if status != Status.OK:
+                raise self._fail(_catalog.text(lib.zurudovoru_strerror(status)) or "", status)
+            self._disc = disc.value
+            self.mode = "tree" if lib.zurudovoru_disc_is_tree(self._disc) else "image"
+            self._read_catalog()
         except BaseException:
             self.close()
             raise
@@ -264,6 +261,15 @@ class Disc:
         if self._ctx.stream_error is not None:
             err.__cause__ = self._ctx.stream_error
         return err
+
+    def _read_catalog(self) -> None:
+        cat = c_void_p()
+        status = lib.zurudovoru_catalog_open(self._disc, byref(cat))
+        if status != Status.OK:
+            raise self._fail(_catalog.text(lib.zurudovoru_strerror(status)) or "", status)
+        self._cat = cat.value
+        self._ctx.opening = False
+        self._ctx.errors.clear()
 
     def _open_catalog(self, opener: Callable[[bool], Optional[int]]) -> None:
         ctx = self._ctx

@@ -72,7 +72,7 @@ def _open_library() -> tuple[ctypes.CDLL, str]:
     errors = []
     for candidate in _candidates():
         try:
-            return ctypes.CDLL(candidate), candidate
+            return ctypes.CDLL(candidate, use_errno=True), candidate
         except OSError as e:
             errors.append(str(e))
     raise LibraryError("zurudovoru: cannot load " + SONAME + ": " + "; ".join(errors))
@@ -111,6 +111,8 @@ _PROTOTYPES: dict[str, tuple[Any, ...]] = {
     "DVDOpenStream2": (P, P, POINTER(LogCallbacks), POINTER(StreamCallbacks)),
     "DVDOpenStreamAudio": (P, P, POINTER(LogCallbacks), POINTER(StreamCallbacks)),
     "DVDClose": (None, P),
+    "zurudovoru_open_path": (c_int, P, POINTER(LogCallbacks), c_char_p, POINTER(c_void_p)),
+    "zurudovoru_disc_is_tree": (c_int, P),
     "DVDFileStat": (c_int, P, c_int, c_int, P),
     "DVDOpenFile": (P, P, c_int, c_int),
     "DVDCloseFile": (None, P),
