@@ -444,6 +444,22 @@ ZURU_API int64_t zurudovoru_audio_track_last_sector(const zurudovoru_audio_track
 ZURU_API char *zurudovoru_catalog_json(const zurudovoru_catalog_t *cat);
 ZURU_API void zurudovoru_json_free(char *json);
 
+/* ---- Overview ---------------------------------------------------------- */
+
+/*
+ * The catalogue in lines of text, as the inspector's `info` shows it after
+ * its lines about the path: "disc id: ...", then for a video side the
+ * title sets, the titles (duration, chapters, angles, size, video, the
+ * main title and decoys, audio and sub-picture streams) and the menus,
+ * for an audio side its audio title sets and titles with their tracks.
+ * UTF-8, every line ending in a newline; disc text (language codes) goes
+ * through the printable-text rule (zurudovoru_printable_text) and is
+ * then written as UTF-8, its bytes taken as Latin-1. Returns null for a
+ * null catalogue or when memory runs out. Release with
+ * zurudovoru_json_free.
+ */
+ZURU_API char *zurudovoru_catalog_overview(const zurudovoru_catalog_t *cat);
+
 #ifdef __cplusplus
 }
 #endif

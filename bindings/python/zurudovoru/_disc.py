@@ -435,6 +435,18 @@ class Disc:
             lib.zurudovoru_json_free(raw)
         return doc
 
+    def _overview(self) -> str:
+        """The catalogue in lines of text, from "disc id:" on, as the
+        inspector's info shows it (the library's overview; disc text made
+        printable)."""
+        raw = lib.zurudovoru_catalog_overview(self._live())
+        if not raw:
+            raise MemoryError("the catalogue's overview could not be built")
+        try:
+            return string_at(raw).decode("utf-8", "replace")
+        finally:
+            lib.zurudovoru_json_free(raw)
+
     # ---- raw blocks ------------------------------------------------------
 
     def read_blocks(self, title_set: int, domain: Union[Domain, int], first: int,

@@ -146,6 +146,7 @@ _PROTOTYPES: dict[str, tuple[Any, ...]] = {
                                         POINTER(c_uint32)),
     "zurudovoru_catalog_json": (c_void_p, P),  # freed by us: kept as a pointer
     "zurudovoru_json_free": (None, P),
+    "zurudovoru_catalog_overview": (c_void_p, P),  # freed by us, as the document
 }
 
 # The catalogue's accessors: they read the catalogue's own memory and
