@@ -257,7 +257,7 @@ class Machine {
 public:
   Machine(dvd_disc_t *disc, const Settings &s, Result &out)
       : tables_(disc, s.ifos), settings_(s), out_(out), rng_(s.seed == 0 ? 1 : s.seed) {
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < kSprmCount; ++i)
       sprm_[i] = s.sprm[i];
   }
 
@@ -370,7 +370,7 @@ private:
     case Operand::gprm:
       return gread(o.value);
     case Operand::sprm:
-      return o.value < 24 ? sprm_[o.value] : 0;
+      return o.value < kSprmCount ? sprm_[o.value] : 0;
     default:
       return o.value;
     }
@@ -439,7 +439,7 @@ private:
         f->pgci_ut->nr_of_lus == 0)
       return -1;
     for (int i = 0; i < f->pgci_ut->nr_of_lus; ++i)
-      if (f->pgci_ut->lu[i].lang_code == sprm_[0])
+      if (f->pgci_ut->lu[i].lang_code == sprm_[kSprmMenuLanguage])
         return i;
     return 0;
   }
@@ -504,7 +504,7 @@ private:
       pos_.cell = static_cast<uint16_t>(cell);
     begin(ZURUDOVORU_STEP_ENTER, why);
     if (d == ZURUDOVORU_DOMAIN_TITLE)
-      swrite(6, static_cast<uint16_t>(pgcn));
+      swrite(kSprmTitlePgc, static_cast<uint16_t>(pgcn));
     return true;
   }
 
@@ -529,9 +529,9 @@ private:
     if (!enter(ZURUDOVORU_DOMAIN_TITLE, vts, 0, ptt.pgcn, cell, pre, why))
       return Outcome::transferred;
     if (title != 0)
-      swrite(4, static_cast<uint16_t>(title));
-    swrite(5, static_cast<uint16_t>(ttn));
-    swrite(7, static_cast<uint16_t>(part));
+      swrite(kSprmTitle, static_cast<uint16_t>(title));
+    swrite(kSprmVtsTitle, static_cast<uint16_t>(ttn));
+    swrite(kSprmPart, static_cast<uint16_t>(part));
     title_pending_ = pre || title_pending_;
     return Outcome::transferred;
   }
@@ -580,7 +580,7 @@ private:
       if (!enter(ZURUDOVORU_DOMAIN_VTS_MENU, vts, lu, pgcn, 0, true, why))
         return Outcome::transferred;
       if (!call)
-        swrite(5, d.title);
+        swrite(kSprmVtsTitle, d.title);
       return Outcome::transferred;
     }
     }
@@ -595,10 +595,10 @@ private:
     resume_.cell = pos_.cell;
     resume_.start_cell = pos_.start_cell;
     resume_.resume_cell = resume_cell;
-    resume_.s4 = sprm_[4];
-    resume_.s5 = sprm_[5];
-    resume_.s6 = sprm_[6];
-    resume_.s7 = sprm_[7];
+    resume_.s4 = sprm_[kSprmTitle];
+    resume_.s5 = sprm_[kSprmVtsTitle];
+    resume_.s6 = sprm_[kSprmTitlePgc];
+    resume_.s7 = sprm_[kSprmPart];
     switch (g) {
     case Group::pre:
     case Group::post:
@@ -640,10 +640,10 @@ private:
     begin(ZURUDOVORU_STEP_RESUME, resume_.resume_cell != 0
                                       ? "resume at the start of the resume cell"
                                       : "resume where the call was made");
-    swrite(4, resume_.s4);
-    swrite(5, resume_.s5);
-    swrite(6, resume_.s6);
-    swrite(7, resume_.s7);
+    swrite(kSprmTitle, resume_.s4);
+    swrite(kSprmVtsTitle, resume_.s5);
+    swrite(kSprmTitlePgc, resume_.s6);
+    swrite(kSprmPart, resume_.s7);
     return Outcome::transferred;
   }
 
@@ -715,7 +715,7 @@ private:
 
   Outcome control(const Decoded &d, Group g) {
     if (d.button != 0 && d.control >= Control::link_subset && d.control <= Control::link_cn)
-      swrite(8, static_cast<uint16_t>(d.button << 10));
+      swrite(kSprmButton, static_cast<uint16_t>(d.button << 10));
     switch (d.control) {
     case Control::none:
       return Outcome::next;
@@ -725,7 +725,7 @@ private:
     case Control::brk:
       return Outcome::brk;
     case Control::set_tmp_pml:
-      swrite(13, d.level);
+      swrite(kSprmParentalLevel, d.level);
       goto_line_ = d.arg;
       return Outcome::go_to;
     case Control::link_subset:
@@ -735,7 +735,7 @@ private:
     case Control::link_pttn:
       if (pos_.domain != ZURUDOVORU_DOMAIN_TITLE)
         return missing("LinkPTTN outside a title");
-      return title_part(pos_.vts, sprm_[5], d.arg, false, "LinkPTTN");
+      return title_part(pos_.vts, sprm_[kSprmVtsTitle], d.arg, false, "LinkPTTN");
     case Control::link_pgn: {
       const int c = program_cell(current(), d.arg);
       return c == 0 ? missing("the program is not in the chain") : go_cell(c);
@@ -774,12 +774,12 @@ private:
     case kSysSetStn:
       for (int i = 0; i < 3; ++i)
         if (d.stn[i].kind != Operand::none)
-          swrite(1 + i, value(d.stn[i]));
+          swrite(kSprmAudio + i, value(d.stn[i])); // audio, sub-picture, angle
       break;
     case kSysSetNvTmr: {
       const uint16_t seconds = value(d.sys_value);
-      swrite(9, seconds);
-      swrite(10, d.sys_pgc);
+      swrite(kSprmNavTimer, seconds);
+      swrite(kSprmNavTimerPgc, d.sys_pgc);
       timer_left_ = seconds * kTicksPerSecond;
       break;
     }
@@ -790,10 +790,10 @@ private:
       break;
     }
     case kSysSetAmxMd:
-      swrite(11, value(d.sys_value));
+      swrite(kSprmAudioMix, value(d.sys_value));
       break;
     case kSysSetHlBtnn:
-      swrite(8, value(d.sys_value));
+      swrite(kSprmButton, value(d.sys_value));
       break;
     default:
       break;
@@ -859,23 +859,23 @@ private:
   }
 
   bool compare(const Decoded &d) const {
-    if (d.compare == 0)
+    if (d.compare == kCmpNone)
       return true;
     const uint16_t a = value(d.op1), b = value(d.op2);
     switch (d.compare) {
-    case 1:
+    case kCmpAnd:
       return (a & b) != 0;
-    case 2:
+    case kCmpEq:
       return a == b;
-    case 3:
+    case kCmpNe:
       return a != b;
-    case 4:
+    case kCmpGe:
       return a >= b;
-    case 5:
+    case kCmpGt:
       return a > b;
-    case 6:
+    case kCmpLe:
       return a <= b;
-    default:
+    default: // kCmpLt
       return a < b;
     }
   }
@@ -1019,7 +1019,7 @@ private:
     if (first.block_type != 1 || first.block_mode != 1)
       return c;
     int i = c;
-    for (int n = 1; n < sprm_[3]; ++n) {
+    for (int n = 1; n < sprm_[kSprmAngle]; ++n) {
       if (i + 1 > cell_count(p))
         return c;
       const cell_playback_t &cp = p->cell_playback[i];
@@ -1047,13 +1047,13 @@ private:
   }
 
   void update_chapter(const pgc_t *p) {
-    const ptt_title_t *parts = parts_of(pos_.vts, sprm_[5]);
+    const ptt_title_t *parts = parts_of(pos_.vts, sprm_[kSprmVtsTitle]);
     const int prog = program_of(p, pos_.cell);
     if (parts == nullptr || prog == 0)
       return;
     for (int j = 0; j < parts->nr_of_ptts; ++j)
       if (parts->ptt[j].pgcn == pos_.pgcn && parts->ptt[j].pgn == prog) {
-        swrite(7, static_cast<uint16_t>(j + 1));
+        swrite(kSprmPart, static_cast<uint16_t>(j + 1));
         return;
       }
   }
@@ -1063,11 +1063,11 @@ private:
   bool title_started() {
     title_pending_ = false;
     TitleStart t{};
-    t.title = static_cast<uint8_t>(sprm_[4]);
+    t.title = static_cast<uint8_t>(sprm_[kSprmTitle]);
     t.vts = pos_.vts;
-    t.ttn = static_cast<uint8_t>(sprm_[5]);
+    t.ttn = static_cast<uint8_t>(sprm_[kSprmVtsTitle]);
     t.pgc = pos_.pgcn;
-    t.chapter = sprm_[7];
+    t.chapter = sprm_[kSprmPart];
     t.cell = pos_.cell;
     t.step = static_cast<uint32_t>(out_.steps.size());
     begin(ZURUDOVORU_STEP_TITLE, "the title starts playing");
@@ -1089,14 +1089,15 @@ private:
       return false;
     if (length < timer_left_) {
       timer_left_ -= length;
-      swrite(9, static_cast<uint16_t>((timer_left_ + kTicksPerSecond - 1) / kTicksPerSecond));
+      swrite(kSprmNavTimer,
+             static_cast<uint16_t>((timer_left_ + kTicksPerSecond - 1) / kTicksPerSecond));
       return false;
     }
     timer_left_ = 0;
-    swrite(9, 0);
-    if (sprm_[10] == 0)
+    swrite(kSprmNavTimer, 0);
+    if (sprm_[kSprmNavTimerPgc] == 0)
       return false;
-    link_chain(sprm_[10], "the navigation timer ran out");
+    link_chain(sprm_[kSprmNavTimerPgc], "the navigation timer ran out");
     return true;
   }
 
@@ -1145,8 +1146,8 @@ private:
       chosen = b.forced_select;
       why = "the button selected by force";
     }
-    if (chosen == 0 && (sprm_[8] >> 10) >= 1 && (sprm_[8] >> 10) <= b.count) {
-      chosen = sprm_[8] >> 10;
+    if (chosen == 0 && (sprm_[kSprmButton] >> 10) >= 1 && (sprm_[kSprmButton] >> 10) <= b.count) {
+      chosen = sprm_[kSprmButton] >> 10;
       why = "the highlighted button";
     }
     if (chosen == 0) {
@@ -1154,7 +1155,7 @@ private:
       why = "no button highlighted: the first";
     }
     begin(ZURUDOVORU_STEP_MENU, why, static_cast<uint16_t>(chosen));
-    swrite(8, static_cast<uint16_t>(chosen << 10));
+    swrite(kSprmButton, static_cast<uint16_t>(chosen << 10));
     single(b.cmd[chosen - 1], Group::button, ZURUDOVORU_STEP_BUTTON, static_cast<uint16_t>(chosen));
   }
 
@@ -1241,7 +1242,7 @@ private:
       h.add(gread(i) | uint64_t{g.counter} << 16 |
             (g.counter ? ((clock_ - g.base) % kTicksPerSecond) << 17 : 0));
     }
-    for (int i = 0; i < 24; i += 4)
+    for (int i = 0; i < kSprmCount; i += 4)
       h.add(uint64_t{sprm_[i]} | uint64_t{sprm_[i + 1]} << 16 | uint64_t{sprm_[i + 2]} << 32 |
             uint64_t{sprm_[i + 3]} << 48);
     h.add(timer_left_);
@@ -1261,7 +1262,7 @@ private:
   Position pos_;
   Resume resume_;
   Gprm gprm_[16];
-  uint16_t sprm_[24] = {};
+  uint16_t sprm_[kSprmCount] = {};
   uint64_t clock_ = 0;
   uint64_t timer_left_ = 0;
   uint32_t rng_;
@@ -1274,23 +1275,23 @@ private:
 
 } // namespace
 
-void default_sprms(uint16_t sprm[24]) {
-  for (int i = 0; i < 24; ++i)
+void default_sprms(uint16_t sprm[kSprmCount]) {
+  for (int i = 0; i < kSprmCount; ++i)
     sprm[i] = 0;
-  sprm[0] = two_letters('e', 'n');  // menu language
-  sprm[1] = 15;                     // audio stream: none yet
-  sprm[2] = 62;                     // sub-picture: none, not shown
-  sprm[3] = 1;                      // angle
-  sprm[4] = 1;                      // title
-  sprm[5] = 1;                      // title in its title set
-  sprm[7] = 1;                      // part of title
-  sprm[8] = 1 << 10;                // button 1
-  sprm[12] = 0xFFFF;                // no parental country
-  sprm[13] = 15;                    // no parental level
-  sprm[15] = 0x5800;                // AC-3, MPEG and DTS audio
-  sprm[16] = two_letters('e', 'n'); // audio language
-  sprm[18] = two_letters('e', 'n'); // sub-picture language
-  sprm[20] = 0x00FF;                // every region
+  sprm[kSprmMenuLanguage] = two_letters('e', 'n');       // menu language
+  sprm[kSprmAudio] = 15;                                 // audio stream: none yet
+  sprm[kSprmSubpicture] = 62;                            // sub-picture: none, not shown
+  sprm[kSprmAngle] = 1;                                  // angle
+  sprm[kSprmTitle] = 1;                                  // title
+  sprm[kSprmVtsTitle] = 1;                               // title in its title set
+  sprm[kSprmPart] = 1;                                   // part of title
+  sprm[kSprmButton] = 1 << 10;                           // button 1
+  sprm[kSprmParentalCountry] = 0xFFFF;                   // no parental country
+  sprm[kSprmParentalLevel] = 15;                         // no parental level
+  sprm[kSprmAudioCaps] = 0x5800;                         // AC-3, MPEG and DTS audio
+  sprm[kSprmAudioLanguage] = two_letters('e', 'n');      // audio language
+  sprm[kSprmSubpictureLanguage] = two_letters('e', 'n'); // sub-picture language
+  sprm[kSprmRegion] = 0x00FF;                            // every region
 }
 
 bool run(dvd_disc_t *disc, const Settings &settings, Result &out) {
