@@ -38,7 +38,6 @@ namespace {
 
 constexpr int kMaxSets = 99;
 constexpr int kIdentityFiles = DiscIdentity::kMaxFiles;
-constexpr uint64_t kMaxIdentityFileBytes = uint64_t{1} << 31;
 
 enum class Side { none, ok, damaged, io, nomem };
 

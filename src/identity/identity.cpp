@@ -38,9 +38,6 @@ namespace {
 
 // Information files hashed: the manager and up to nine title sets.
 constexpr int kMaxIdentityFiles = 10;
-// Byte reads address a file with 32-bit signed offsets: a file of 2 GiB or
-// more cannot be read whole.
-constexpr uint64_t kMaxIdentityFileBytes = uint64_t{1} << 31;
 
 constexpr uint32_t kIsoPvdBlock = 16;
 constexpr size_t kIsoVolumeIdAt = 40;
