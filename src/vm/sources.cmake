@@ -8,5 +8,8 @@ list(APPEND ZURU_SOURCES
 list(APPEND ZURU_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/menu_buttons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/machine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/machine_registers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/machine_links.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/machine_resume.cpp
   ${CMAKE_CURRENT_LIST_DIR}/play.cpp
   ${CMAKE_CURRENT_LIST_DIR}/first_played.cpp)
