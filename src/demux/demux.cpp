@@ -17,18 +17,16 @@
 // played twice in a row becomes the next entry when its first block comes
 // again.
 //
-//   PCI offset  field         DSI offset  field
-//           12  vobu_s_ptm             8  vobu_ea
-//           16  vobu_e_ptm            28  c_eltm (BCD h, m, s, rate and frames)
-//                                     32  category (bit 14: in an interleaved unit)
-//                                     34  ilvu_ea
+// Of each navigation pack (through the record views of
+// nav_read/nav_records.hpp): the PCI's vobu_s_ptm and vobu_e_ptm, the
+// DSI's vobu_ea, c_eltm, category and ilvu_ea.
 #include "demux/demux.hpp"
 
 #include <new>
 #include <utility>
 
-#include "base/cursor.hpp"
 #include "catalog/build.hpp"
+#include "nav_read/nav_records.hpp"
 #include "reader/catalog_plan.hpp"
 #include "zurudovoru/disc.h"
 
@@ -36,13 +34,8 @@ namespace zuru::demux {
 
 namespace {
 
-constexpr size_t kPciVobuSPtm = 12;
-constexpr size_t kPciVobuEPtm = 16;
-constexpr size_t kDsiVobuEa = 8;
-constexpr size_t kDsiCEltm = 28;
-constexpr size_t kDsiCategory = 32; // then ilvu_ea
-constexpr uint16_t kInIlvu = 0x4000;
-constexpr int64_t kStray = 90000; // how far vobu_s_ptm may stray from c_eltm: a second
+constexpr uint16_t kInIlvu = 0x4000; // DSI category: the VOBU lies in an interleaved unit
+constexpr int64_t kStray = 90000;    // how far vobu_s_ptm may stray from c_eltm: a second
 
 // 90 kHz ticks of one frame at a catalogue rate; 0 for no rate.
 int64_t frame_ticks(uint8_t rate) {
@@ -67,19 +60,13 @@ int64_t diff33(uint64_t a, uint64_t b) {
 }
 
 // The DSI's c_eltm in ticks; -1 when its rate bits name no rate.
-int64_t eltm_ticks(Cursor dsi) {
-  dtime_t t{};
-  t.hour = dsi.u8();
-  t.minute = dsi.u8();
-  t.second = dsi.u8();
-  t.frame_u = dsi.u8();
+int64_t eltm_ticks(const nav::on_disc::Time &c_eltm) {
+  const dtime_t t{c_eltm.hour, c_eltm.minute, c_eltm.second, c_eltm.frame_u};
   uint64_t frames = 0;
   uint8_t rate = catalog::kRateNone;
   catalog::dtime_frames(t, &frames, &rate);
   const int64_t per_frame = frame_ticks(rate);
-  if (!dsi.ok() || per_frame == 0)
-    return -1;
-  return static_cast<int64_t>(frames) * per_frame;
+  return per_frame == 0 ? -1 : static_cast<int64_t>(frames) * per_frame;
 }
 
 bool plays(const catalog::PlayCell &c, const reader::Entry &e) {
@@ -304,17 +291,17 @@ void Demuxer::place_entry(uint16_t title_set, uint32_t block) {
 }
 
 void Demuxer::take_vobu(const nav::NavPackets &nav, uint32_t at) {
-  const Cursor pci(nav.pci, nav.pci_size);
-  const Cursor dsi(nav.dsi, nav.dsi_size);
-  const uint32_t s_ptm = pci.at(kPciVobuSPtm).be32();
-  const uint32_t e_ptm = pci.at(kPciVobuEPtm).be32();
-  const int64_t eltm = eltm_ticks(dsi.at(kDsiCEltm));
+  const nav::on_disc::Pci *pci = nav::on_disc::pci_of(nav);
+  const nav::on_disc::Dsi *dsi = nav::on_disc::dsi_of(nav);
+  if (pci == nullptr || dsi == nullptr)
+    return;
+  const uint32_t s_ptm = pci->gi.vobu_s_ptm.value();
+  const uint32_t e_ptm = pci->gi.vobu_e_ptm.value();
+  const int64_t eltm = eltm_ticks(dsi->gi.c_eltm);
   // The VOBU's stretch ends at its end, its unit's, and its cell's.
-  uint64_t last = uint64_t{at} + dsi.at(kDsiVobuEa).be32();
-  Cursor sml = dsi.at(kDsiCategory);
-  const uint16_t category = sml.be16();
-  const uint64_t unit_last = uint64_t{at} + sml.be32();
-  if ((category & kInIlvu) != 0 && unit_last < last)
+  uint64_t last = uint64_t{at} + dsi->gi.vobu_ea.value();
+  const uint64_t unit_last = uint64_t{at} + dsi->sml_pbi.ilvu_ea.value();
+  if ((dsi->sml_pbi.category.value() & kInIlvu) != 0 && unit_last < last)
     last = unit_last;
   if (entry_known_ && (*plan_)[entry_].last < last)
     last = (*plan_)[entry_].last;
