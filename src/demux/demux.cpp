@@ -244,6 +244,8 @@ void Demuxer::place_blocks(size_t count) {
   size_t j = skips_seen_;
   skips_seen_ = skips;
   uint64_t at = uint64_t{last_block_} + 1;
+  if (!placed_any_)
+    at = plan_->size() > 0 ? (*plan_)[0].first : 0;
   size_t k = entry_;
   for (size_t i = 0; i < head; ++i) {
     for (bool moved = true; moved;) {
