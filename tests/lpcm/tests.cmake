@@ -1,0 +1,3 @@
+# SPDX-License-Identifier: MIT
+zuru_test(lpcm_test
+  ${CMAKE_CURRENT_LIST_DIR}/lpcm_test.cpp)

@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: MIT
+#include "support/lpcm_stream.hpp"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace zuru_test {
+
+namespace {
+
+int group_of(const LpcmSpec &spec, int channel) { return channel < spec.g1.channels ? 0 : 1; }
+
+const LpcmGroupSpec &group(const LpcmSpec &spec, int g) { return g == 0 ? spec.g1 : spec.g2; }
+
+uint8_t quant_code(int bits) { return bits == 16 ? 0 : bits == 20 ? 1 : 2; }
+
+uint8_t audio_rate_code(int rate) {
+  switch (rate) {
+  case 48000:
+    return 0;
+  case 96000:
+    return 1;
+  case 192000:
+    return 2;
+  case 44100:
+    return 8;
+  case 88200:
+    return 9;
+  case 176400:
+    return 0xA;
+  default:
+    throw std::invalid_argument("no such DVD-Audio rate");
+  }
+}
+
+// The bytes of one group's part of a block: periods x channels samples.
+void pack_group(const LpcmGroupSpec &g, const int32_t *const *rows, int periods, int first,
+                std::vector<uint8_t> &out) {
+  // Top 16 bits of each sample, period by period.
+  std::vector<uint32_t> values;
+  for (int t = 0; t < periods; ++t)
+    for (int c = 0; c < g.channels; ++c) {
+      const uint32_t mask = (1u << g.bits) - 1;
+      values.push_back(static_cast<uint32_t>(rows[t][first + c]) & mask);
+    }
+  for (uint32_t v : values) {
+    const uint32_t top = v >> (g.bits - 16);
+    out.push_back(static_cast<uint8_t>(top >> 8));
+    out.push_back(static_cast<uint8_t>(top));
+  }
+  if (g.bits == 24)
+    for (uint32_t v : values)
+      out.push_back(static_cast<uint8_t>(v));
+  if (g.bits == 20)
+    for (size_t i = 0; i < values.size(); i += 2) {
+      const uint32_t a = values[i] & 0xF;
+      const uint32_t b = i + 1 < values.size() ? values[i + 1] & 0xF : 0;
+      out.push_back(static_cast<uint8_t>(a << 4 | b));
+    }
+}
+
+} // namespace
+
+size_t LpcmSpec::block_periods() const { return !dvd_audio && g1.bits == 16 ? 1 : 2; }
+
+size_t LpcmSpec::block_bytes() const {
+  size_t bits = static_cast<size_t>(g1.channels * g1.bits + g2.channels * g2.bits);
+  return bits * block_periods() / 8;
+}
+
+Samples sine_tones(const LpcmSpec &spec, size_t periods, size_t first) {
+  const int n = spec.channels();
+  Samples s(periods * static_cast<size_t>(n));
+  for (size_t t = 0; t < periods; ++t)
+    for (int c = 0; c < n; ++c) {
+      const int bits = group(spec, group_of(spec, c)).bits;
+      const double full = std::ldexp(1.0, bits - 1) - 1;
+      const double f = 440.0 * (c + 1) + 17.0 * c;
+      const double x = 0.8 * full * std::sin(2 * M_PI * f * double(first + t) / spec.rate);
+      s[t * static_cast<size_t>(n) + static_cast<size_t>(c)] = static_cast<int32_t>(std::lround(x));
+    }
+  return s;
+}
+
+std::vector<uint8_t> pack_lpcm(const LpcmSpec &spec, const Samples &samples) {
+  const size_t n = static_cast<size_t>(spec.channels());
+  const size_t periods = samples.size() / n;
+  const size_t bp = spec.block_periods();
+  if (periods % bp != 0)
+    throw std::invalid_argument("whole blocks only");
+  std::vector<uint8_t> out;
+  for (size_t t = 0; t < periods; t += bp) {
+    const int32_t *rows[2] = {&samples[t * n], &samples[(t + bp - 1) * n]};
+    std::vector<uint8_t> parts[2];
+    pack_group(spec.g1, rows, static_cast<int>(bp), 0, parts[0]);
+    if (spec.g2.channels > 0)
+      pack_group(spec.g2, rows, static_cast<int>(bp), spec.g1.channels, parts[1]);
+    const int lead = spec.dvd_audio && spec.second_group_first ? 1 : 0;
+    out.insert(out.end(), parts[lead].begin(), parts[lead].end());
+    out.insert(out.end(), parts[1 - lead].begin(), parts[1 - lead].end());
+  }
+  return out;
+}
+
+std::vector<uint8_t> wave_bytes(const LpcmSpec &spec, const Samples &samples,
+                                const std::vector<int> &order) {
+  const size_t n = static_cast<size_t>(spec.channels());
+  std::vector<uint8_t> out;
+  for (size_t t = 0; t < samples.size() / n; ++t)
+    for (int c : order) {
+      const int bits = group(spec, group_of(spec, c)).bits;
+      const uint32_t v = static_cast<uint32_t>(samples[t * n + static_cast<size_t>(c)]);
+      if (bits == 16) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+      } else {
+        const uint32_t w = bits == 20 ? v << 4 : v;
+        out.push_back(static_cast<uint8_t>(w));
+        out.push_back(static_cast<uint8_t>(w >> 8));
+        out.push_back(static_cast<uint8_t>(w >> 16));
+      }
+    }
+  return out;
+}
+
+std::vector<uint8_t> lpcm_header(const LpcmSpec &spec, uint16_t first_unit, int stuffing,
+                                 uint8_t frames) {
+  std::vector<uint8_t> h{spec.substream};
+  if (!spec.dvd_audio) {
+    const uint8_t rate = spec.rate == 96000 ? 1 : 0;
+    h.push_back(frames);
+    h.push_back(static_cast<uint8_t>(first_unit >> 8));
+    h.push_back(static_cast<uint8_t>(first_unit));
+    h.push_back(0x00); // no emphasis, not muted, frame 0
+    h.push_back(
+        static_cast<uint8_t>(quant_code(spec.g1.bits) << 6 | rate << 4 | (spec.g1.channels - 1)));
+    h.push_back(0x80);
+    return h;
+  }
+  h.push_back(0x00);                                  // ISRC number
+  h.push_back(0x00);                                  // ISRC data
+  h.push_back(static_cast<uint8_t>(8 + stuffing));    // header length
+  h.push_back(static_cast<uint8_t>(first_unit >> 8)); // first access unit
+  h.push_back(static_cast<uint8_t>(first_unit));
+  h.push_back(0x10); // downmix byte as authored discs carry it
+  const uint8_t q2 = spec.g2.channels > 0 ? quant_code(spec.g2.bits) : 0xF;
+  const uint8_t r2 = spec.g2.channels > 0 ? audio_rate_code(spec.rate) : 0xF;
+  h.push_back(static_cast<uint8_t>(quant_code(spec.g1.bits) << 4 | q2));
+  h.push_back(static_cast<uint8_t>(audio_rate_code(spec.rate) << 4 | r2));
+  h.push_back(0x00); // multichannel type
+  h.push_back(static_cast<uint8_t>(spec.assignment));
+  h.push_back(0x80); // dynamic range
+  for (int i = 0; i < stuffing; ++i)
+    h.push_back(0x00);
+  return h;
+}
+
+std::vector<uint8_t> private1_pack(const std::vector<uint8_t> &payload, uint64_t pts,
+                                   uint64_t scr) {
+  if (payload.size() > kMaxPrivate1Payload)
+    throw std::invalid_argument("payload too long for one pack");
+  std::vector<uint8_t> p{0x00, 0x00, 0x01, 0xBA};
+  p.push_back(static_cast<uint8_t>(0x44 | ((scr >> 27) & 0x38) | ((scr >> 28) & 0x03)));
+  p.push_back(static_cast<uint8_t>(scr >> 20));
+  p.push_back(static_cast<uint8_t>(((scr >> 12) & 0xF8) | 0x04 | ((scr >> 13) & 0x03)));
+  p.push_back(static_cast<uint8_t>(scr >> 5));
+  p.push_back(static_cast<uint8_t>(((scr << 3) & 0xF8) | 0x04));
+  p.push_back(0x01);
+  p.push_back(0x01); // mux rate 25200
+  p.push_back(0x89);
+  p.push_back(0xC3);
+  p.push_back(0xF8); // no stuffing
+  const size_t left = 2048 - 14 - 6 - 3 - 5 - payload.size();
+  const size_t stuffing = left < 6 ? left : 0; // too little room for a padding packet
+  const size_t length = 3 + 5 + stuffing + payload.size();
+  p.insert(p.end(), {0x00, 0x00, 0x01, 0xBD, static_cast<uint8_t>(length >> 8),
+                     static_cast<uint8_t>(length), 0x81, 0x80, static_cast<uint8_t>(5 + stuffing)});
+  p.push_back(static_cast<uint8_t>(0x21 | ((pts >> 29) & 0x0E)));
+  p.push_back(static_cast<uint8_t>(pts >> 22));
+  p.push_back(static_cast<uint8_t>(((pts >> 14) & 0xFE) | 1));
+  p.push_back(static_cast<uint8_t>(pts >> 7));
+  p.push_back(static_cast<uint8_t>(((pts << 1) & 0xFE) | 1));
+  p.insert(p.end(), stuffing, 0xFF);
+  p.insert(p.end(), payload.begin(), payload.end());
+  if (p.size() < 2048) {
+    const size_t pad = 2048 - p.size() - 6;
+    p.insert(p.end(),
+             {0x00, 0x00, 0x01, 0xBE, static_cast<uint8_t>(pad >> 8), static_cast<uint8_t>(pad)});
+    p.insert(p.end(), pad, 0xFF);
+  }
+  return p;
+}
+
+std::vector<std::vector<uint8_t>> lpcm_payloads(const LpcmSpec &spec,
+                                                const std::vector<uint8_t> &audio, size_t room) {
+  std::vector<std::vector<uint8_t>> out;
+  const size_t block = spec.block_bytes();
+  for (size_t at = 0; at < audio.size(); at += room) {
+    const size_t n = std::min(room, audio.size() - at);
+    // The first block starting in this packet.
+    const size_t off = (block - at % block) % block;
+    const size_t header = spec.dvd_audio ? 12 : 7;
+    uint16_t pointer = 0;
+    if (off < n)
+      pointer = static_cast<uint16_t>(header + off - (spec.dvd_audio ? 5 : 3));
+    std::vector<uint8_t> p = lpcm_header(spec, pointer);
+    p.insert(p.end(), audio.begin() + static_cast<std::ptrdiff_t>(at),
+             audio.begin() + static_cast<std::ptrdiff_t>(at + n));
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+} // namespace zuru_test
