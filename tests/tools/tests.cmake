@@ -33,3 +33,11 @@ if(TARGET zurudovoru-cli)
     ZURU_NAV_DIR="${CMAKE_CURRENT_LIST_DIR}/nav")
   add_dependencies(nav_cli_test zurudovoru-cli)
 endif()
+if(TARGET zurudovoru-cli)
+  # The sound-file writers and their read-back, built from the inspector's
+  # sources.
+  zuru_test(audio_file_test ${CMAKE_CURRENT_LIST_DIR}/audio_file_test.cpp
+    ${PROJECT_SOURCE_DIR}/tools/zurudovoru/audio_file.cpp)
+  target_include_directories(audio_file_test PRIVATE ${PROJECT_SOURCE_DIR}/tools/zurudovoru)
+  target_link_libraries(audio_file_test PRIVATE PkgConfig::ZURU_FLAC)
+endif()
