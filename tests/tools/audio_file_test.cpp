@@ -3,9 +3,6 @@
 // FLAC (with the MD5 of its samples) and raw PCM, each written from sine
 // tones, read back by --verify's checks, and decoded by ffmpeg and checked
 // by `flac -t` where those programs are installed (CI installs them).
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "audio_file.hpp"
+#include "output.hpp"
 #include "support/lpcm_stream.hpp"
 #include "support/temp_dir.hpp"
 
@@ -50,9 +48,8 @@ struct Written {
 
 Written write_file(AudioKind kind, const std::string &path, const AudioFormat &f,
                    const Bytes &pcm) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  EXPECT_GE(fd, 0);
-  auto sink = inspector::fd_sink(fd, path);
+  inspector::Output out(path, true, "/no/disc", "sound");
+  auto sink = inspector::output_sink(out);
   auto w = inspector::make_audio_writer(kind, *sink);
   w->begin(f);
   // In uneven pieces, as packets arrive.
@@ -63,7 +60,7 @@ Written write_file(AudioKind kind, const std::string &path, const AudioFormat &f
     w->write(pcm.data() + at * per, n);
   }
   w->finish();
-  ::close(fd);
+  out.commit();
   return {w->periods(), w->hash()};
 }
 

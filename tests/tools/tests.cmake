@@ -37,7 +37,8 @@ if(TARGET zurudovoru-cli)
   # The sound-file writers and their read-back, built from the inspector's
   # sources.
   zuru_test(audio_file_test ${CMAKE_CURRENT_LIST_DIR}/audio_file_test.cpp
-    ${PROJECT_SOURCE_DIR}/tools/zurudovoru/audio_file.cpp)
+    ${PROJECT_SOURCE_DIR}/tools/zurudovoru/audio_file.cpp
+    ${PROJECT_SOURCE_DIR}/tools/zurudovoru/output.cpp)
   target_include_directories(audio_file_test PRIVATE ${PROJECT_SOURCE_DIR}/tools/zurudovoru)
   target_link_libraries(audio_file_test PRIVATE PkgConfig::ZURU_FLAC)
 endif()

@@ -1,41 +1,44 @@
 // SPDX-License-Identifier: MIT
 #include "audio_file.hpp"
 
-#include <unistd.h>
-
 #include <FLAC/metadata.h>
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "inspect.hpp"
+#include "output.hpp"
 
 namespace inspector {
 
 namespace {
 
-class FdSink : public ByteSink {
+class OutputSink : public ByteSink {
 public:
-  FdSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  explicit OutputSink(Output &out) : out_(out) {}
   void write(const void *data, size_t n) override {
     const auto *p = static_cast<const uint8_t *>(data);
-    while (n > 0) {
-      const ssize_t w = ::write(fd_, p, n);
-      if (w < 0 && errno == EINTR)
-        continue;
-      if (w <= 0)
-        throw Failure{name_ + ": " + std::strerror(w < 0 ? errno : EIO)};
-      p += w;
-      n -= static_cast<size_t>(w);
-      pos_ += static_cast<uint64_t>(w);
+    const uint64_t end = out_.written();
+    if (pos_ < end) { // over what is there, up to the end
+      const size_t over = static_cast<size_t>(std::min<uint64_t>(n, end - pos_));
+      if (!out_.rewrite(pos_, p, over))
+        throw Failure{out_.name() + ": cannot be rewritten"};
+      p += over;
+      n -= over;
+      pos_ += over;
+    }
+    if (n != 0) {
+      out_.write(p, n);
+      pos_ += n;
     }
   }
   bool seek(uint64_t offset) override {
-    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
+    if (out_.in_place() || offset > out_.written())
       return false;
     pos_ = offset;
     return true;
@@ -43,8 +46,7 @@ public:
   uint64_t tell() const override { return pos_; }
 
 private:
-  int fd_;
-  std::string name_;
+  Output &out_;
   uint64_t pos_ = 0;
 };
 
@@ -399,9 +401,7 @@ void AudioWriter::account(const uint8_t *pcm, size_t bytes, size_t periods) {
   periods_ += periods;
 }
 
-std::unique_ptr<ByteSink> fd_sink(int fd, const std::string &name) {
-  return std::make_unique<FdSink>(fd, name);
-}
+std::unique_ptr<ByteSink> output_sink(Output &out) { return std::make_unique<OutputSink>(out); }
 
 std::unique_ptr<AudioWriter> make_audio_writer(AudioKind kind, ByteSink &sink) {
   switch (kind) {

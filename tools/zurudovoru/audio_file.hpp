@@ -38,8 +38,11 @@ public:
   virtual uint64_t tell() const = 0;
 };
 
-// A sink over an open file descriptor (not closed here).
-std::unique_ptr<ByteSink> fd_sink(int fd, const std::string &name);
+class Output;
+// A sink over an output of the inspector: writes at the end go out as
+// they come; seeking back works where the output can rewrite (a file, not
+// standard output, a FIFO or a device).
+std::unique_ptr<ByteSink> output_sink(Output &out);
 
 enum class AudioKind { wav, flac, raw };
 
