@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "support/lpcm_stream.hpp"
 
+#include "support/pes_pack.hpp"
+
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -155,42 +158,6 @@ std::vector<uint8_t> lpcm_header(const LpcmSpec &spec, uint16_t first_unit, int 
   return h;
 }
 
-std::vector<uint8_t> private1_pack(const std::vector<uint8_t> &payload, uint64_t pts,
-                                   uint64_t scr) {
-  if (payload.size() > kMaxPrivate1Payload)
-    throw std::invalid_argument("payload too long for one pack");
-  std::vector<uint8_t> p{0x00, 0x00, 0x01, 0xBA};
-  p.push_back(static_cast<uint8_t>(0x44 | ((scr >> 27) & 0x38) | ((scr >> 28) & 0x03)));
-  p.push_back(static_cast<uint8_t>(scr >> 20));
-  p.push_back(static_cast<uint8_t>(((scr >> 12) & 0xF8) | 0x04 | ((scr >> 13) & 0x03)));
-  p.push_back(static_cast<uint8_t>(scr >> 5));
-  p.push_back(static_cast<uint8_t>(((scr << 3) & 0xF8) | 0x04));
-  p.push_back(0x01);
-  p.push_back(0x01); // mux rate 25200
-  p.push_back(0x89);
-  p.push_back(0xC3);
-  p.push_back(0xF8); // no stuffing
-  const size_t left = 2048 - 14 - 6 - 3 - 5 - payload.size();
-  const size_t stuffing = left < 6 ? left : 0; // too little room for a padding packet
-  const size_t length = 3 + 5 + stuffing + payload.size();
-  p.insert(p.end(), {0x00, 0x00, 0x01, 0xBD, static_cast<uint8_t>(length >> 8),
-                     static_cast<uint8_t>(length), 0x81, 0x80, static_cast<uint8_t>(5 + stuffing)});
-  p.push_back(static_cast<uint8_t>(0x21 | ((pts >> 29) & 0x0E)));
-  p.push_back(static_cast<uint8_t>(pts >> 22));
-  p.push_back(static_cast<uint8_t>(((pts >> 14) & 0xFE) | 1));
-  p.push_back(static_cast<uint8_t>(pts >> 7));
-  p.push_back(static_cast<uint8_t>(((pts << 1) & 0xFE) | 1));
-  p.insert(p.end(), stuffing, 0xFF);
-  p.insert(p.end(), payload.begin(), payload.end());
-  if (p.size() < 2048) {
-    const size_t pad = 2048 - p.size() - 6;
-    p.insert(p.end(),
-             {0x00, 0x00, 0x01, 0xBE, static_cast<uint8_t>(pad >> 8), static_cast<uint8_t>(pad)});
-    p.insert(p.end(), pad, 0xFF);
-  }
-  return p;
-}
-
 std::vector<std::vector<uint8_t>> lpcm_payloads(const LpcmSpec &spec,
                                                 const std::vector<uint8_t> &audio, size_t room) {
   std::vector<std::vector<uint8_t>> out;
@@ -208,6 +175,40 @@ std::vector<std::vector<uint8_t>> lpcm_payloads(const LpcmSpec &spec,
              audio.begin() + static_cast<std::ptrdiff_t>(at + n));
     out.push_back(std::move(p));
   }
+  return out;
+}
+
+size_t pack_room(const LpcmSpec &spec) { return kMaxLpcmPayload - (spec.dvd_audio ? 12 : 7); }
+
+std::vector<std::vector<uint8_t>> lpcm_packs(const LpcmSpec &spec,
+                                             const std::vector<uint8_t> &audio, size_t room,
+                                             uint64_t first_pts) {
+  if (room == 0 || room > pack_room(spec))
+    throw std::invalid_argument("no such room in a pack");
+  const size_t block = spec.block_bytes();
+  std::vector<std::vector<uint8_t>> packs;
+  size_t at = 0;
+  for (const std::vector<uint8_t> &p : lpcm_payloads(spec, audio, room)) {
+    // The first block that starts in this packet, and its time.
+    const size_t first_block = (at + block - 1) / block;
+    const uint64_t period = first_block * spec.block_periods();
+    PesSpec pes;
+    pes.stream_id = 0xBD;
+    pes.payload = p;
+    pes.pts = first_pts + period * 90000 / static_cast<uint64_t>(spec.rate);
+    const size_t left = kMaxLpcmPayload - p.size();
+    if (left > 0 && left < 6)
+      pes.header_stuffing = left; // too little room for a padding packet
+    packs.push_back(data_pack(*pes.pts, {pes}));
+    at += p.size() - (spec.dvd_audio ? 12 : 7);
+  }
+  return packs;
+}
+
+std::vector<uint8_t> join_packs(const std::vector<std::vector<uint8_t>> &packs) {
+  std::vector<uint8_t> out;
+  for (const auto &p : packs)
+    out.insert(out.end(), p.begin(), p.end());
   return out;
 }
 

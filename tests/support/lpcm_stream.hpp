@@ -59,18 +59,29 @@ std::vector<uint8_t> wave_bytes(const LpcmSpec &spec, const Samples &samples,
 std::vector<uint8_t> lpcm_header(const LpcmSpec &spec, uint16_t first_unit, int stuffing = 0,
                                  uint8_t frames = 1);
 
-// One 2048-byte pack: pack header (SCR), a private stream 1 packet with a
-// PTS holding `payload` (sub-stream id first), then a padding packet when
-// room is left (payload must leave 0 or at least 6 bytes over; at most
-// 2048 - 14 - 6 - 8 bytes).
-std::vector<uint8_t> private1_pack(const std::vector<uint8_t> &payload, uint64_t pts,
-                                   uint64_t scr = 0);
-constexpr size_t kMaxPrivate1Payload = 2048 - 14 - 6 - 3 - 5;
-
 // Cuts a stream's audio bytes into packet payloads of at most `room`
 // audio bytes each (each with its header; the last one may be shorter):
 // blocks are cut at packet ends, as discs cut them.
 std::vector<std::vector<uint8_t>> lpcm_payloads(const LpcmSpec &spec,
                                                 const std::vector<uint8_t> &audio, size_t room);
+
+// Most bytes one pack's private stream 1 packet with a PTS can carry,
+// sub-stream id and LPCM header included.
+constexpr size_t kMaxLpcmPayload = 2048 - 14 - 6 - 3 - 5;
+// Audio bytes per full pack: DVD-Video (7 header bytes), DVD-Audio (12).
+size_t pack_room(const LpcmSpec &spec);
+
+// The stream as 2048-byte packs: each the pack header, a private stream 1
+// packet of the stream with the PTS of its first block that starts in it
+// (first_pts for the stream's first period, then period by period at the
+// spec's rate), and padding. `room` audio bytes per pack (at most
+// pack_room); a block is cut where a pack ends.
+std::vector<std::vector<uint8_t>> lpcm_packs(const LpcmSpec &spec,
+                                             const std::vector<uint8_t> &audio, size_t room,
+                                             uint64_t first_pts = 0);
+
+// The packs one after another, as a file of title or audio objects holds
+// them.
+std::vector<uint8_t> join_packs(const std::vector<std::vector<uint8_t>> &packs);
 
 } // namespace zuru_test

@@ -6,7 +6,9 @@
 
 #include "support/disc_tree.hpp"
 #include "support/ifo_mgr_builder.hpp"
+#include "support/lpcm_stream.hpp"
 #include "support/nav_packet.hpp"
+#include "support/pes_pack.hpp"
 
 namespace zuru_test {
 
@@ -136,6 +138,12 @@ std::vector<uint8_t> VobLayout::bytes() const {
     std::vector<uint8_t> pack = nav_pack(pci, dsi);
     std::copy(pack.begin(), pack.end(), out.begin() + static_cast<long>(size_t{v.start} * 2048));
   }
+  size_t next_pack = 0;
+  for (uint32_t b = 0; b < next_ && next_pack < data_.size(); ++b)
+    if (!std::binary_search(vobu_starts_.begin(), vobu_starts_.end(), b)) {
+      const std::vector<uint8_t> &pack = data_[next_pack++];
+      std::copy(pack.begin(), pack.end(), out.begin() + static_cast<long>(size_t{b} * 2048));
+    }
   return out;
 }
 
@@ -241,6 +249,24 @@ IfoCanvas TitleDisc::manager_ifo() const {
   c.put_u32(0x1c, last);         // vmgi_last_sector
   c.put_u32(0x0c, 2 * last + 1); // vmg_last_sector: the IFO and its backup
   return c;
+}
+
+TitleDisc TitleDisc::tones(const LpcmSpec &spec, size_t periods, size_t room,
+                           std::vector<int32_t> *samples) {
+  const Samples tones = sine_tones(spec, periods);
+  std::vector<std::vector<uint8_t>> packs = lpcm_packs(spec, pack_lpcm(spec, tones), room);
+  constexpr int kData = 7;
+  const int vobus = static_cast<int>((packs.size() + kData - 1) / kData);
+  while (packs.size() < size_t{kData} * static_cast<size_t>(vobus))
+    packs.push_back(data_pack(0, {}));
+  TitleDisc t;
+  t.layout.add_cell(1, 1, vobus, kData + 1);
+  t.layout.fill_data(std::move(packs));
+  t.pgcs = {PgcSpec{{0}}};
+  t.titles = {TitleSpec{}};
+  if (samples != nullptr)
+    *samples = tones;
+  return t;
 }
 
 void TitleDisc::add_to(UdfImage &img) const {
