@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
 zuru_test(lpcm_test
   ${CMAKE_CURRENT_LIST_DIR}/lpcm_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/lpcm_disc_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/lpcm_disc_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/extract_test.cpp)
