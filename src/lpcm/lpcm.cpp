@@ -331,6 +331,15 @@ bool Unpacker::start(const Header &h, bool second_group_first) {
       part_[g].out_pos[stream - first_channel[g]] = i * bytes;
     }
   }
+  // Each sample's place in a block's output, so that unpacking is a walk
+  // through tables.
+  for (int g = 0; g < h.group_count; ++g) {
+    Part &p = part_[g];
+    p.samples = static_cast<uint8_t>(p.channels * periods_);
+    const size_t period = out_period_[p.output];
+    for (size_t k = 0; k < p.samples; ++k)
+      p.dst[k] = static_cast<uint16_t>(k / p.channels * period + p.out_pos[k % p.channels]);
+  }
   started_ = true;
   return true;
 }
@@ -341,28 +350,28 @@ size_t Unpacker::decode_block(const uint8_t *in, uint8_t *const out[2]) const {
   for (int g = 0; g < header_.group_count; ++g) {
     const Part &p = part_[g];
     const uint8_t *src = in + p.offset;
-    const size_t samples = p.channels * periods_;
-    const uint8_t *low = src + 2 * samples;
+    const uint8_t *low = src + 2 * size_t{p.samples};
     uint8_t *dst = out[p.output];
-    const size_t period = out_period_[p.output];
-    for (size_t k = 0; k < samples; ++k) {
-      const size_t t = k / p.channels;
-      const size_t ch = k - t * p.channels;
-      uint8_t *d = dst + t * period + p.out_pos[ch];
-      const uint8_t hi = src[2 * k];
-      const uint8_t mid = src[2 * k + 1];
-      if (p.bits == 16) {
-        d[0] = mid;
-        d[1] = hi;
-      } else if (p.bits == 24) {
+    if (p.bits == 16) {
+      for (size_t k = 0; k < p.samples; ++k) {
+        uint8_t *d = dst + p.dst[k];
+        d[0] = src[2 * k + 1];
+        d[1] = src[2 * k];
+      }
+    } else if (p.bits == 24) {
+      for (size_t k = 0; k < p.samples; ++k) {
+        uint8_t *d = dst + p.dst[k];
         d[0] = low[k];
-        d[1] = mid;
-        d[2] = hi;
-      } else {
+        d[1] = src[2 * k + 1];
+        d[2] = src[2 * k];
+      }
+    } else {
+      for (size_t k = 0; k < p.samples; ++k) {
+        uint8_t *d = dst + p.dst[k];
         const uint8_t b = low[k / 2];
         d[0] = static_cast<uint8_t>((k & 1) == 0 ? (b & 0xF0) : (b << 4));
-        d[1] = mid;
-        d[2] = hi;
+        d[1] = src[2 * k + 1];
+        d[2] = src[2 * k];
       }
     }
   }
@@ -391,8 +400,16 @@ size_t Unpacker::push(const uint8_t *data, size_t n, uint8_t *const out[2]) {
     advance(decode_block(pending_buf_, dst));
     pending_ = 0;
   }
-  while (in.has(block_))
-    advance(decode_block(in.span(block_), dst));
+  // The whole blocks at once: one bounds check for the run.
+  const size_t blocks = in.remaining() / block_;
+  const uint8_t *run = in.span(blocks * block_);
+  const size_t step[2] = {out_period_[0] * periods_, out_period_[1] * periods_};
+  for (size_t b = 0; b < blocks; ++b, run += block_) {
+    decode_block(run, dst);
+    for (int o = 0; o < outputs_; ++o)
+      dst[o] += step[o];
+  }
+  periods += blocks * periods_;
   pending_ = in.remaining();
   in.bytes(pending_buf_, pending_);
   return periods;

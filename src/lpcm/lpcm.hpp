@@ -205,6 +205,8 @@ private:
     size_t offset = 0;
     uint8_t output = 0;
     size_t out_pos[8] = {};
+    uint8_t samples = 0;   // in a block: channels x periods
+    uint16_t dst[16] = {}; // where sample k of a block goes in the block's output
   } part_[2];
   uint8_t pending_buf_[64] = {};
   size_t pending_ = 0;

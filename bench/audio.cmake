@@ -1,0 +1,7 @@
+# SPDX-License-Identifier: MIT
+# LPCM extraction of a long DVD-Audio track against a plain pread loop over
+# the same blocks.
+zuru_bench(audio_bench ${CMAKE_CURRENT_LIST_DIR}/audio_bench.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/lpcm_stream.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/pes_pack.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/temp_dir.cpp)
