@@ -179,7 +179,8 @@ Fed Extractor::feed_raw(const uint8_t *payload, size_t size, bool has_pts, uint6
     has_first_ = true;
   }
   const Cursor body = c.sub(from, size - from);
-  std::memcpy(out, body.data(), body.size());
+  if (body.size() != 0)
+    std::memcpy(out, body.data(), body.size());
   *produced = body.size();
   produced_ += body.size();
   return Fed::ok;
