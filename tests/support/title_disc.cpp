@@ -283,6 +283,9 @@ IfoCanvas TitleDisc::title_set_ifo() const {
   const uint32_t info_blocks = static_cast<uint32_t>(c.size() / kBlock);
   c.put_u32(0xc4, info_blocks);                           // vtstt_vobs
   c.put_u32(0x0c, 2 * info_blocks + layout.blocks() - 1); // vts_last_sector
+  c.put_u16(0x202, static_cast<uint16_t>(audio.size()));  // nr_of_vts_audio_streams
+  for (size_t i = 0; i < audio.size(); ++i)
+    c.put_bytes(0x204 + 8 * i, audio[i]); // vts_audio_attr
   return c;
 }
 
@@ -324,6 +327,12 @@ TitleDisc TitleDisc::tones(const LpcmSpec &spec, size_t periods, size_t room,
   t.layout.fill_data(std::move(packs));
   t.pgcs = {PgcSpec{{0}}};
   t.titles = {TitleSpec{}};
+  // LPCM, its width, rate and channels.
+  const int quant = spec.g1.bits == 16 ? 0 : spec.g1.bits == 20 ? 1 : 2;
+  t.audio = {{0x80,
+              static_cast<uint8_t>(quant << 6 | (spec.rate == 96000 ? 1 : 0) << 4 |
+                                   (spec.g1.channels - 1)),
+              'e', 'n', 0, 0, 0, 0}};
   if (samples != nullptr)
     *samples = tones;
   return t;

@@ -136,6 +136,8 @@ struct TitleDisc {
   VobLayout layout;
   std::vector<PgcSpec> pgcs;
   std::vector<TitleSpec> titles;
+  // The title set's audio stream attribute records (8 bytes each).
+  std::vector<std::vector<uint8_t>> audio;
 
   // One title of one cell whose VOBUs (a navigation pack and 7 data
   // packs each) carry sine tones in DVD-Video LPCM (lpcm_stream.hpp's

@@ -10,6 +10,7 @@
 //   zurudovoru play DISC [--press N]...     what a player plays first, step by step
 //   zurudovoru map DISC [-o FILE.svg]       an SVG of where everything lies
 //   zurudovoru graph DISC [--format dot|svg] [-o FILE]  the navigation graph
+//   zurudovoru audio DISC --title N -o FILE  a title's sound: WAVE, FLAC or its stream
 //
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error, 3 a
 // copy or nav walk that left out unreadable blocks.
@@ -22,6 +23,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "audio.hpp"
 #include "commands.hpp"
 #include "copy.hpp"
 #include "inspect.hpp"
@@ -127,6 +129,10 @@ int run(int argc, char **argv) {
   graph->add_option("-o,--output", out, "Output file; - for standard output (the default)");
   graph->add_flag("-f,--force", force, "Replace an existing regular file");
 
+  inspector::AudioArgs audio_args;
+  auto *audio = inspector::add_audio_command(app, audio_args);
+  audio->get_option("--title")->check(in_range("title", 1, 99));
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &e) {
@@ -155,6 +161,8 @@ int run(int argc, char **argv) {
         return inspector::cmd_map(disc, out, force);
       if (*graph)
         return inspector::cmd_graph(disc, format, out, force);
+      if (*audio)
+        return inspector::cmd_audio(audio_args);
       if (disc.empty())
         throw inspector::Failure{inspector::no_sample_disc_reason()};
       return inspector::cmd_info(disc, title > 0 ? title : 0, json);
