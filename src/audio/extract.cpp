@@ -70,68 +70,77 @@ Fed Extractor::feed(const uint8_t *payload, size_t size, bool has_pts, uint64_t 
   return feed_raw(payload, size, has_pts, pts, out[0], produced);
 }
 
+// Whole blocks of the lost bytes become silence; a remainder waits for
+// the bytes that complete it (up to the next access unit).
+void Extractor::lose(size_t bytes, uint8_t *dst[2], size_t *produced) {
+  lost_ += bytes;
+  const size_t blocks = lost_ / up_.block_bytes();
+  lost_ -= blocks * up_.block_bytes();
+  const size_t periods = blocks * up_.block_periods();
+  up_.silence(periods, dst);
+  for (int o = 0; o < up_.outputs(); ++o)
+    dst[o] += periods * up_.period_bytes(o);
+  silent_ += periods;
+  *produced += periods;
+}
+
+Fed Extractor::damage(lpcm::Status s, size_t size, uint8_t *dst[2], size_t *produced) {
+  status_ = s;
+  if (!is_damage(s))
+    return Fed::unsupported;
+  ++damaged_;
+  if (up_.started() && synced_) {
+    // The packet's audio bytes, as many as the stream's packets carry.
+    const size_t audio = size > header_ ? size - header_ : 0;
+    lose(up_.drop_pending() + audio, dst, produced);
+    synced_ = false;
+    produced_ += *produced;
+  }
+  return Fed::damaged;
+}
+
+// Where decoding starts in a packet while out of step (at the stream's
+// start or after damage): its first access unit, the bytes before it lost
+// (0: no unit starts in the packet, all of it lost).
+size_t Extractor::resync(const lpcm::Header &h, size_t size, uint8_t *dst[2], size_t *produced) {
+  const bool after_loss = produced_ != 0 || silent_ != 0;
+  if (h.access_unit_at == 0) {
+    if (after_loss)
+      lose(size - h.audio_at, dst, produced);
+    return 0;
+  }
+  const size_t au = h.access_unit_at > h.audio_at ? h.access_unit_at : h.audio_at;
+  if (after_loss) {
+    lose(au - h.audio_at, dst, produced);
+    lost_ = 0; // the access unit starts a block
+  }
+  synced_ = true;
+  return au;
+}
+
 Fed Extractor::feed_lpcm(const uint8_t *payload, size_t size, bool has_pts, uint64_t pts,
                          uint8_t *const out[2], size_t *produced) {
   lpcm::Header h;
   const lpcm::Status s = lpcm::parse(container_, payload, size, h);
   uint8_t *dst[2] = {out[0], out[1]};
-  auto emit_silence = [&](size_t periods) {
-    up_.silence(periods, dst);
-    for (int o = 0; o < up_.outputs(); ++o)
-      dst[o] += periods * up_.period_bytes(o);
-    silent_ += periods;
-    *produced += periods;
-  };
-  // Whole blocks of the lost bytes become silence; a remainder waits for
-  // the bytes that complete it (up to the next access unit).
-  auto lose = [&](size_t bytes) {
-    lost_ += bytes;
-    const size_t blocks = lost_ / up_.block_bytes();
-    lost_ -= blocks * up_.block_bytes();
-    emit_silence(blocks * up_.block_periods());
-  };
-  if (s != lpcm::Status::ok) {
-    status_ = s;
-    if (!is_damage(s))
-      return Fed::unsupported;
-    ++damaged_;
-    if (up_.started() && synced_) {
-      // The packet's audio bytes, as many as the stream's packets carry.
-      const size_t audio = size > header_ ? size - header_ : 0;
-      lose(up_.drop_pending() + audio);
-      synced_ = false;
-      produced_ += *produced;
-    }
-    return Fed::damaged;
-  }
+  if (s != lpcm::Status::ok)
+    return damage(s, size, dst, produced);
   if (up_.started() && !lpcm::same_format(h, up_.header())) {
     status_ = lpcm::Status::format_changed;
     return Fed::format_changed;
   }
-  if (!up_.started()) {
-    if (!up_.start(h)) {
-      status_ = lpcm::Status::unsupported_rate;
-      return Fed::unsupported;
-    }
+  if (!up_.started() && !up_.start(h)) {
+    status_ = lpcm::Status::unsupported_rate;
+    return Fed::unsupported;
   }
   header_ = h.audio_at;
   size_t from = h.audio_at;
   if (!synced_) {
-    if (h.access_unit_at == 0) {
-      // No access unit starts here: the packet continues one begun in a
-      // packet that was lost (or before the title).
-      if (produced_ != 0 || silent_ != 0)
-        lose(size - h.audio_at);
+    from = resync(h, size, dst, produced);
+    if (from == 0) {
       produced_ += *produced;
       return Fed::ok;
     }
-    const size_t au = h.access_unit_at > h.audio_at ? h.access_unit_at : h.audio_at;
-    if (produced_ != 0 || silent_ != 0) {
-      lose(au - h.audio_at);
-      lost_ = 0; // the access unit starts a block
-    }
-    from = au;
-    synced_ = true;
   }
   if (!has_first_ && has_pts && h.access_unit_at >= from) {
     // The PTS is the time of the access unit; count back to the first

@@ -88,6 +88,9 @@ private:
                 uint8_t *const out[2], size_t *produced);
   Fed feed_raw(const uint8_t *payload, size_t size, bool has_pts, uint64_t pts, uint8_t *out,
                size_t *produced);
+  void lose(size_t bytes, uint8_t *dst[2], size_t *produced);
+  Fed damage(lpcm::Status s, size_t size, uint8_t *dst[2], size_t *produced);
+  size_t resync(const lpcm::Header &h, size_t size, uint8_t *dst[2], size_t *produced);
 
   lpcm::Container container_ = lpcm::Container::video;
   Coding coding_ = Coding::unknown;

@@ -239,8 +239,10 @@ bool same_format(const Header &a, const Header &b) {
   return true;
 }
 
-bool Unpacker::start(const Header &h, bool second_group_first) {
-  *this = Unpacker{};
+namespace {
+
+// Whether the unpacker can take the header's format.
+bool decodable(const Header &h) {
   if (h.group_count < 1 || h.group_count > 2)
     return false;
   for (int g = 0; g < h.group_count; ++g) {
@@ -249,14 +251,48 @@ bool Unpacker::start(const Header &h, bool second_group_first) {
         gr.rate == 0)
       return false;
   }
-  if (h.container == Container::audio && h.assignment > kLastAssignment)
+  if (h.group_count == 2 && h.groups[0].rate != h.groups[1].rate)
+    return false;
+  return h.container != Container::audio || h.assignment <= kLastAssignment;
+}
+
+// The speakers of the channels in stream order across both groups (0:
+// not known).
+void speakers_of(const Header &h, uint32_t speakers[8]) {
+  if (h.container == Container::audio) {
+    const Assignment &a = kAssignments[h.assignment];
+    for (uint8_t i = 0; i < a.count; ++i)
+      speakers[i] = a.speakers[i];
+  } else if (h.groups[0].channels == 1) {
+    speakers[0] = kFrontCenter;
+  } else if (h.groups[0].channels == 2) {
+    speakers[0] = kFrontLeft;
+    speakers[1] = kFrontRight;
+  }
+}
+
+// Sorts channel indexes by speaker bit; unknown speakers (0) keep stream
+// order.
+void sort_by_speaker(uint8_t *chans, uint8_t n, const uint32_t speakers[8]) {
+  for (uint8_t i = 1; i < n; ++i)
+    for (uint8_t j = i;
+         j > 0 && speakers[chans[j]] != 0 && speakers[chans[j]] < speakers[chans[j - 1]]; --j) {
+      const uint8_t t = chans[j];
+      chans[j] = chans[j - 1];
+      chans[j - 1] = t;
+    }
+}
+
+} // namespace
+
+bool Unpacker::start(const Header &h, bool second_group_first) {
+  *this = Unpacker{};
+  if (!decodable(h))
     return false;
   header_ = h;
   second_first_ = second_group_first;
   const bool two = h.group_count == 2;
   outputs_ = two && h.groups[0].bits != h.groups[1].bits ? 2 : 1;
-  if (two && h.groups[0].rate != h.groups[1].rate)
-    return false;
 
   // A DVD-Video 16-bit block is one sample period; every other is two.
   periods_ = h.container == Container::video && h.groups[0].bits == 16 ? 1 : 2;
@@ -267,25 +303,6 @@ bool Unpacker::start(const Header &h, bool second_group_first) {
   if (block_ > sizeof pending_buf_)
     return false;
 
-  // Speakers in stream order across both groups.
-  uint32_t speakers[8] = {};
-  if (h.container == Container::audio) {
-    const Assignment &a = kAssignments[h.assignment];
-    for (uint8_t i = 0; i < a.count; ++i)
-      speakers[i] = a.speakers[i];
-  } else {
-    const uint8_t total = h.groups[0].channels;
-    if (total == 1)
-      speakers[0] = kFrontCenter;
-    else if (total == 2) {
-      speakers[0] = kFrontLeft;
-      speakers[1] = kFrontRight;
-    }
-  }
-
-  // Output channels: of each output, the channels it carries sorted by
-  // speaker bit (stream order where the speakers are unknown).
-  uint8_t first_channel[2] = {0, h.groups[0].channels};
   for (int g = 0; g < h.group_count; ++g) {
     part_[g].channels = h.groups[g].channels;
     part_[g].bits = h.groups[g].bits;
@@ -298,39 +315,8 @@ bool Unpacker::start(const Header &h, bool second_group_first) {
     part_[0].offset = second_first_ ? size1 : 0;
     part_[1].offset = second_first_ ? 0 : size0;
   }
-  for (int o = 0; o < outputs_; ++o) {
-    Layout &lay = layout_[o];
-    // Stream channel indexes (across groups) this output carries.
-    uint8_t chans[8];
-    uint8_t n = 0;
-    for (int g = 0; g < h.group_count; ++g)
-      if (part_[g].output == o)
-        for (uint8_t i = 0; i < part_[g].channels; ++i)
-          chans[n++] = static_cast<uint8_t>(first_channel[g] + i);
-    // Insertion sort by speaker bit; unknown speakers (0) keep stream order.
-    for (uint8_t i = 1; i < n; ++i)
-      for (uint8_t j = i;
-           j > 0 && speakers[chans[j]] != 0 && speakers[chans[j]] < speakers[chans[j - 1]]; --j) {
-        const uint8_t t = chans[j];
-        chans[j] = chans[j - 1];
-        chans[j - 1] = t;
-      }
-    const Group &gr = h.groups[o == 1 ? 1 : 0];
-    lay.channels = n;
-    lay.bits = gr.bits;
-    lay.container_bits = gr.bits == 16 ? 16 : 24;
-    lay.rate = gr.rate;
-    const size_t bytes = lay.container_bits / 8;
-    out_period_[o] = bytes * n;
-    for (uint8_t i = 0; i < n; ++i) {
-      const uint8_t stream = chans[i];
-      const int g = stream >= first_channel[1] && h.group_count == 2 ? 1 : 0;
-      lay.source[i] = static_cast<uint8_t>(stream - first_channel[g]);
-      lay.speaker[i] = speakers[stream];
-      lay.mask |= speakers[stream];
-      part_[g].out_pos[stream - first_channel[g]] = i * bytes;
-    }
-  }
+  for (int o = 0; o < outputs_; ++o)
+    lay_out(o);
   // Each sample's place in a block's output, so that unpacking is a walk
   // through tables.
   for (int g = 0; g < h.group_count; ++g) {
@@ -342,6 +328,38 @@ bool Unpacker::start(const Header &h, bool second_group_first) {
   }
   started_ = true;
   return true;
+}
+
+// Output o: the channels it carries, sorted by speaker bit, and where each
+// goes in its sample period.
+void Unpacker::lay_out(int o) {
+  const Header &h = header_;
+  uint32_t speakers[8] = {};
+  speakers_of(h, speakers);
+  const uint8_t first_channel[2] = {0, h.groups[0].channels};
+  uint8_t chans[8];
+  uint8_t n = 0;
+  for (int g = 0; g < h.group_count; ++g)
+    if (part_[g].output == o)
+      for (uint8_t i = 0; i < part_[g].channels; ++i)
+        chans[n++] = static_cast<uint8_t>(first_channel[g] + i);
+  sort_by_speaker(chans, n, speakers);
+  Layout &lay = layout_[o];
+  const Group &gr = h.groups[o == 1 ? 1 : 0];
+  lay.channels = n;
+  lay.bits = gr.bits;
+  lay.container_bits = gr.bits == 16 ? 16 : 24;
+  lay.rate = gr.rate;
+  const size_t bytes = lay.container_bits / 8;
+  out_period_[o] = bytes * n;
+  for (uint8_t i = 0; i < n; ++i) {
+    const uint8_t stream = chans[i];
+    const int g = stream >= first_channel[1] && h.group_count == 2 ? 1 : 0;
+    lay.source[i] = static_cast<uint8_t>(stream - first_channel[g]);
+    lay.speaker[i] = speakers[stream];
+    lay.mask |= speakers[stream];
+    part_[g].out_pos[stream - first_channel[g]] = i * bytes;
+  }
 }
 
 // One block: for each group, the top words of every sample (period, then

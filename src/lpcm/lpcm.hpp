@@ -190,6 +190,7 @@ public:
 
 private:
   size_t decode_block(const uint8_t *in, uint8_t *const out[2]) const;
+  void lay_out(int output);
 
   Header header_;
   Layout layout_[2];

@@ -314,47 +314,44 @@ Demux open_demux(const AudioArgs &a, const DiscSource &src, const zurudovoru::Ca
   return d;
 }
 
-} // namespace
+// DVD-Video: one audio stream of a title.
+int video_audio(const AudioArgs &a, const DiscSource &src, const zurudovoru::Catalog &cat) {
+  if (a.track >= 0)
+    throw Failure{a.disc + ": --track is for DVD-Audio discs (--stream chooses a DVD-Video "
+                           "title's audio stream)"};
+  const zurudovoru_title_t *t = nullptr;
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat.get()); ++i)
+    if (zurudovoru_title_number(zurudovoru_catalog_title(cat.get(), i)) == a.title)
+      t = zurudovoru_catalog_title(cat.get(), i);
+  if (t == nullptr)
+    throw Failure{"title " + std::to_string(a.title) + " is out of range (the disc has " +
+                  std::to_string(zurudovoru_catalog_title_count(cat.get())) + " titles)"};
+  const int k = a.stream < 0 ? 1 : a.stream;
+  if (k > zurudovoru_title_audio_count(t))
+    throw Failure{"audio stream " + std::to_string(k) + " is out of range (title " +
+                  std::to_string(a.title) + " has " +
+                  std::to_string(zurudovoru_title_audio_count(t)) + " audio streams)"};
+  const zurudovoru_audio_t *s = zurudovoru_title_audio(t, k - 1);
+  const int id = zurudovoru_audio_stream_id(s);
+  const int stream = id >= 0xC0 ? id : 0xBD;
+  const int coding = zurudovoru_audio_out_coding_of(ZURUDOVORU_AUDIO_VOB, stream, id);
+  const std::string what =
+      "title " + std::to_string(a.title) + " audio stream " + std::to_string(k);
+  if (coding == ZURUDOVORU_AUDIO_UNKNOWN)
+    throw Failure{what + " is " + zurudovoru_audio_format(s) + ", which cannot be extracted"};
+  Extraction x(a, ZURUDOVORU_AUDIO_VOB, coding, what);
+  Demux d = open_demux(a, src, cat, Piece{a.title, 0});
+  if (stream == 0xBD)
+    zurudovoru_demux_select(d.get(), 0xBD, id);
+  else
+    zurudovoru_demux_select(d.get(), stream, -1);
+  x.run(d.get());
+  x.finish();
+  return 0;
+}
 
-int cmd_audio(const AudioArgs &a) {
-  const DiscSource src = open_source(a.disc);
-  const zurudovoru::Catalog cat = open_catalog(src);
-  ::signal(SIGPIPE, SIG_IGN);
-  if (!src.audio) {
-    if (a.track >= 0)
-      throw Failure{a.disc + ": --track is for DVD-Audio discs (--stream chooses a DVD-Video "
-                             "title's audio stream)"};
-    const zurudovoru_title_t *t = nullptr;
-    for (int i = 0; i < zurudovoru_catalog_title_count(cat.get()); ++i)
-      if (zurudovoru_title_number(zurudovoru_catalog_title(cat.get(), i)) == a.title)
-        t = zurudovoru_catalog_title(cat.get(), i);
-    if (t == nullptr)
-      throw Failure{"title " + std::to_string(a.title) + " is out of range (the disc has " +
-                    std::to_string(zurudovoru_catalog_title_count(cat.get())) + " titles)"};
-    const int k = a.stream < 0 ? 1 : a.stream;
-    if (k > zurudovoru_title_audio_count(t))
-      throw Failure{"audio stream " + std::to_string(k) + " is out of range (title " +
-                    std::to_string(a.title) + " has " +
-                    std::to_string(zurudovoru_title_audio_count(t)) + " audio streams)"};
-    const zurudovoru_audio_t *s = zurudovoru_title_audio(t, k - 1);
-    const int id = zurudovoru_audio_stream_id(s);
-    const int stream = id >= 0xC0 ? id : 0xBD;
-    const int coding = zurudovoru_audio_out_coding_of(ZURUDOVORU_AUDIO_VOB, stream, id);
-    const std::string what =
-        "title " + std::to_string(a.title) + " audio stream " + std::to_string(k);
-    if (coding == ZURUDOVORU_AUDIO_UNKNOWN)
-      throw Failure{what + " is " + zurudovoru_audio_format(s) + ", which cannot be extracted"};
-    Extraction x(a, ZURUDOVORU_AUDIO_VOB, coding, what);
-    Demux d = open_demux(a, src, cat, Piece{a.title, 0});
-    if (stream == 0xBD)
-      zurudovoru_demux_select(d.get(), 0xBD, id);
-    else
-      zurudovoru_demux_select(d.get(), stream, -1);
-    x.run(d.get());
-    x.finish();
-    return 0;
-  }
-
+// DVD-Audio: a title's tracks, or one of them.
+int dvd_audio(const AudioArgs &a, const DiscSource &src, const zurudovoru::Catalog &cat) {
   if (a.stream >= 0)
     throw Failure{a.disc + ": --stream is for DVD-Video titles (a DVD-Audio title has one audio "
                            "stream)"};
@@ -399,6 +396,15 @@ int cmd_audio(const AudioArgs &a) {
   }
   x.finish();
   return 0;
+}
+
+} // namespace
+
+int cmd_audio(const AudioArgs &a) {
+  const DiscSource src = open_source(a.disc);
+  const zurudovoru::Catalog cat = open_catalog(src);
+  ::signal(SIGPIPE, SIG_IGN);
+  return src.audio ? dvd_audio(a, src, cat) : video_audio(a, src, cat);
 }
 
 } // namespace inspector
