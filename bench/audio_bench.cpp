@@ -3,13 +3,17 @@
 // blocks, in the same run.
 //
 // The track is 60 s of 24-bit stereo at 96 kHz in DVD-Audio packs (about
-// 34 MB of audio objects, blocks cut at pack ends), in a file. Each
-// iteration reads the whole file in 1 MiB steps with pread; the extraction
-// also splits every pack, unpacks its LPCM packet to little-endian WAVE
-// samples and writes them to /dev/null, as the inspector writes a WAVE
-// file. The page cache is warm after the first pass, so the ratio shows
-// what splitting and unpacking add to reading. Printed at the end:
-// extraction / pread, the medians of alternated runs.
+// 34 MB of audio objects, blocks cut at pack ends), the one track of a
+// builder DVD-Audio disc in a directory tree. Each iteration reads the
+// whole ATS_01_1.AOB in 1 MiB steps with pread. `extract_wav` also splits
+// every pack, unpacks its LPCM packet to little-endian WAVE samples and
+// writes them to /dev/null, as the inspector writes a WAVE file;
+// `demux_audio_out` does the same through the C API, as the inspector
+// does: the demultiplexer on the track (title reader, pack split,
+// timing), each packet to zurudovoru_audio_out_feed. The page cache is
+// warm after the first pass, so the ratios show what demultiplexing and
+// unpacking add to reading. Printed at the end: each / pread, the medians
+// of alternated runs.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -24,19 +28,23 @@
 
 #include "audio/extract.hpp"
 #include "nav_read/pack_split.hpp"
+#include "support/audio_disc.hpp"
+#include "support/disc_tree.hpp"
 #include "support/lpcm_stream.hpp"
 #include "support/temp_dir.hpp"
-#include "zurudovoru/disc.h"
+#include "zurudovoru/zurudovoru.h"
 
 namespace {
 
 constexpr size_t kChunk = 512; // blocks per pread
 
 struct Fixture {
-  zuru_test::TempDir dir;
+  zuru_test::DiscTree tree{zuru_test::TreeLayout::upper, true};
   size_t blocks = 0;
   uint64_t periods = 0;
   int fd = -1, null_fd = -1;
+  dvd_disc_t *disc = nullptr;
+  zurudovoru_catalog_t *cat = nullptr;
 
   Fixture() {
     zuru_test::LpcmSpec spec;
@@ -44,17 +52,19 @@ struct Fixture {
     spec.rate = 96000;
     spec.g1 = {24, 2};
     periods = 60 * 96000;
-    const std::vector<uint8_t> aob = zuru_test::join_packs(zuru_test::lpcm_packs(
-        spec, zuru_test::pack_lpcm(spec, zuru_test::sine_tones(spec, periods)),
-        zuru_test::pack_room(spec)));
-    blocks = aob.size() / DVD_BLOCK_LEN;
-    const std::string path = dir.write("ATS_01_1.AOB", aob);
+    zuru_test::AudioDisc::tones(spec, {periods}, zuru_test::pack_room(spec)).write_tree(tree);
+    const std::string path = tree.dir.at(tree.folder() + "/" + tree.on_disk(tree.part_name(1, 1)));
     fd = ::open(path.c_str(), O_RDONLY);
     null_fd = ::open("/dev/null", O_WRONLY);
-    if (fd < 0 || null_fd < 0)
+    disc = DVDOpenAudio(nullptr, nullptr, tree.root().c_str());
+    if (fd < 0 || null_fd < 0 || disc == nullptr ||
+        zurudovoru_catalog_open(disc, &cat) != ZURUDOVORU_OK)
       std::abort();
+    blocks = static_cast<size_t>(::lseek(fd, 0, SEEK_END)) / DVD_BLOCK_LEN;
   }
   ~Fixture() {
+    zurudovoru_catalog_close(cat);
+    DVDClose(disc);
     ::close(fd);
     ::close(null_fd);
   }
@@ -135,6 +145,40 @@ void BM_extract(benchmark::State &state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.blocks * DVD_BLOCK_LEN));
 }
 
+void BM_demux_audio_out(benchmark::State &state) {
+  Fixture &f = fixture();
+  for (auto _ : state) {
+    zurudovoru_demux_t *d = nullptr;
+    zurudovoru_audio_out_t *a = nullptr;
+    if (zurudovoru_demux_open_track(f.disc, f.cat, 1, 1, nullptr, &d) != ZURUDOVORU_OK ||
+        zurudovoru_audio_out_open(ZURUDOVORU_AUDIO_AOB, ZURUDOVORU_AUDIO_LPCM, &a) !=
+            ZURUDOVORU_OK) {
+      state.SkipWithError("open failed");
+      return;
+    }
+    zurudovoru_demux_select(d, 0xBD, 0xA0);
+    while (zurudovoru_demux_next(d) == 1) {
+      size_t size = 0, n = 0;
+      const uint8_t *p = zurudovoru_demux_payload(d, &size);
+      uint64_t pts = 0;
+      const int has_pts = zurudovoru_demux_pts(d, &pts);
+      if (zurudovoru_audio_out_feed(a, p, size, has_pts, pts) != ZURUDOVORU_OK)
+        break;
+      const void *pcm = zurudovoru_audio_out_data(a, 0, &n);
+      if (pcm != nullptr && ::write(f.null_fd, pcm, n) != static_cast<ssize_t>(n))
+        break;
+    }
+    const uint64_t got = zurudovoru_audio_out_produced(a);
+    zurudovoru_audio_out_close(a);
+    zurudovoru_demux_close(d);
+    if (got != f.periods) {
+      state.SkipWithError("periods lost");
+      return;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.blocks * DVD_BLOCK_LEN));
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run> &runs) override {
@@ -149,10 +193,12 @@ public:
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    double raw = rate("pread"), lib = rate("extract_wav");
+    const double raw = rate("pread"), lib = rate("extract_wav"), api = rate("demux_audio_out");
     if (raw > 0 && lib > 0)
       std::printf("\nThroughput ratio (LPCM extraction to WAVE samples / pread): %.3f\n",
                   lib / raw);
+    if (raw > 0 && api > 0)
+      std::printf("Throughput ratio (demultiplexer and audio out API / pread): %.3f\n", api / raw);
   }
 
 private:
@@ -179,6 +225,7 @@ int main(int argc, char **argv) {
   for (int i = 0; i < 5; ++i) {
     benchmark::RegisterBenchmark("pread", BM_pread)->MinTime(0.3);
     benchmark::RegisterBenchmark("extract_wav", BM_extract)->MinTime(0.3);
+    benchmark::RegisterBenchmark("demux_audio_out", BM_demux_audio_out)->MinTime(0.3);
   }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
