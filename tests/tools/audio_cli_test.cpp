@@ -15,6 +15,7 @@
 #include "support/audio_disc.hpp"
 #include "support/disc_tree.hpp"
 #include "support/lpcm_stream.hpp"
+#include "support/pes_pack.hpp"
 #include "support/temp_dir.hpp"
 #include "support/title_disc.hpp"
 
@@ -227,6 +228,45 @@ TEST(AudioCli, DamagedPackIsSilenceAndCounted) {
   for (size_t t = 332; t < 500; ++t)
     want[2 * t] = want[2 * t + 1] = 0;
   EXPECT_TRUE(wave_data(out) == zuru_test::wave_bytes(spec, want, {0, 1}));
+}
+
+// An AC-3 stream is written as it stands, from its first frame on.
+TEST(AudioCli, CodedStreamAsItStands) {
+  zuru_test::TempDir dir;
+  zuru_test::TitleDisc t;
+  t.layout.add_cell(1, 1, 1, 4);
+  Bytes want;
+  std::vector<Bytes> packs;
+  for (int i = 0; i < 3; ++i) {
+    // Packet 0 starts with the tail of a frame begun before the title;
+    // its first frame begins two bytes in.
+    Bytes body(1500);
+    for (size_t k = 0; k < body.size(); ++k)
+      body[k] = static_cast<uint8_t>(k * 7 + static_cast<size_t>(i));
+    Bytes payload = {0x80, 0x01, 0x00, static_cast<uint8_t>(i == 0 ? 3 : 1)};
+    payload.insert(payload.end(), body.begin(), body.end());
+    want.insert(want.end(), body.begin() + (i == 0 ? 2 : 0), body.end());
+    zuru_test::PesSpec pes = zuru_test::private1(0x80, {}, 9000 + static_cast<uint64_t>(i));
+    pes.payload = payload;
+    packs.push_back(zuru_test::data_pack(0, {pes}));
+  }
+  t.layout.fill_data(packs);
+  t.pgcs = {zuru_test::PgcSpec{{0}}};
+  t.titles = {zuru_test::TitleSpec{}};
+  t.audio = {{0x00, 0xC1, 'e', 'n', 0, 0, 0, 0}}; // AC-3, stereo
+  const std::string disc = dir.write("ac3.iso", t.image());
+  const std::string out = dir.at("title.ac3");
+  Result r = cli({"audio", disc, "--title", "1", "-o", out, "--verify"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "title 1 audio stream 1: the AC-3 stream written as it stands to " + out +
+                       " (4498 bytes); ffmpeg decodes it, verified\n"
+                       "title 1 audio stream 1: 0 damaged packs filled with 0 sample periods "
+                       "of silence\n");
+  EXPECT_TRUE(zuru_test::read_file(out) == want);
+  r = cli({"audio", disc, "--title", "1", "-o", dir.at("title.wav")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zurudovoru: title 1 audio stream 1 is AC-3, extracted as it stands (--format "
+                   "raw, .ac3): ffmpeg decodes it\n");
 }
 
 TEST(AudioCli, TwentyBitDvdAudioIsRefused) {

@@ -107,14 +107,15 @@ public:
     if (st != ZURUDOVORU_OK)
       throw Failure{what_ + ": " + zurudovoru_strerror(st)};
     x_.reset(raw);
+    const std::string fmt = !a.format.empty() ? a.format : extension_of(a.out);
     if (coding != ZURUDOVORU_AUDIO_LPCM) {
-      if (a.format == "wav" || a.format == "flac")
+      // (Nor into a file whose name says WAVE or FLAC.)
+      if (fmt == "wav" || fmt == "flac")
         throw Failure{what_ + " is " + zurudovoru_audio_out_coding_name(coding) +
                       ", extracted as it stands (--format raw, ." + raw_extension(coding) +
                       "): ffmpeg decodes it"};
       kind_ = AudioKind::raw;
     } else {
-      const std::string fmt = !a.format.empty() ? a.format : extension_of(a.out);
       if (fmt == "wav")
         kind_ = AudioKind::wav;
       else if (fmt == "flac")
