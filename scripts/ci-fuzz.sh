@@ -44,7 +44,7 @@ declare -A max_len=([nav]=2048 [ifo]=65536 [image]=700000 [catalog]=700000 [vm]=
 # about 46 inputs/s, so it takes fewer).
 declare -A runs=([nav]=200000 [ifo]=50000 [image]=6000 [catalog]=10000 [vm]=20000
   [lpcm]=1000000)
-# (The LPCM target's million inputs take about 50 s.)
+# (The LPCM target's million inputs take about 30 s.)
 # Seeds beyond the target's own: the catalogue starts from the image seeds too.
 declare -A more_seeds=([catalog]=fuzz/corpus/image)
 
