@@ -47,12 +47,12 @@ struct Fixture {
   zurudovoru_catalog_t *cat = nullptr;
 
   Fixture() {
-    zuru_test::LpcmSpec spec;
-    spec.dvd_audio = true;
-    spec.rate = 96000;
-    spec.g1 = {24, 2};
+    zuru_test::LpcmFormat fmt;
+    fmt.dvd_audio = true;
+    fmt.rate = 96000;
+    fmt.g1 = {24, 2};
     periods = 60 * 96000;
-    zuru_test::AudioDisc::tones(spec, {periods}, zuru_test::pack_room(spec)).write_tree(tree);
+    zuru_test::AudioDisc::tones(fmt, {periods}, zuru_test::pack_room(fmt)).write_tree(tree);
     const std::string path = tree.dir.at(tree.folder() + "/" + tree.on_disk(tree.part_name(1, 1)));
     fd = ::open(path.c_str(), O_RDONLY);
     null_fd = ::open("/dev/null", O_WRONLY);

@@ -417,13 +417,13 @@ int main(int argc, char **argv) {
         {"lpcm/audio-24-assignment-18", true, 96000, 24, 4, 24, 1, 18},
     };
     for (const Stream &st : streams) {
-      LpcmSpec spec;
-      spec.dvd_audio = st.dvd_audio;
-      spec.rate = st.rate;
-      spec.g1 = {st.b1, st.c1};
-      spec.g2 = {st.b2, st.c2};
-      spec.assignment = st.assignment;
-      const auto payloads = lpcm_payloads(spec, pack_lpcm(spec, sine_tones(spec, 240)), 331);
+      LpcmFormat fmt;
+      fmt.dvd_audio = st.dvd_audio;
+      fmt.rate = st.rate;
+      fmt.g1 = {st.b1, st.c1};
+      fmt.g2 = {st.b2, st.c2};
+      fmt.assignment = st.assignment;
+      const auto payloads = lpcm_payloads(fmt, pack_lpcm(fmt, sine_tones(fmt, 240)), 331);
       std::vector<uint8_t> in{static_cast<uint8_t>(st.dvd_audio ? 1 : 0)};
       for (const auto &p : payloads) {
         in.push_back(static_cast<uint8_t>(p.size() >> 8));

@@ -15,7 +15,7 @@
 
 namespace {
 
-using zuru_test::LpcmSpec;
+using zuru_test::LpcmFormat;
 using Bytes = std::vector<uint8_t>;
 
 struct Fed {
@@ -52,21 +52,21 @@ Fed feed(zurudovoru_audio_out_t *a, const std::vector<Bytes> &packs) {
 }
 
 TEST(AudioOut, TonesAndTheirFormat) {
-  LpcmSpec spec;
-  spec.dvd_audio = true;
-  spec.rate = 96000;
-  spec.g1 = {24, 2};
-  spec.g2 = {16, 2};
-  spec.assignment = 3; // L R | Ls Rs
-  const zuru_test::Samples tones = zuru_test::sine_tones(spec, 3000);
-  const auto packs = zuru_test::lpcm_packs(spec, zuru_test::pack_lpcm(spec, tones), 1500, 3600);
+  LpcmFormat fmt;
+  fmt.dvd_audio = true;
+  fmt.rate = 96000;
+  fmt.g1 = {24, 2};
+  fmt.g2 = {16, 2};
+  fmt.assignment = 3; // L R | Ls Rs
+  const zuru_test::Samples tones = zuru_test::sine_tones(fmt, 3000);
+  const auto packs = zuru_test::lpcm_packs(fmt, zuru_test::pack_lpcm(fmt, tones), 1500, 3600);
   zurudovoru_audio_out_t *a = nullptr;
   ASSERT_EQ(zurudovoru_audio_out_open(ZURUDOVORU_AUDIO_AOB, ZURUDOVORU_AUDIO_LPCM, &a),
             ZURUDOVORU_OK);
   EXPECT_EQ(zurudovoru_audio_out_outputs(a), 0); // not known before a packet
   const Fed f = feed(a, packs);
-  EXPECT_TRUE(f.out[0] == zuru_test::wave_bytes(spec, tones, {0, 1}));
-  EXPECT_TRUE(f.out[1] == zuru_test::wave_bytes(spec, tones, {2, 3}));
+  EXPECT_TRUE(f.out[0] == zuru_test::wave_bytes(fmt, tones, {0, 1}));
+  EXPECT_TRUE(f.out[1] == zuru_test::wave_bytes(fmt, tones, {2, 3}));
   EXPECT_EQ(zurudovoru_audio_out_outputs(a), 2);
   EXPECT_EQ(zurudovoru_audio_out_channels(a, 0), 2);
   EXPECT_EQ(zurudovoru_audio_out_bits(a, 0), 24);
@@ -86,9 +86,9 @@ TEST(AudioOut, TonesAndTheirFormat) {
 }
 
 TEST(AudioOut, DamageChangeAndRefusal) {
-  LpcmSpec one;
+  LpcmFormat one;
   one.g1 = {16, 2};
-  LpcmSpec two = one;
+  LpcmFormat two = one;
   two.g1 = {24, 1};
   const zuru_test::Samples t1 = zuru_test::sine_tones(one, 2000),
                            t2 = zuru_test::sine_tones(two, 500);
@@ -112,7 +112,7 @@ TEST(AudioOut, DamageChangeAndRefusal) {
   zurudovoru_audio_out_close(a);
 
   // 20-bit DVD-Audio is refused, in one sentence.
-  LpcmSpec twenty;
+  LpcmFormat twenty;
   twenty.dvd_audio = true;
   twenty.g1 = {20, 2};
   ASSERT_EQ(zurudovoru_audio_out_open(ZURUDOVORU_AUDIO_AOB, ZURUDOVORU_AUDIO_LPCM, &a),

@@ -18,7 +18,7 @@ using zuru::audio::Coding;
 using zuru::audio::Extractor;
 using zuru::audio::Fed;
 using zuru::lpcm::Container;
-using zuru_test::LpcmSpec;
+using zuru_test::LpcmFormat;
 using Bytes = std::vector<uint8_t>;
 
 struct Extracted {
@@ -61,14 +61,14 @@ Extracted extract(Container c, Coding coding, const std::vector<Bytes> &packs) {
   return r;
 }
 
-LpcmSpec video24() {
-  LpcmSpec s;
+LpcmFormat video24() {
+  LpcmFormat s;
   s.g1 = {24, 2};
   return s;
 }
 
-LpcmSpec audio16() {
-  LpcmSpec s;
+LpcmFormat audio16() {
+  LpcmFormat s;
   s.dvd_audio = true;
   s.rate = 44100;
   s.g1 = {16, 2};
@@ -87,14 +87,14 @@ TEST(Extract, CodingsByContainer) {
 }
 
 TEST(Extract, TonesAndTheirTime) {
-  for (const LpcmSpec &spec : {video24(), audio16()}) {
-    SCOPED_TRACE(spec.dvd_audio ? "DVD-Audio" : "DVD-Video");
-    const zuru_test::Samples tones = zuru_test::sine_tones(spec, 4000);
+  for (const LpcmFormat &fmt : {video24(), audio16()}) {
+    SCOPED_TRACE(fmt.dvd_audio ? "DVD-Audio" : "DVD-Video");
+    const zuru_test::Samples tones = zuru_test::sine_tones(fmt, 4000);
     const auto packs =
-        zuru_test::lpcm_packs(spec, zuru_test::pack_lpcm(spec, tones), 1999, 90000 * 7);
+        zuru_test::lpcm_packs(fmt, zuru_test::pack_lpcm(fmt, tones), 1999, 90000 * 7);
     const Extracted r =
-        extract(spec.dvd_audio ? Container::audio : Container::video, Coding::lpcm, packs);
-    EXPECT_TRUE(r.out[0] == zuru_test::wave_bytes(spec, tones, {0, 1}));
+        extract(fmt.dvd_audio ? Container::audio : Container::video, Coding::lpcm, packs);
+    EXPECT_TRUE(r.out[0] == zuru_test::wave_bytes(fmt, tones, {0, 1}));
     uint64_t pts = 0;
     ASSERT_TRUE(r.x.first_pts(&pts));
     EXPECT_EQ(pts, 90000u * 7);
@@ -108,7 +108,7 @@ TEST(Extract, TonesAndTheirTime) {
 TEST(Extract, DamagedPacketBecomesSilenceOfItsBlocks) {
   struct Case {
     const char *what;
-    LpcmSpec spec;
+    LpcmFormat fmt;
     size_t at; // byte of the packet's payload to change
     uint8_t value;
   };
@@ -121,32 +121,32 @@ TEST(Extract, DamagedPacketBecomesSilenceOfItsBlocks) {
   for (const Case &k : cases) {
     SCOPED_TRACE(k.what);
     const size_t room = 1001, periods = 3000;
-    const zuru_test::Samples tones = zuru_test::sine_tones(k.spec, periods);
-    auto packs = zuru_test::lpcm_packs(k.spec, zuru_test::pack_lpcm(k.spec, tones), room);
+    const zuru_test::Samples tones = zuru_test::sine_tones(k.fmt, periods);
+    auto packs = zuru_test::lpcm_packs(k.fmt, zuru_test::pack_lpcm(k.fmt, tones), room);
     const size_t bad = 3;
     zuru::nav::PackSplit split;
     ASSERT_TRUE(zuru::nav::split_pack(packs[bad].data(), &split));
     const size_t payload_at = static_cast<size_t>(split.packets[0].payload - packs[bad].data());
     packs[bad][payload_at + k.at] = k.value;
     const Extracted r =
-        extract(k.spec.dvd_audio ? Container::audio : Container::video, Coding::lpcm, packs);
+        extract(k.fmt.dvd_audio ? Container::audio : Container::video, Coding::lpcm, packs);
     EXPECT_EQ(r.fed[bad], Fed::damaged);
     EXPECT_EQ(r.x.damaged_packets(), 1u);
     // The blocks from the one the damaged packet's first byte belongs to
     // up to the first one starting after it.
-    const size_t block = k.spec.block_bytes(), bp = k.spec.block_periods();
+    const size_t block = k.fmt.block_bytes(), bp = k.fmt.block_periods();
     const size_t first = bad * room / block * bp, end = ((bad + 1) * room + block - 1) / block * bp;
     EXPECT_EQ(r.x.silent_periods(), end - first);
     zuru_test::Samples want = tones;
     for (size_t t = first; t < end; ++t)
       for (int c = 0; c < 2; ++c)
         want[t * 2 + static_cast<size_t>(c)] = 0;
-    EXPECT_TRUE(r.out[0] == zuru_test::wave_bytes(k.spec, want, {0, 1}));
+    EXPECT_TRUE(r.out[0] == zuru_test::wave_bytes(k.fmt, want, {0, 1}));
   }
 }
 
 TEST(Extract, ChangeOfFormatRestarts) {
-  LpcmSpec a = video24(), b = video24();
+  LpcmFormat a = video24(), b = video24();
   b.g1 = {16, 1};
   const zuru_test::Samples ta = zuru_test::sine_tones(a, 1000), tb = zuru_test::sine_tones(b, 999);
   auto packs = zuru_test::lpcm_packs(a, zuru_test::pack_lpcm(a, ta), 2013);
@@ -183,7 +183,7 @@ TEST(Extract, ChangeOfFormatRestarts) {
 }
 
 TEST(Extract, UnsupportedFormatsAreRefused) {
-  LpcmSpec s = audio16();
+  LpcmFormat s = audio16();
   s.g1 = {20, 2};
   const auto packs = zuru_test::lpcm_packs(s, Bytes(100, 0), 100);
   const Extracted r = extract(Container::audio, Coding::lpcm, packs);

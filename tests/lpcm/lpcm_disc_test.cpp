@@ -20,7 +20,7 @@
 namespace {
 
 using zuru::lpcm::Container;
-using zuru_test::LpcmSpec;
+using zuru_test::LpcmFormat;
 using Bytes = std::vector<uint8_t>;
 
 // Every block a reader hands out.
@@ -81,11 +81,11 @@ TEST(LpcmDiscs, VideoTitleTonesComeBack) {
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(std::to_string(k.bits) + " bits, " + std::to_string(k.channels) + " channels");
-    LpcmSpec spec;
-    spec.rate = k.rate;
-    spec.g1 = {k.bits, k.channels};
+    LpcmFormat fmt;
+    fmt.rate = k.rate;
+    fmt.g1 = {k.bits, k.channels};
     std::vector<int32_t> tones;
-    const zuru_test::TitleDisc t = zuru_test::TitleDisc::tones(spec, 4800, k.room, &tones);
+    const zuru_test::TitleDisc t = zuru_test::TitleDisc::tones(fmt, 4800, k.room, &tones);
     zuru_test::MemoryStream stream(t.image());
     dvd_disc_t *disc = DVDOpenStream2(stream.priv(), stream.log_cb(), stream.cb());
     ASSERT_NE(disc, nullptr);
@@ -98,7 +98,7 @@ TEST(LpcmDiscs, VideoTitleTonesComeBack) {
     for (int c = 0; c < k.channels; ++c)
       order.push_back(c);
     EXPECT_EQ(u.outputs, 1);
-    EXPECT_TRUE(u.out[0] == zuru_test::wave_bytes(spec, tones, order));
+    EXPECT_TRUE(u.out[0] == zuru_test::wave_bytes(fmt, tones, order));
     zurudovoru_reader_close(r);
     zurudovoru_catalog_close(cat);
     DVDClose(disc);
@@ -110,11 +110,11 @@ TEST(LpcmDiscs, VideoTitleTonesComeBack) {
 TEST(LpcmDiscs, AudioTracksJoinWithoutGaps) {
   struct Case {
     const char *what;
-    LpcmSpec spec;
+    LpcmFormat fmt;
     std::vector<int> order[2];
   };
   auto audio = [](int rate, int b1, int c1, int b2, int c2, int assignment) {
-    LpcmSpec s;
+    LpcmFormat s;
     s.dvd_audio = true;
     s.rate = rate;
     s.g1 = {b1, c1};
@@ -133,7 +133,7 @@ TEST(LpcmDiscs, AudioTracksJoinWithoutGaps) {
     SCOPED_TRACE(k.what);
     std::vector<std::vector<int32_t>> tones;
     const zuru_test::AudioDisc d =
-        zuru_test::AudioDisc::tones(k.spec, tracks, zuru_test::pack_room(k.spec) - 3, &tones);
+        zuru_test::AudioDisc::tones(k.fmt, tracks, zuru_test::pack_room(k.fmt) - 3, &tones);
     zuru_test::DiscTree tree(zuru_test::TreeLayout::upper, true);
     d.write_tree(tree);
     dvd_disc_t *disc = DVDOpenAudio(nullptr, nullptr, tree.root().c_str());
@@ -151,7 +151,7 @@ TEST(LpcmDiscs, AudioTracksJoinWithoutGaps) {
       EXPECT_EQ(u.outputs, outputs);
       for (int o = 0; o < outputs; ++o) {
         EXPECT_TRUE(u.out[o] ==
-                    zuru_test::wave_bytes(k.spec, tones[static_cast<size_t>(t - 1)], k.order[o]))
+                    zuru_test::wave_bytes(k.fmt, tones[static_cast<size_t>(t - 1)], k.order[o]))
             << "output " << o;
         joined[o].insert(joined[o].end(), u.out[o].begin(), u.out[o].end());
       }
@@ -160,7 +160,7 @@ TEST(LpcmDiscs, AudioTracksJoinWithoutGaps) {
     for (const auto &t : tones)
       all.insert(all.end(), t.begin(), t.end());
     for (int o = 0; o < outputs; ++o)
-      EXPECT_TRUE(joined[o] == zuru_test::wave_bytes(k.spec, all, k.order[o]));
+      EXPECT_TRUE(joined[o] == zuru_test::wave_bytes(k.fmt, all, k.order[o]));
     zurudovoru_catalog_close(cat);
     DVDClose(disc);
   }

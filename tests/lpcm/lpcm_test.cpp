@@ -17,7 +17,7 @@ using zuru::lpcm::Container;
 using zuru::lpcm::Header;
 using zuru::lpcm::Status;
 using zuru::lpcm::Unpacker;
-using zuru_test::LpcmSpec;
+using zuru_test::LpcmFormat;
 using Bytes = std::vector<uint8_t>;
 
 // Parses from a heap block of exactly the packet's size, so that the
@@ -215,18 +215,18 @@ TEST(LpcmUnpack, WorkedGroupsOfTwentyAndTwentyFourBits) {
 TEST(LpcmUnpack, EveryPackingJoinsAcrossPackets) {
   struct Case {
     const char *what;
-    LpcmSpec spec;
+    LpcmFormat fmt;
     std::vector<int> order; // stream channels in output order
     uint32_t mask;
   };
   auto video = [](int bits, int ch, int rate) {
-    LpcmSpec s;
+    LpcmFormat s;
     s.rate = rate;
     s.g1 = {bits, ch};
     return s;
   };
   auto audio = [](int rate, int b1, int b2, int assignment, int c1, int c2) {
-    LpcmSpec s;
+    LpcmFormat s;
     s.dvd_audio = true;
     s.rate = rate;
     s.g1 = {b1, c1};
@@ -257,13 +257,13 @@ TEST(LpcmUnpack, EveryPackingJoinsAcrossPackets) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     const size_t periods = 600; // 1/80 s at 48 kHz; a multiple of every block
-    const zuru_test::Samples tones = zuru_test::sine_tones(c.spec, periods);
-    const Bytes audio_bytes = zuru_test::pack_lpcm(c.spec, tones);
-    const Container k = c.spec.dvd_audio ? Container::audio : Container::video;
+    const zuru_test::Samples tones = zuru_test::sine_tones(c.fmt, periods);
+    const Bytes audio_bytes = zuru_test::pack_lpcm(c.fmt, tones);
+    const Container k = c.fmt.dvd_audio ? Container::audio : Container::video;
     for (size_t room : {size_t{2001}, size_t{997}, size_t{13}}) {
-      const Decoded d = decode(k, zuru_test::lpcm_payloads(c.spec, audio_bytes, room));
+      const Decoded d = decode(k, zuru_test::lpcm_payloads(c.fmt, audio_bytes, room));
       ASSERT_EQ(d.u.outputs(), 1);
-      EXPECT_EQ(d.out[0], zuru_test::wave_bytes(c.spec, tones, c.order)) << "room " << room;
+      EXPECT_EQ(d.out[0], zuru_test::wave_bytes(c.fmt, tones, c.order)) << "room " << room;
       EXPECT_EQ(d.u.pending(), 0u);
       EXPECT_EQ(d.u.layout(0).mask, c.mask);
       EXPECT_EQ(d.u.layout(0).channels, c.order.size());
@@ -275,22 +275,22 @@ TEST(LpcmUnpack, EveryPackingJoinsAcrossPackets) {
 // order; and the order of the groups inside a block is the one constant:
 // decoding with the other reading mixes the groups up.
 TEST(LpcmUnpack, GroupsOfDifferentWidthsSplitAndTheirOrderMatters) {
-  LpcmSpec spec;
-  spec.dvd_audio = true;
-  spec.rate = 96000;
-  spec.g1 = {24, 2};
-  spec.g2 = {16, 3};
-  spec.assignment = 6; // L R | LFE Ls Rs
+  LpcmFormat fmt;
+  fmt.dvd_audio = true;
+  fmt.rate = 96000;
+  fmt.g1 = {24, 2};
+  fmt.g2 = {16, 3};
+  fmt.assignment = 6; // L R | LFE Ls Rs
   for (bool second_first : {true, false}) {
     SCOPED_TRACE(second_first ? "second group first" : "first group first");
-    spec.second_group_first = second_first;
-    const zuru_test::Samples tones = zuru_test::sine_tones(spec, 400);
-    const auto payloads = zuru_test::lpcm_payloads(spec, zuru_test::pack_lpcm(spec, tones), 1001);
+    fmt.second_group_first = second_first;
+    const zuru_test::Samples tones = zuru_test::sine_tones(fmt, 400);
+    const auto payloads = zuru_test::lpcm_payloads(fmt, zuru_test::pack_lpcm(fmt, tones), 1001);
     Decoded d = decode(Container::audio, payloads, second_first);
     ASSERT_EQ(d.u.outputs(), 2);
     EXPECT_TRUE(d.u.split());
-    EXPECT_EQ(d.out[0], zuru_test::wave_bytes(spec, tones, {0, 1}));
-    EXPECT_EQ(d.out[1], zuru_test::wave_bytes(spec, tones, {2, 3, 4}));
+    EXPECT_EQ(d.out[0], zuru_test::wave_bytes(fmt, tones, {0, 1}));
+    EXPECT_EQ(d.out[1], zuru_test::wave_bytes(fmt, tones, {2, 3, 4}));
     EXPECT_EQ(d.u.layout(0).mask, 0x3u);
     EXPECT_EQ(d.u.layout(1).mask, 0x38u);
     EXPECT_EQ(d.u.layout(0).bits, 24);
@@ -301,11 +301,11 @@ TEST(LpcmUnpack, GroupsOfDifferentWidthsSplitAndTheirOrderMatters) {
 }
 
 TEST(LpcmUnpack, DamagedPacketsLeaveTheRightSilence) {
-  LpcmSpec spec;
-  spec.g1 = {24, 2};
-  const zuru_test::Samples tones = zuru_test::sine_tones(spec, 200);
-  const Bytes audio_bytes = zuru_test::pack_lpcm(spec, tones);
-  const auto payloads = zuru_test::lpcm_payloads(spec, audio_bytes, 301);
+  LpcmFormat fmt;
+  fmt.g1 = {24, 2};
+  const zuru_test::Samples tones = zuru_test::sine_tones(fmt, 200);
+  const Bytes audio_bytes = zuru_test::pack_lpcm(fmt, tones);
+  const auto payloads = zuru_test::lpcm_payloads(fmt, audio_bytes, 301);
   Unpacker u;
   Header h;
   ASSERT_EQ(zuru::lpcm::parse_video(payloads[0].data(), payloads[0].size(), h), Status::ok);

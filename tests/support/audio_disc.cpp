@@ -307,7 +307,7 @@ AudioDisc AudioDisc::small() {
   return d;
 }
 
-AudioDisc AudioDisc::tones(const LpcmSpec &spec, const std::vector<size_t> &track_periods,
+AudioDisc AudioDisc::tones(const LpcmFormat &fmt, const std::vector<size_t> &track_periods,
                            size_t room, std::vector<std::vector<int32_t>> *samples) {
   AudioDisc d = small();
   AudioTitleSet set;
@@ -317,22 +317,22 @@ AudioDisc AudioDisc::tones(const LpcmSpec &spec, const std::vector<size_t> &trac
   std::vector<TrackPointer> pointers;
   size_t first = 0;
   for (size_t k = 0; k < track_periods.size(); ++k) {
-    const Samples tones = sine_tones(spec, track_periods[k], first);
-    const uint64_t start = uint64_t{first} * 90000 / static_cast<uint64_t>(spec.rate);
+    const Samples tones = sine_tones(fmt, track_periods[k], first);
+    const uint64_t start = uint64_t{first} * 90000 / static_cast<uint64_t>(fmt.rate);
     const uint64_t end =
-        uint64_t{first + track_periods[k]} * 90000 / static_cast<uint64_t>(spec.rate);
+        uint64_t{first + track_periods[k]} * 90000 / static_cast<uint64_t>(fmt.rate);
     stamps.push_back(stamp(static_cast<uint8_t>(k + 1), static_cast<uint32_t>(start),
                            static_cast<uint32_t>(end - start)));
     pointers.push_back(
         pointer(static_cast<uint32_t>(aob.size() / kBlock), static_cast<uint32_t>(end - start)));
     const std::vector<uint8_t> packs =
-        join_packs(lpcm_packs(spec, pack_lpcm(spec, tones), room, start));
+        join_packs(lpcm_packs(fmt, pack_lpcm(fmt, tones), room, start));
     aob.insert(aob.end(), packs.begin(), packs.end());
     if (samples != nullptr)
       samples->push_back(tones);
     first += track_periods[k];
   }
-  const uint64_t total = uint64_t{first} * 90000 / static_cast<uint64_t>(spec.rate);
+  const uint64_t total = uint64_t{first} * 90000 / static_cast<uint64_t>(fmt.rate);
   set.tt.titles.push_back(title(static_cast<uint32_t>(total), stamps, pointers));
   set.aob_parts = {static_cast<int>(aob.size() / kBlock)};
   set.aob_bytes = {aob};

@@ -29,7 +29,7 @@
 
 namespace zuru_test {
 
-struct LpcmSpec;
+struct LpcmFormat;
 
 // ---- Audio manager (AUDIO_TS.IFO) ---------------------------------------
 
@@ -271,7 +271,7 @@ struct AudioDisc {
   // (whole blocks), its packs following the previous track's, each pack
   // `room` audio bytes (blocks cut at pack ends; a track's last pack
   // shorter). `samples` receives each track's tones.
-  static AudioDisc tones(const LpcmSpec &spec, const std::vector<size_t> &track_periods,
+  static AudioDisc tones(const LpcmFormat &fmt, const std::vector<size_t> &track_periods,
                          size_t room, std::vector<std::vector<int32_t>> *samples = nullptr);
 
   IfoCanvas amg_ifo() const;

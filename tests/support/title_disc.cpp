@@ -314,10 +314,10 @@ IfoCanvas TitleDisc::manager_ifo() const {
   return c;
 }
 
-TitleDisc TitleDisc::tones(const LpcmSpec &spec, size_t periods, size_t room,
+TitleDisc TitleDisc::tones(const LpcmFormat &fmt, size_t periods, size_t room,
                            std::vector<int32_t> *samples) {
-  const Samples tones = sine_tones(spec, periods);
-  std::vector<std::vector<uint8_t>> packs = lpcm_packs(spec, pack_lpcm(spec, tones), room);
+  const Samples tones = sine_tones(fmt, periods);
+  std::vector<std::vector<uint8_t>> packs = lpcm_packs(fmt, pack_lpcm(fmt, tones), room);
   constexpr int kData = 7;
   const int vobus = static_cast<int>((packs.size() + kData - 1) / kData);
   while (packs.size() < size_t{kData} * static_cast<size_t>(vobus))
@@ -328,11 +328,11 @@ TitleDisc TitleDisc::tones(const LpcmSpec &spec, size_t periods, size_t room,
   t.pgcs = {PgcSpec{{0}}};
   t.titles = {TitleSpec{}};
   // LPCM, its width, rate and channels.
-  const int quant = spec.g1.bits == 16 ? 0 : spec.g1.bits == 20 ? 1 : 2;
-  t.audio = {{0x80,
-              static_cast<uint8_t>(quant << 6 | (spec.rate == 96000 ? 1 : 0) << 4 |
-                                   (spec.g1.channels - 1)),
-              'e', 'n', 0, 0, 0, 0}};
+  const int quant = fmt.g1.bits == 16 ? 0 : fmt.g1.bits == 20 ? 1 : 2;
+  t.audio = {
+      {0x80,
+       static_cast<uint8_t>(quant << 6 | (fmt.rate == 96000 ? 1 : 0) << 4 | (fmt.g1.channels - 1)),
+       'e', 'n', 0, 0, 0, 0}};
   if (samples != nullptr)
     *samples = tones;
   return t;

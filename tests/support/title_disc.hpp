@@ -32,7 +32,7 @@
 
 namespace zuru_test {
 
-struct LpcmSpec;
+struct LpcmFormat;
 
 constexpr uint32_t kDataTag = 0x5600;
 
@@ -144,7 +144,7 @@ struct TitleDisc {
   // packing): `periods` sample periods, `room` audio bytes per pack, blocks
   // cut at pack ends; the packs after the stream's last are padding.
   // `samples` receives the tones.
-  static TitleDisc tones(const LpcmSpec &spec, size_t periods, size_t room,
+  static TitleDisc tones(const LpcmFormat &fmt, size_t periods, size_t room,
                          std::vector<int32_t> *samples = nullptr);
 
   // The image; `vob_block` receives the first block of VTS_01_1.VOB.

@@ -21,7 +21,7 @@
 
 namespace {
 
-using zuru_test::LpcmSpec;
+using zuru_test::LpcmFormat;
 using Bytes = std::vector<uint8_t>;
 
 Result cli(std::vector<std::string> args) { return run(std::move(args)); }
@@ -51,10 +51,10 @@ Bytes wave_data(const std::string &path) {
 }
 
 // The tones as ffmpeg's s32le output holds them.
-Bytes s32le(const LpcmSpec &spec, const std::vector<int32_t> &tones, const std::vector<int> &order,
+Bytes s32le(const LpcmFormat &fmt, const std::vector<int32_t> &tones, const std::vector<int> &order,
             int bits) {
   Bytes out;
-  const size_t n = static_cast<size_t>(spec.channels());
+  const size_t n = static_cast<size_t>(fmt.channels());
   for (size_t t = 0; t < tones.size() / n; ++t)
     for (int c : order) {
       const uint32_t v = static_cast<uint32_t>(tones[t * n + static_cast<size_t>(c)])
@@ -88,11 +88,11 @@ void check_decoders(const std::string &path, const Bytes &want) {
 
 TEST(AudioCli, VideoTitleStreamToWaveAndFlac) {
   zuru_test::TempDir dir;
-  LpcmSpec spec;
-  spec.g1 = {20, 2};
-  spec.rate = 96000;
+  LpcmFormat fmt;
+  fmt.g1 = {20, 2};
+  fmt.rate = 96000;
   std::vector<int32_t> tones;
-  const zuru_test::TitleDisc t = zuru_test::TitleDisc::tones(spec, 9600, 1999, &tones);
+  const zuru_test::TitleDisc t = zuru_test::TitleDisc::tones(fmt, 9600, 1999, &tones);
   const std::string disc = dir.write("tones.iso", t.image());
   const std::string wav = dir.at("tones.wav"), flac = dir.at("tones.flac");
   Result r = cli({"audio", disc, "--title", "1", "--stream", "1", "-o", wav});
@@ -102,14 +102,14 @@ TEST(AudioCli, VideoTitleStreamToWaveAndFlac) {
                        " (9600 sample periods, 0:00:00.100)\n"
                        "title 1 audio stream 1: 0 damaged packs filled with 0 sample periods "
                        "of silence\n");
-  EXPECT_TRUE(wave_data(wav) == zuru_test::wave_bytes(spec, tones, {0, 1}));
+  EXPECT_TRUE(wave_data(wav) == zuru_test::wave_bytes(fmt, tones, {0, 1}));
   r = cli({"audio", disc, "--title", "1", "-o", flac, "--verify"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("FLAC written to " + flac + " (9600 sample periods, 0:00:00.100), verified"),
             std::string::npos)
       << r.err;
   for (const std::string &p : {wav, flac})
-    check_decoders(p, s32le(spec, tones, {0, 1}, 20));
+    check_decoders(p, s32le(fmt, tones, {0, 1}, 20));
   // Nothing that exists is replaced without --force.
   r = cli({"audio", disc, "--title", "1", "-o", wav});
   EXPECT_EQ(r.status, 1);
@@ -129,13 +129,13 @@ TEST(AudioCli, VideoTitleStreamToWaveAndFlac) {
 // are the title, sample for sample.
 TEST(AudioCli, AudioTracksJoinIntoTheTitle) {
   zuru_test::TempDir dir;
-  LpcmSpec spec;
-  spec.dvd_audio = true;
-  spec.rate = 44100;
-  spec.g1 = {16, 2};
+  LpcmFormat fmt;
+  fmt.dvd_audio = true;
+  fmt.rate = 44100;
+  fmt.g1 = {16, 2};
   std::vector<std::vector<int32_t>> tones;
   const zuru_test::AudioDisc d =
-      zuru_test::AudioDisc::tones(spec, {4410, 2206, 3000}, zuru_test::pack_room(spec) - 4, &tones);
+      zuru_test::AudioDisc::tones(fmt, {4410, 2206, 3000}, zuru_test::pack_room(fmt) - 4, &tones);
   zuru_test::DiscTree tree(zuru_test::TreeLayout::upper, true);
   d.write_tree(tree);
   Bytes joined;
@@ -147,7 +147,7 @@ TEST(AudioCli, AudioTracksJoinIntoTheTitle) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const Bytes data = wave_data(out);
-    EXPECT_TRUE(data == zuru_test::wave_bytes(spec, tones[static_cast<size_t>(k - 1)], {0, 1}))
+    EXPECT_TRUE(data == zuru_test::wave_bytes(fmt, tones[static_cast<size_t>(k - 1)], {0, 1}))
         << "track " << k;
     joined.insert(joined.end(), data.begin(), data.end());
     all.insert(all.end(), tones[static_cast<size_t>(k - 1)].begin(),
@@ -159,8 +159,8 @@ TEST(AudioCli, AudioTracksJoinIntoTheTitle) {
   EXPECT_NE(r.err.find("title 1 (3 tracks): 44100 Hz, 2 channels of 16 bits, FLAC written to"),
             std::string::npos)
       << r.err;
-  EXPECT_TRUE(joined == zuru_test::wave_bytes(spec, all, {0, 1}));
-  check_decoders(whole, s32le(spec, all, {0, 1}, 16));
+  EXPECT_TRUE(joined == zuru_test::wave_bytes(fmt, all, {0, 1}));
+  check_decoders(whole, s32le(fmt, all, {0, 1}, 16));
   const Result stream = cli({"audio", tree.root(), "--title", "1", "--stream", "1", "-o", "-"});
   EXPECT_EQ(stream.status, 1);
   EXPECT_EQ(stream.err, "zurudovoru: " + tree.root() +
@@ -172,15 +172,15 @@ TEST(AudioCli, AudioTracksJoinIntoTheTitle) {
 // with their speaker mask; standard output is refused in one sentence.
 TEST(AudioCli, TwoChannelGroupsGoToTwoFiles) {
   zuru_test::TempDir dir;
-  LpcmSpec spec;
-  spec.dvd_audio = true;
-  spec.rate = 48000;
-  spec.g1 = {24, 3};
-  spec.g2 = {16, 2};
-  spec.assignment = 14; // L R C | Ls Rs
+  LpcmFormat fmt;
+  fmt.dvd_audio = true;
+  fmt.rate = 48000;
+  fmt.g1 = {24, 3};
+  fmt.g2 = {16, 2};
+  fmt.assignment = 14; // L R C | Ls Rs
   std::vector<std::vector<int32_t>> tones;
   const zuru_test::AudioDisc d =
-      zuru_test::AudioDisc::tones(spec, {4800}, zuru_test::pack_room(spec), &tones);
+      zuru_test::AudioDisc::tones(fmt, {4800}, zuru_test::pack_room(fmt), &tones);
   zuru_test::DiscTree tree(zuru_test::TreeLayout::upper, true);
   d.write_tree(tree);
   const std::string out = dir.at("five.wav");
@@ -189,12 +189,12 @@ TEST(AudioCli, TwoChannelGroupsGoToTwoFiles) {
   EXPECT_NE(r.err.find("channel group 2, WAVE written to " + dir.at("five-2.wav")),
             std::string::npos)
       << r.err;
-  EXPECT_TRUE(wave_data(out) == zuru_test::wave_bytes(spec, tones[0], {0, 1, 2}));
-  EXPECT_TRUE(wave_data(dir.at("five-2.wav")) == zuru_test::wave_bytes(spec, tones[0], {3, 4}));
+  EXPECT_TRUE(wave_data(out) == zuru_test::wave_bytes(fmt, tones[0], {0, 1, 2}));
+  EXPECT_TRUE(wave_data(dir.at("five-2.wav")) == zuru_test::wave_bytes(fmt, tones[0], {3, 4}));
   const Bytes h = zuru_test::read_file(dir.at("five-2.wav"));
   ASSERT_GE(h.size(), 44u);
   EXPECT_EQ(h[40], 0x30); // BL BR
-  check_decoders(out, s32le(spec, tones[0], {0, 1, 2}, 24));
+  check_decoders(out, s32le(fmt, tones[0], {0, 1, 2}, 24));
   r = cli({"audio", tree.root(), "--title", "1", "-o", "-", "--format", "raw"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "zurudovoru: title 1 (1 track): its two channel groups differ in width and go "
@@ -203,12 +203,12 @@ TEST(AudioCli, TwoChannelGroupsGoToTwoFiles) {
 
 TEST(AudioCli, DamagedPackIsSilenceAndCounted) {
   zuru_test::TempDir dir;
-  LpcmSpec spec;
-  spec.dvd_audio = true;
-  spec.rate = 96000;
-  spec.g1 = {24, 2};
+  LpcmFormat fmt;
+  fmt.dvd_audio = true;
+  fmt.rate = 96000;
+  fmt.g1 = {24, 2};
   std::vector<std::vector<int32_t>> tones;
-  zuru_test::AudioDisc d = zuru_test::AudioDisc::tones(spec, {9600}, 1000, &tones);
+  zuru_test::AudioDisc d = zuru_test::AudioDisc::tones(fmt, {9600}, 1000, &tones);
   // The third pack's header length 7, too short for its fields.
   d.title_sets[0].aob_bytes[0][2 * 2048 + 14 + 14 + 3] = 7;
   zuru_test::DiscTree tree(zuru_test::TreeLayout::upper, true);
@@ -227,7 +227,7 @@ TEST(AudioCli, DamagedPackIsSilenceAndCounted) {
   std::vector<int32_t> want = tones[0];
   for (size_t t = 332; t < 500; ++t)
     want[2 * t] = want[2 * t + 1] = 0;
-  EXPECT_TRUE(wave_data(out) == zuru_test::wave_bytes(spec, want, {0, 1}));
+  EXPECT_TRUE(wave_data(out) == zuru_test::wave_bytes(fmt, want, {0, 1}));
 }
 
 // An AC-3 stream is written as it stands, from its first frame on.
@@ -271,10 +271,10 @@ TEST(AudioCli, CodedStreamAsItStands) {
 
 TEST(AudioCli, TwentyBitDvdAudioIsRefused) {
   zuru_test::TempDir dir;
-  LpcmSpec spec;
-  spec.dvd_audio = true;
-  spec.g1 = {20, 2};
-  const zuru_test::AudioDisc d = zuru_test::AudioDisc::tones(spec, {960}, 1000);
+  LpcmFormat fmt;
+  fmt.dvd_audio = true;
+  fmt.g1 = {20, 2};
+  const zuru_test::AudioDisc d = zuru_test::AudioDisc::tones(fmt, {960}, 1000);
   zuru_test::DiscTree tree(zuru_test::TreeLayout::upper, true);
   d.write_tree(tree);
   const std::string out = dir.at("twenty.wav");

@@ -18,7 +18,7 @@ namespace {
 
 using inspector::AudioFormat;
 using inspector::AudioKind;
-using zuru_test::LpcmSpec;
+using zuru_test::LpcmFormat;
 using Bytes = std::vector<uint8_t>;
 
 bool have(const char *program) {
@@ -65,10 +65,10 @@ Written write_file(AudioKind kind, const std::string &path, const AudioFormat &f
 }
 
 // The tones as ffmpeg's s32le output holds them: left-justified in 32 bits.
-Bytes s32le(const LpcmSpec &spec, const zuru_test::Samples &tones, const std::vector<int> &order,
+Bytes s32le(const LpcmFormat &fmt, const zuru_test::Samples &tones, const std::vector<int> &order,
             int bits) {
   Bytes out;
-  const size_t n = static_cast<size_t>(spec.channels());
+  const size_t n = static_cast<size_t>(fmt.channels());
   for (size_t t = 0; t < tones.size() / n; ++t)
     for (int c : order) {
       const uint32_t v = static_cast<uint32_t>(tones[t * n + static_cast<size_t>(c)])
@@ -81,33 +81,33 @@ Bytes s32le(const LpcmSpec &spec, const zuru_test::Samples &tones, const std::ve
 
 struct Case {
   const char *what;
-  LpcmSpec spec;
+  LpcmFormat fmt;
   AudioFormat format;
   std::vector<int> order;
 };
 
 std::vector<Case> cases() {
-  auto spec = [](int bits, int channels, int rate) {
-    LpcmSpec s;
+  auto fmt = [](int bits, int channels, int rate) {
+    LpcmFormat s;
     s.rate = rate;
     s.g1 = {bits, channels};
     return s;
   };
   return {
-      {"16-bit stereo 48 kHz", spec(16, 2, 48000), {2, 16, 16, 48000, 0x3}, {0, 1}},
-      {"16-bit mono", spec(16, 1, 44100), {1, 16, 16, 44100, 0x4}, {0}},
-      {"20-bit stereo 96 kHz", spec(20, 2, 96000), {2, 20, 24, 96000, 0x3}, {0, 1}},
-      {"24-bit mono 192 kHz", spec(24, 1, 192000), {1, 24, 24, 192000, 0x4}, {0}},
+      {"16-bit stereo 48 kHz", fmt(16, 2, 48000), {2, 16, 16, 48000, 0x3}, {0, 1}},
+      {"16-bit mono", fmt(16, 1, 44100), {1, 16, 16, 44100, 0x4}, {0}},
+      {"20-bit stereo 96 kHz", fmt(20, 2, 96000), {2, 20, 24, 96000, 0x3}, {0, 1}},
+      {"24-bit mono 192 kHz", fmt(24, 1, 192000), {1, 24, 24, 192000, 0x4}, {0}},
       // L R Ls Rs LFE written FL FR LFE BL BR.
-      {"24-bit five channels", spec(24, 5, 48000), {5, 24, 24, 48000, 0x3B}, {0, 1, 4, 2, 3}},
+      {"24-bit five channels", fmt(24, 5, 48000), {5, 24, 24, 48000, 0x3B}, {0, 1, 4, 2, 3}},
   };
 }
 
 TEST(AudioFile, WaveHeaderIsExtensibleWithTheMask) {
   zuru_test::TempDir dir;
   const Case c = cases()[4];
-  const zuru_test::Samples tones = zuru_test::sine_tones(c.spec, 1001);
-  const Bytes pcm = zuru_test::wave_bytes(c.spec, tones, c.order);
+  const zuru_test::Samples tones = zuru_test::sine_tones(c.fmt, 1001);
+  const Bytes pcm = zuru_test::wave_bytes(c.fmt, tones, c.order);
   const std::string path = dir.at("five.wav");
   write_file(AudioKind::wav, path, c.format, pcm);
   const Bytes b = zuru_test::read_file(path);
@@ -146,8 +146,8 @@ TEST(AudioFile, EveryFormatReadsBack) {
   zuru_test::TempDir dir;
   for (const Case &c : cases()) {
     SCOPED_TRACE(c.what);
-    const zuru_test::Samples tones = zuru_test::sine_tones(c.spec, 4801);
-    const Bytes pcm = zuru_test::wave_bytes(c.spec, tones, c.order);
+    const zuru_test::Samples tones = zuru_test::sine_tones(c.fmt, 4801);
+    const Bytes pcm = zuru_test::wave_bytes(c.fmt, tones, c.order);
     for (AudioKind kind : {AudioKind::wav, AudioKind::flac, AudioKind::raw}) {
       const char *ext = kind == AudioKind::wav ? "wav" : kind == AudioKind::flac ? "flac" : "raw";
       SCOPED_TRACE(ext);
@@ -161,7 +161,7 @@ TEST(AudioFile, EveryFormatReadsBack) {
         const Bytes got =
             run("ffmpeg -v error -i '" + path + "' -f s32le -acodec pcm_s32le -", &rc);
         EXPECT_EQ(rc, 0);
-        EXPECT_TRUE(got == s32le(c.spec, tones, c.order, c.format.bits))
+        EXPECT_TRUE(got == s32le(c.fmt, tones, c.order, c.format.bits))
             << "ffmpeg decodes other samples (" << got.size() << " bytes)";
       }
       if (flac && kind == AudioKind::flac) {
