@@ -74,7 +74,7 @@ size_t pack_room(const LpcmFormat &fmt);
 // The stream as 2048-byte packs: each the pack header, a private stream 1
 // packet of the stream with the PTS of its first block that starts in it
 // (first_pts for the stream's first period, then period by period at the
-// fmt's rate), and padding. `room` audio bytes per pack (at most
+// format's rate), and padding. `room` audio bytes per pack (at most
 // pack_room); a block is cut where a pack ends.
 std::vector<std::vector<uint8_t>> lpcm_packs(const LpcmFormat &fmt,
                                              const std::vector<uint8_t> &audio, size_t room,
