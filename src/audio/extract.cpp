@@ -89,7 +89,9 @@ Fed Extractor::damage(lpcm::Status s, size_t size, uint8_t *dst[2], size_t *prod
   if (!is_damage(s))
     return Fed::unsupported;
   ++damaged_;
-  if (up_.started() && synced_) {
+  // Once the stream has begun, every damaged packet's share is lost (the
+  // second of two in a row too, while out of step).
+  if (up_.started() && (synced_ || produced_ != 0 || silent_ != 0)) {
     // The packet's audio bytes, as many as the stream's packets carry.
     const size_t audio = size > header_ ? size - header_ : 0;
     lose(up_.drop_pending() + audio, dst, produced);

@@ -103,8 +103,9 @@ TEST(Extract, TonesAndTheirTime) {
   }
 }
 
-// A damaged packet in the middle: the blocks it held, and those it cut at
-// either end, come out as silence; everything else as it was.
+// Damaged packets in the middle (one, or two in a row): the blocks they
+// held, and those they cut at either end, come out as silence; everything
+// else as it was.
 TEST(Extract, DamagedPacketBecomesSilenceOfItsBlocks) {
   struct Case {
     const char *what;
@@ -123,19 +124,23 @@ TEST(Extract, DamagedPacketBecomesSilenceOfItsBlocks) {
     const size_t room = 1001, periods = 3000;
     const zuru_test::Samples tones = zuru_test::sine_tones(k.fmt, periods);
     auto packs = zuru_test::lpcm_packs(k.fmt, zuru_test::pack_lpcm(k.fmt, tones), room);
-    const size_t bad = 3;
-    zuru::nav::PackSplit split;
-    ASSERT_TRUE(zuru::nav::split_pack(packs[bad].data(), &split));
-    const size_t payload_at = static_cast<size_t>(split.packets[0].payload - packs[bad].data());
-    packs[bad][payload_at + k.at] = k.value;
+    // One damaged packet, or two in a row (the pointer cases).
+    const size_t bad = 3, count = k.value == 0x7F ? 2 : 1;
+    for (size_t i = bad; i < bad + count; ++i) {
+      zuru::nav::PackSplit split;
+      ASSERT_TRUE(zuru::nav::split_pack(packs[i].data(), &split));
+      const size_t payload_at = static_cast<size_t>(split.packets[0].payload - packs[i].data());
+      packs[i][payload_at + k.at] = k.value;
+    }
     const Extracted r =
         extract(k.fmt.dvd_audio ? Container::audio : Container::video, Coding::lpcm, packs);
     EXPECT_EQ(r.fed[bad], Fed::damaged);
-    EXPECT_EQ(r.x.damaged_packets(), 1u);
-    // The blocks from the one the damaged packet's first byte belongs to
-    // up to the first one starting after it.
+    EXPECT_EQ(r.x.damaged_packets(), count);
+    // The blocks from the one the first damaged packet's first byte belongs
+    // to up to the first one starting after the last.
     const size_t block = k.fmt.block_bytes(), bp = k.fmt.block_periods();
-    const size_t first = bad * room / block * bp, end = ((bad + 1) * room + block - 1) / block * bp;
+    const size_t first = bad * room / block * bp,
+                 end = ((bad + count) * room + block - 1) / block * bp;
     EXPECT_EQ(r.x.silent_periods(), end - first);
     zuru_test::Samples want = tones;
     for (size_t t = first; t < end; ++t)
