@@ -1,34 +1,34 @@
 // SPDX-License-Identifier: MIT
 // The demultiplexer (demux.hpp says what it hands out and how it times it).
 //
-// Reading: a VOBU starts with its navigation pack, whose DSI gives the
-// VOBU's last block (and in an interleaved unit the unit's). The demuxer
-// reads one block where a VOBU starts, then the rest of the VOBU, of its
-// unit and of its cell (up to the buffer's size) in one read, so that each
-// read is one stretch of the disc and the reader's last run places every
-// block of it. Where a VOBU start holds no navigation pack it reads on to
-// the cell's end; on audio objects, as much as the buffer holds. Should a
-// read still hold more than one stretch (the reader skipped a damaged
-// stretch), the blocks before the last stretch are taken to follow the
-// block read before them.
+// Reading: each read is to be one stretch of the disc, so that the
+// reader's last run places every block of it. In a plain cell the VOBUs
+// follow one another to the cell's end, so once a navigation pack was met
+// the demuxer reads on to the cell's end (up to the buffer's size per
+// read). In an interleaved block a stretch ends with the interleaved unit
+// (the DSI's ilvu_ea), or outside units with the VOBU (vobu_ea). Where a
+// stretch ends the demuxer reads one block, the next VOBU's navigation
+// pack, which says where the next stretch ends. Where a VOBU start holds
+// no navigation pack it reads on to the cell's end; on audio objects, as
+// much as the buffer holds. When the reader skipped a damaged stretch
+// during a read, the blocks before its last run are placed from the
+// skipped ranges and the plan's entries (place_blocks).
 //
 // The cell: of the reader's plan, the entry that holds the block; the
 // entry being played holds on while its blocks go forward, so that a cell
 // played twice in a row becomes the next entry when its first block comes
 // again.
 //
-//   PCI offset  field         DSI offset  field
-//           12  vobu_s_ptm             8  vobu_ea
-//           16  vobu_e_ptm            28  c_eltm (BCD h, m, s, rate and frames)
-//                                     32  category (bit 14: in an interleaved unit)
-//                                     34  ilvu_ea
+// Of each navigation pack (through the record views of
+// nav_read/nav_records.hpp): the PCI's vobu_s_ptm and vobu_e_ptm, the
+// DSI's vobu_ea, c_eltm, category and ilvu_ea.
 #include "demux/demux.hpp"
 
 #include <new>
 #include <utility>
 
-#include "base/cursor.hpp"
 #include "catalog/build.hpp"
+#include "nav_read/nav_records.hpp"
 #include "reader/catalog_plan.hpp"
 #include "zurudovoru/disc.h"
 
@@ -36,13 +36,8 @@ namespace zuru::demux {
 
 namespace {
 
-constexpr size_t kPciVobuSPtm = 12;
-constexpr size_t kPciVobuEPtm = 16;
-constexpr size_t kDsiVobuEa = 8;
-constexpr size_t kDsiCEltm = 28;
-constexpr size_t kDsiCategory = 32; // then ilvu_ea
-constexpr uint16_t kInIlvu = 0x4000;
-constexpr int64_t kStray = 90000; // how far vobu_s_ptm may stray from c_eltm: a second
+constexpr uint16_t kInIlvu = 0x4000; // DSI category: the VOBU lies in an interleaved unit
+constexpr int64_t kStray = 90000;    // how far vobu_s_ptm may stray from c_eltm: a second
 
 // 90 kHz ticks of one frame at a catalogue rate; 0 for no rate.
 int64_t frame_ticks(uint8_t rate) {
@@ -67,19 +62,13 @@ int64_t diff33(uint64_t a, uint64_t b) {
 }
 
 // The DSI's c_eltm in ticks; -1 when its rate bits name no rate.
-int64_t eltm_ticks(Cursor dsi) {
-  dtime_t t{};
-  t.hour = dsi.u8();
-  t.minute = dsi.u8();
-  t.second = dsi.u8();
-  t.frame_u = dsi.u8();
+int64_t eltm_ticks(const nav::on_disc::Time &c_eltm) {
+  const dtime_t t{c_eltm.hour, c_eltm.minute, c_eltm.second, c_eltm.frame_u};
   uint64_t frames = 0;
   uint8_t rate = catalog::kRateNone;
   catalog::dtime_frames(t, &frames, &rate);
   const int64_t per_frame = frame_ticks(rate);
-  if (!dsi.ok() || per_frame == 0)
-    return -1;
-  return static_cast<int64_t>(frames) * per_frame;
+  return per_frame == 0 ? -1 : static_cast<int64_t>(frames) * per_frame;
 }
 
 bool plays(const catalog::PlayCell &c, const reader::Entry &e) {
@@ -235,28 +224,54 @@ int Demuxer::refill() {
   const int32_t n = reader_->read(buffer_.data(), want);
   if (n <= 0)
     return n;
-  const reader::Run &run = reader_->last_run();
-  const size_t got = static_cast<size_t>(n);
-  blocks_ = got;
+  blocks_ = static_cast<size_t>(n);
   next_block_ = 0;
-  head_ = run.count < got ? got - run.count : 0;
-  head_set_ = last_set_;
-  head_first_ = last_block_ + 1;
-  run_set_ = run.title_set;
-  run_first_ = run.first;
+  place_blocks(blocks_);
   return 1;
+}
+
+// The reader's last run places the read's last blocks. Those before it
+// follow the block met before them, past the ranges the reader skipped
+// during the read and from one plan entry's end to the next entry's start.
+void Demuxer::place_blocks(size_t count) {
+  const reader::Run &run = reader_->last_run();
+  const size_t tail = run.count < count ? run.count : count;
+  const size_t head = count - tail;
+  for (size_t i = head; i < count; ++i)
+    places_[i] = run.first + static_cast<uint32_t>(i - head);
+  places_set_ = run.title_set;
+  const size_t skips = reader_->skipped_count();
+  size_t j = skips_seen_;
+  skips_seen_ = skips;
+  uint64_t at = uint64_t{last_block_} + 1;
+  if (!placed_any_)
+    at = plan_->size() > 0 ? (*plan_)[0].first : 0;
+  size_t k = entry_;
+  for (size_t i = 0; i < head; ++i) {
+    for (bool moved = true; moved;) {
+      moved = false;
+      if (j < skips) {
+        const reader::SkippedRange &r = reader_->skipped(j);
+        if (at >= r.first && at <= r.last) {
+          at = uint64_t{r.last} + 1;
+          ++j;
+          moved = true;
+        }
+      }
+      if (!audio_ && entry_known_ && k + 1 < entries_ && at > (*plan_)[k].last) {
+        at = (*plan_)[++k].first;
+        moved = true;
+      }
+    }
+    places_[i] = static_cast<uint32_t>(at++);
+  }
 }
 
 void Demuxer::enter_block(size_t i) {
   const bool follows = placed_any_ && stretch_ && uint64_t{block_} + 1 <= stretch_last_;
   const uint32_t before = block_;
-  if (i < head_) {
-    block_set_ = head_set_;
-    block_ = head_first_ + static_cast<uint32_t>(i);
-  } else {
-    block_set_ = run_set_;
-    block_ = run_first_ + static_cast<uint32_t>(i - head_);
-  }
+  block_set_ = places_set_;
+  block_ = places_[i];
   last_set_ = block_set_;
   last_block_ = block_;
   placed_any_ = true;
@@ -304,18 +319,20 @@ void Demuxer::place_entry(uint16_t title_set, uint32_t block) {
 }
 
 void Demuxer::take_vobu(const nav::NavPackets &nav, uint32_t at) {
-  const Cursor pci(nav.pci, nav.pci_size);
-  const Cursor dsi(nav.dsi, nav.dsi_size);
-  const uint32_t s_ptm = pci.at(kPciVobuSPtm).be32();
-  const uint32_t e_ptm = pci.at(kPciVobuEPtm).be32();
-  const int64_t eltm = eltm_ticks(dsi.at(kDsiCEltm));
-  // The VOBU's stretch ends at its end, its unit's, and its cell's.
-  uint64_t last = uint64_t{at} + dsi.at(kDsiVobuEa).be32();
-  Cursor sml = dsi.at(kDsiCategory);
-  const uint16_t category = sml.be16();
-  const uint64_t unit_last = uint64_t{at} + sml.be32();
-  if ((category & kInIlvu) != 0 && unit_last < last)
-    last = unit_last;
+  const nav::on_disc::Pci *pci = nav::on_disc::pci_of(nav);
+  const nav::on_disc::Dsi *dsi = nav::on_disc::dsi_of(nav);
+  if (pci == nullptr || dsi == nullptr)
+    return;
+  const uint32_t s_ptm = pci->gi.vobu_s_ptm.value();
+  const uint32_t e_ptm = pci->gi.vobu_e_ptm.value();
+  const int64_t eltm = eltm_ticks(dsi->gi.c_eltm);
+  // The stretch: in a plain cell its VOBUs follow one another to the
+  // cell's end; in an interleaved block it ends with the unit (or, outside
+  // units, the VOBU), and never after the cell.
+  const bool plain = entry_known_ && !(*plan_)[entry_].interleaved;
+  uint64_t last = plain ? UINT64_MAX : uint64_t{at} + dsi->gi.vobu_ea.value();
+  if (!plain && (dsi->sml_pbi.category.value() & kInIlvu) != 0)
+    last = uint64_t{at} + dsi->sml_pbi.ilvu_ea.value();
   if (entry_known_ && (*plan_)[entry_].last < last)
     last = (*plan_)[entry_].last;
   stretch_ = true;
