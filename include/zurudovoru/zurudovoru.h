@@ -6,6 +6,7 @@
 #ifndef ZURUDOVORU_H
 #define ZURUDOVORU_H
 
+#include "audio_out.h"
 #include "bitreader.h"
 #include "catalog.h"
 #include "chapters.h"

@@ -51,6 +51,12 @@ const std::map<std::string, std::set<std::string>> kOwnText = {
       "to_json(chains).dump(2).c_str()"}},
     {"tools/zurudovoru/copy.cpp",
      {"what.c_str()", "out.name().c_str()"}}, // title words; the path given
+    // Title and track words, numbers of the format, the path given, and the
+    // library's fixed names and sentences.
+    {"tools/zurudovoru/audio.cpp",
+     {"what_.c_str()", "format_text_.c_str()", "f.group.c_str()", "f.out->name().c_str()",
+      "duration_text(f.writer->periods(), f.format.rate).c_str()",
+      "zurudovoru_audio_out_coding_name(coding_)", "zurudovoru_audio_out_problem(x_.get())"}},
     {"tools/zurudovoru/nav.cpp",
      {"place_text(place).c_str()", "eltm.c_str()"}}, // a block number or "?"; format_time
     {"tools/zurudovoru/cmd_play.cpp",

@@ -11,6 +11,7 @@
 //   zurudovoru map DISC [-o FILE.svg]       an SVG of where everything lies
 //   zurudovoru graph DISC [--format dot|svg] [-o FILE]  the navigation graph
 //   zurudovoru chapters DISC --title N [--format F] [-o FILE]  a title's chapter file
+//   zurudovoru audio DISC --title N -o FILE  a title's sound: WAVE, FLAC or its stream
 //
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error, 3 a
 // copy or nav walk that left out unreadable blocks.
@@ -24,6 +25,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "audio.hpp"
 #include "chapters.hpp"
 #include "commands.hpp"
 #include "copy.hpp"
@@ -79,7 +81,7 @@ std::string version_text() {
 }
 
 constexpr const char *kCommands[] = {"info",     "dump", "nav", "copy",  "id",
-                                     "commands", "play", "map", "graph", "chapters"};
+                                     "commands", "play", "map", "graph", "chapters", "audio"};
 
 bool is_command(const std::string &word) {
   for (const char *c : kCommands)
@@ -120,6 +122,8 @@ bool with_command(int argc, char **argv, std::vector<char *> *args) {
   return true;
 }
 
+// The commands and their options, one after another: long, not intricate.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 int run(int argc, char **argv) {
   // Usage lines name the program, not the path it was started by.
   CLI::App app{"zurudovoru: inspect DVD-Video and DVD-Audio discs (image files, drives or "
@@ -208,6 +212,10 @@ int run(int argc, char **argv) {
   chapters->get_option("--title")->check(in_range("title", 1, 99));
   chapters->get_option("--angle")->check(in_range("angle", 1, 9));
 
+  inspector::AudioArgs audio_args;
+  auto *audio = inspector::add_audio_command(app, audio_args);
+  audio->get_option("--title")->check(in_range("title", 1, 99));
+
   std::vector<char *> args;
   if (!with_command(argc, argv, &args))
     return 2;
@@ -224,6 +232,8 @@ int run(int argc, char **argv) {
   try {
     if (*chapters)
       return inspector::cmd_chapters(chapters_args);
+    if (*audio)
+      return inspector::cmd_audio(audio_args);
     if (*dump)
       return inspector::cmd_dump(disc, title_set, title);
     if (*nav)
