@@ -1,16 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Menu buttons from a navigation pack.
-//
-// The pack (MPEG-2 program stream, one 2048-byte block):
-//
-//   offset  size  field
-//        0     4  pack start code 00 00 01 BA
-//        4     9  system clock reference and mux rate; byte 4 bits 7-6
-//                 are 01 in MPEG-2
-//       13     1  bits 2-0: pack stuffing length, stuffing bytes follow
-//   then packets, each a start code 00 00 01 xx and a 16-bit length:
-//   the system header (BB), then private stream 2 (BF) whose first data
-//   byte is the sub-stream: 00 PCI, 01 DSI.
+// Menu buttons from a navigation pack (what one is: nav_read/pack_split.hpp).
 //
 // Of the PCI data we take only the highlight fields a player needs to act
 // on a menu (the whole layout is in nav_read/nav_pci.cpp):
@@ -27,15 +16,15 @@
 // Only the first group is used: it holds the buttons of the 4:3 (or only)
 // display, and every group describes the same buttons.
 //
-// Not checked: the pack's clock fields, the system header's contents and
-// every PCI field not listed (the packet decoder checks those); a
-// highlight status of 2 or 3 (keep the previous highlight) is taken as a
-// highlight of this packet's buttons, which is what a player starting at
-// this VOBU has.
+// Not checked: every PCI field not listed (the packet decoder checks
+// those); a highlight status of 2 or 3 (keep the previous highlight) is
+// taken as a highlight of this packet's buttons, which is what a player
+// starting at this VOBU has.
 #include "vm/menu_buttons.hpp"
 
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
+#include "nav_read/pack_split.hpp"
 #include "zurudovoru/vm.h"
 
 namespace zuru::vm {
@@ -46,25 +35,10 @@ constexpr size_t kPciUsed = 142 + 36 * 18;
 
 // The PCI data of the pack, or an empty cursor.
 Cursor pci_data(const uint8_t *block, size_t size) {
-  Cursor c(block, size);
-  if (c.be32() != 0x000001BA || (c.u8() & 0xC0) != 0x40)
+  nav::NavPackets packets;
+  if (size < DVD_BLOCK_LEN || !nav::split_nav_pack(block, &packets))
     return Cursor();
-  c.seek(13);
-  c.skip(c.u8() & 7);
-  // A navigation pack holds three packets; a few more are tolerated.
-  for (int packet = 0; packet < 8 && c.ok(); ++packet) {
-    const uint32_t code = c.be32();
-    const uint16_t length = c.be16();
-    if (!c.ok() || (code >> 8) != 1)
-      return Cursor();
-    if (code == 0x000001BF && length > 0) {
-      Cursor body = c.sub(c.pos(), length);
-      if (body.u8() == 0x00)
-        return body.sub(1, length - 1);
-    }
-    c.skip(length);
-  }
-  return Cursor();
+  return Cursor(packets.pci, packets.pci_size);
 }
 
 } // namespace

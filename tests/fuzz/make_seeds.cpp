@@ -22,6 +22,7 @@
 #include "support/ifo_chains_builder.hpp"
 #include "support/ifo_mgr_builder.hpp"
 #include "support/nav_packet.hpp"
+#include "support/pes_pack.hpp"
 #include "support/spu_disc.hpp"
 #include "support/temp_dir.hpp"
 #include "support/title_disc.hpp"
@@ -398,6 +399,21 @@ int main(int argc, char **argv) {
     if (p.groups == 0)
       std::memset(&pci.hli, 0, sizeof pci.hli);
     write(p.name, nav_pack(pci, playback_dsi(p.angles)));
+  }
+  // ---- nav: data packs (video with PTS and DTS; audio and sub-pictures in
+  // private stream 1, one of them scrambled; padding)
+  {
+    PesSpec video;
+    video.payload.assign(1200, 0x00);
+    video.pts = 48600;
+    video.dts = 45000;
+    PesSpec ac3 = private1(0x80, {0x03, 0x00, 0x01, 0x0B, 0x77}, 48120);
+    PesSpec spu = private1(0x21, std::vector<uint8_t>(300, 0x55), 90000);
+    spu.scrambling = 1;
+    write("nav/data-video-audio-subpicture", data_pack(146, {video, ac3, spu}));
+    PesSpec lpcm = private1(0xA0, std::vector<uint8_t>(2000, 0x12), 3003);
+    lpcm.header_stuffing = 2;
+    write("nav/data-lpcm", data_pack(0x1'0000'0000, {lpcm}));
   }
   // ---- catalog: whole discs whose titles span chains, angle blocks,
   // decoys, menus, both sides of a hybrid, title sets without a manager
