@@ -2,11 +2,13 @@
 #include "support/spu_disc.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "support/disc_tree.hpp"
 #include "support/ifo_builder.hpp"
 #include "support/nav_packet.hpp"
+#include "support/pes_pack.hpp"
 #include "support/udf_image.hpp"
 
 namespace zuru_test {
@@ -45,14 +47,6 @@ void put_be16(std::vector<uint8_t> &b, size_t at, uint32_t v) {
 void put_be32(std::vector<uint8_t> &b, size_t at, uint32_t v) {
   put_be16(b, at, v >> 16);
   put_be16(b, at + 2, v);
-}
-
-void append_pts(std::vector<uint8_t> &b, uint64_t pts, unsigned prefix) {
-  b.push_back(static_cast<uint8_t>(prefix << 4 | ((pts >> 29) & 0x0e) | 1));
-  b.push_back(static_cast<uint8_t>(pts >> 22));
-  b.push_back(static_cast<uint8_t>(((pts >> 14) & 0xfe) | 1));
-  b.push_back(static_cast<uint8_t>(pts >> 7));
-  b.push_back(static_cast<uint8_t>(((pts << 1) & 0xfe) | 1));
 }
 
 } // namespace
@@ -153,61 +147,30 @@ std::vector<uint8_t> spu_unit(const SpuSpec &s) {
   return u;
 }
 
-std::vector<std::vector<uint8_t>> spu_packets(const std::vector<uint8_t> &unit, int stream,
-                                              uint64_t pts, int fragments) {
-  std::vector<std::vector<uint8_t>> out;
+std::vector<PesSpec> spu_packets(const std::vector<uint8_t> &unit, int stream, uint64_t pts,
+                                 int fragments) {
+  std::vector<PesSpec> out;
   const size_t n = static_cast<size_t>(std::max(fragments, 1));
   const size_t piece = (unit.size() + n - 1) / n;
   for (size_t i = 0, at = 0; i < n; ++i) {
     const size_t len = std::min(piece, unit.size() - at);
-    std::vector<uint8_t> p{0x00, 0x00, 0x01, 0xbd, 0, 0, 0x81};
-    if (i == 0) {
-      p.push_back(0x80);
-      p.push_back(5);
-      append_pts(p, pts, 2);
-    } else {
-      p.push_back(0x00);
-      p.push_back(0);
-    }
-    p.push_back(static_cast<uint8_t>(0x20 + stream));
-    p.insert(p.end(), unit.begin() + static_cast<long>(at),
-             unit.begin() + static_cast<long>(at + len));
-    put_be16(p, 4, static_cast<uint32_t>(p.size() - 6));
-    out.push_back(p);
+    out.push_back(private1(static_cast<uint8_t>(0x20 + stream),
+                           std::vector<uint8_t>(unit.begin() + static_cast<long>(at),
+                                                unit.begin() + static_cast<long>(at + len)),
+                           i == 0 ? std::optional<uint64_t>(pts) : std::nullopt));
     at += len;
   }
   return out;
 }
 
-std::vector<uint8_t> ps_pack(uint64_t scr, const std::vector<std::vector<uint8_t>> &packets) {
-  std::vector<uint8_t> b{0x00, 0x00, 0x01, 0xba};
-  b.push_back(static_cast<uint8_t>(0x44 | ((scr >> 27) & 0x38) | ((scr >> 28) & 0x03)));
-  b.push_back(static_cast<uint8_t>(scr >> 20));
-  b.push_back(static_cast<uint8_t>(((scr >> 12) & 0xf8) | 0x04 | ((scr >> 13) & 0x03)));
-  b.push_back(static_cast<uint8_t>(scr >> 5));
-  b.push_back(static_cast<uint8_t>(((scr << 3) & 0xf8) | 0x04));
-  for (uint8_t x : {0x01, 0x01, 0x89, 0xc3, 0xf8})
-    b.push_back(x);
-  for (size_t i = 0; i < packets.size(); ++i) {
-    std::vector<uint8_t> p = packets[i];
-    const size_t left = kPack - b.size() - p.size();
-    if (i + 1 == packets.size() && left > 0 && left < 6 && p.size() > 9 && p[3] != 0xbe) {
-      // Too little room for a padding packet: stuff the PES header.
-      p.insert(p.begin() + 9 + p[8], left, 0xff);
-      p[8] = static_cast<uint8_t>(p[8] + left);
-      put_be16(p, 4, static_cast<uint32_t>(p.size() - 6));
-    }
-    b.insert(b.end(), p.begin(), p.end());
-  }
-  if (b.size() > kPack)
-    throw std::length_error("ps_pack: packets larger than a pack");
-  if (b.size() < kPack) {
-    const size_t pad = kPack - b.size() - 6;
-    b.insert(b.end(),
-             {0x00, 0x00, 0x01, 0xbe, static_cast<uint8_t>(pad >> 8), static_cast<uint8_t>(pad)});
-    b.resize(kPack, 0xff);
-  }
-  return b;
+std::vector<uint8_t> ps_pack(uint64_t scr, std::vector<PesSpec> packets) {
+  size_t used = pack_header(scr).size();
+  for (const PesSpec &p : packets)
+    used += pes_packet(p).size();
+  // Too little room for a padding packet: stuff the last PES header.
+  if (used < kPack && used + 6 > kPack && !packets.empty())
+    packets.back().header_stuffing += kPack - used;
+  return data_pack(scr, packets);
 }
 
 std::vector<uint32_t> SpuDisc::data_blocks(size_t cell) const {

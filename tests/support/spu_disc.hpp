@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pes_pack.hpp"
 #include "support/title_disc.hpp"
 
 namespace zuru_test {
@@ -46,11 +47,11 @@ std::vector<uint8_t> spu_unit(const SpuSpec &spec);
 
 // Private stream 1 packets carrying `unit` in `fragments` pieces for
 // sub-stream 0x20 + stream; the first has the PTS.
-std::vector<std::vector<uint8_t>> spu_packets(const std::vector<uint8_t> &unit, int stream,
-                                              uint64_t pts, int fragments = 1);
-// A 2048-byte pack: the pack header, the packets, then padding (or PES
-// stuffing in the last packet when fewer than 6 bytes are left).
-std::vector<uint8_t> ps_pack(uint64_t scr, const std::vector<std::vector<uint8_t>> &packets);
+std::vector<PesSpec> spu_packets(const std::vector<uint8_t> &unit, int stream, uint64_t pts,
+                                 int fragments = 1);
+// A 2048-byte pack of the packets, padded (or, when fewer than 6 bytes are
+// left, with PES stuffing in the last packet).
+std::vector<uint8_t> ps_pack(uint64_t scr, std::vector<PesSpec> packets);
 
 struct SpuStreamDecl {
   std::string language = "en";
