@@ -36,6 +36,7 @@ endif()
 # The VobSub writer, read back through ffmpeg when it is installed.
 if(TARGET zurudovoru-cli)
   zuru_test(vobsub_test ${CMAKE_CURRENT_LIST_DIR}/vobsub_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/subtitles_cli_test.cpp
     ${PROJECT_SOURCE_DIR}/tools/zurudovoru/vobsub.cpp)
   target_include_directories(vobsub_test PRIVATE ${PROJECT_SOURCE_DIR}/tools/zurudovoru)
   target_link_libraries(vobsub_test PRIVATE nlohmann_json::nlohmann_json)

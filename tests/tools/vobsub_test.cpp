@@ -31,6 +31,18 @@ TEST(VobSub, Times) {
     EXPECT_EQ(inspector::vobsub_time(c.ticks), c.text) << c.ticks;
 }
 
+// The palette conversion against exact values: studio-range BT.601, so
+// that video black is black and not 101010.
+TEST(VobSub, PaletteRgb) {
+  struct Case {
+    uint32_t ycrcb, rgb;
+  };
+  for (const Case &c :
+       {Case{0x108080, 0x000000}, Case{0xeb8080, 0xffffff}, Case{0x51f05a, 0xfe0000},
+        Case{0x7d8080, 0x7f7f7f}, Case{0x000000, 0x008800}, Case{0xffffff, 0xff7dff}})
+    EXPECT_EQ(inspector::vobsub_rgb(c.ycrcb), c.rgb) << std::hex << c.ycrcb;
+}
+
 // A unit of exactly `size` bytes: a builder unit, then filler before its
 // sequences would move them; a unit's size field and table offset are
 // all a reader needs, so pad the pixel data instead.

@@ -10,6 +10,7 @@
 
 #include "commands.hpp"
 #include "inspect.hpp"
+#include "subtitles.hpp"
 
 namespace inspector {
 
@@ -396,7 +397,8 @@ std::string escape_del(const std::string &doc) {
 // The library's document with the inspector's own members after "schema":
 // the DISC argument, how it was opened and the volume names. With a title,
 // only that title's object.
-void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int title) {
+void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int title,
+                bool scan_subtitles) {
   using json = nlohmann::ordered_json;
   char *text = zurudovoru_catalog_json(cat);
   if (text == nullptr)
@@ -422,6 +424,8 @@ void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int titl
             ? json{{"volume_id", opt(v.udf_volume_id)}, {"volume_set_id", opt(v.udf_volume_set_id)}}
             : json(nullptr);
   }
+  if (scan_subtitles && doc.contains("titles"))
+    add_subtitle_counts(src, cat, doc["titles"]);
   // Escaped to ASCII: no byte of disc text reaches the terminal raw.
   const json &shown = title > 0 ? doc["titles"][static_cast<size_t>(title - 1)] : doc;
   std::printf("%s\n", escape_del(shown.dump(2, ' ', true)).c_str());
@@ -429,7 +433,7 @@ void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int titl
 
 } // namespace
 
-int cmd_info(const std::string &path, int title, bool json) {
+int cmd_info(const std::string &path, int title, bool json, bool scan_subtitles) {
   DiscSource src = open_source(path);
   const zurudovoru::Catalog c = open_catalog(src);
   if (title > 0) {
@@ -439,7 +443,7 @@ int cmd_info(const std::string &path, int title, bool json) {
                     plural(n, "title") + ")"};
   }
   if (json) {
-    print_json(src, c.get(), title);
+    print_json(src, c.get(), title, scan_subtitles);
   } else if (title > 0) {
     print_title(c.get(), zurudovoru_catalog_title(c.get(), title - 1));
   } else {

@@ -10,6 +10,7 @@
 //   zurudovoru play DISC [--press N]...     what a player plays first, step by step
 //   zurudovoru map DISC [-o FILE.svg]       an SVG of where everything lies
 //   zurudovoru graph DISC [--format dot|svg] [-o FILE]  the navigation graph
+//   zurudovoru subtitles DISC --title N (-o BASE | --scan)  VobSub subtitles, forced units
 //
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error, 3 a
 // copy or nav walk that left out unreadable blocks.
@@ -28,6 +29,7 @@
 #include "nav.hpp"
 #include "pictures.hpp"
 #include "sample_disc.hpp"
+#include "subtitles.hpp"
 #include "vm_commands.hpp"
 
 namespace {
@@ -68,6 +70,10 @@ int run(int argc, char **argv) {
   info->add_option("--title", title, "Show title N in full (chapters, cells, streams)")
       ->check(in_range("title", 1, 99));
   info->add_flag("--json", json, "One JSON document (schema zurudovoru-info/2)");
+  bool scan_subtitles = false;
+  info->add_flag("--scan-subtitles", scan_subtitles,
+                 "With --json: read every title's sub-picture units and add their counts")
+      ->needs("--json");
 
   int title_set = -1;
   auto *dump = app.add_subcommand("dump", "Dump the manager's and each title set's "
@@ -124,6 +130,10 @@ int run(int argc, char **argv) {
       ->check(CLI::IsMember({"dot", "svg"}));
   graph->add_option("-o,--output", out, "Output file (default: standard output)");
 
+  inspector::SubtitlesArgs subtitles_args;
+  auto *subtitles = inspector::add_subtitles_command(app, subtitles_args);
+  subtitles->get_option("--title")->check(in_range("title", 1, 99));
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &e) {
@@ -151,9 +161,11 @@ int run(int argc, char **argv) {
       return inspector::cmd_map(disc, out);
     if (*graph)
       return inspector::cmd_graph(disc, format, out);
+    if (*subtitles)
+      return inspector::cmd_subtitles(subtitles_args);
     if (disc.empty())
       throw inspector::Failure{inspector::no_sample_disc_reason()};
-    return inspector::cmd_info(disc, title > 0 ? title : 0, json);
+    return inspector::cmd_info(disc, title > 0 ? title : 0, json, scan_subtitles);
   } catch (const inspector::Failure &f) {
     std::fflush(stdout);
     std::fprintf(stderr, "zurudovoru: %s\n", f.what.c_str());

@@ -29,6 +29,13 @@
 
 namespace inspector {
 
+// A colour-table entry (0x00YYCrCb) as 0x00RRGGBB: BT.601 with studio
+// range, in 10-bit fixed point rounded to nearest and clamped, as the
+// readers of VobSub files convert a disc's palette themselves (so that a
+// palette copied from the disc and one converted by them agree exactly:
+// 51 F0 5A is fe0000).
+uint32_t vobsub_rgb(uint32_t ycrcb);
+
 // 90 kHz ticks as HH:MM:SS:mmm, rounded to the nearest millisecond.
 std::string vobsub_time(uint64_t ticks);
 
@@ -51,7 +58,7 @@ struct VobSubTrack {
 
 struct VobSubHeader {
   int width = 720, height = 576;
-  uint32_t palette[16] = {}; // 0x00RRGGBB
+  uint32_t palette[16] = {}; // 0x00RRGGBB (vobsub_rgb of the title's entries)
   bool forced_only = false;
 };
 
