@@ -425,7 +425,7 @@ void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int titl
             : json(nullptr);
   }
   if (scan_subtitles && doc.contains("titles"))
-    add_subtitle_counts(src, cat, doc["titles"]);
+    add_subtitle_counts(src, cat, doc["titles"], title);
   // Escaped to ASCII: no byte of disc text reaches the terminal raw.
   const json &shown = title > 0 ? doc["titles"][static_cast<size_t>(title - 1)] : doc;
   std::printf("%s\n", escape_del(shown.dump(2, ' ', true)).c_str());

@@ -309,9 +309,11 @@ int cmd_subtitles(const SubtitlesArgs &a) {
 }
 
 void add_subtitle_counts(const DiscSource &src, const zurudovoru_catalog_t *cat,
-                         nlohmann::ordered_json &titles) {
+                         nlohmann::ordered_json &titles, int only) {
   // The document lists the catalogue's titles in its order.
   for (size_t at = 0; at < titles.size(); ++at) {
+    if (only > 0 && at + 1 != static_cast<size_t>(only))
+      continue;
     auto &jt = titles[at];
     const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, static_cast<int>(at));
     if (t == nullptr || !jt.contains("subpictures"))

@@ -38,8 +38,9 @@ int cmd_subtitles(const SubtitlesArgs &args);
 
 // For `info --json --scan-subtitles`: adds "units" and "forced_events" to
 // each entry of the "subpictures" of every title in `titles` (the
-// catalogue document's array), reading each title's units.
+// catalogue document's array), or of title `only` (1-based place; 0 for
+// all), reading each title's units.
 void add_subtitle_counts(const DiscSource &src, const zurudovoru_catalog_t *cat,
-                         nlohmann::ordered_json &titles);
+                         nlohmann::ordered_json &titles, int only = 0);
 
 } // namespace inspector

@@ -130,7 +130,11 @@ std::string vobsub_idx(const VobSubHeader &h, const std::vector<VobSubTrack> &tr
   s += "langidx: 0\n";
   for (size_t i = 0; i < tracks.size(); ++i) {
     const VobSubTrack &t = tracks[i];
-    const std::string lang = t.language.empty() ? "und" : t.language;
+    // Readers take the id up to a comma: only letters pass.
+    bool letters = !t.language.empty();
+    for (char c : t.language)
+      letters = letters && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
+    const std::string lang = letters ? t.language : "und";
     s += "\n# " + lang + "\n";
     if (!t.comment.empty())
       s += "# " + t.comment + "\n";

@@ -50,7 +50,7 @@ struct VobSubEntry {
 };
 
 struct VobSubTrack {
-  std::string language; // two letters, or empty when the disc names none
+  std::string language; // two letters; anything else (or none) is written "und"
   int disc_stream = 0;  // the disc's sub-picture stream number (0x20 + n)
   std::string comment;  // a line of its own, e.g. "title 1, subpictures entry 2"
   std::vector<VobSubEntry> entries;
