@@ -14,6 +14,8 @@
 //                of nine titles, each title one chain of 99 one-cell
 //                programs of 37 s): the disc of many records the
 //                package's benchmark and its fast-path tests read.
+//   subtitles.iso the sub-picture builder's sample disc: one title of two
+//                cells, streams en, fr (forced units) and de (no units).
 //
 // Usage: python_discs FOLDER
 #include <cstdio>
@@ -22,6 +24,7 @@
 
 #include "support/audio_disc.hpp"
 #include "support/catalog_disc.hpp"
+#include "support/spu_disc.hpp"
 
 namespace {
 
@@ -80,7 +83,8 @@ int main(int argc, char **argv) {
   const std::string dir = argv[1];
   if (!write(dir + "/feature.iso", feature()) ||
       !write(dir + "/audio.iso", zuru_test::AudioDisc::small().image()) ||
-      !write(dir + "/hybrid.iso", hybrid()) || !write(dir + "/many.iso", many())) {
+      !write(dir + "/hybrid.iso", hybrid()) || !write(dir + "/many.iso", many()) ||
+      !write(dir + "/subtitles.iso", zuru_test::spu_sample_disc().image())) {
     std::perror(argv[1]);
     return 1;
   }

@@ -13,7 +13,11 @@ import enum
 from dataclasses import dataclass, field
 from datetime import timedelta
 from fractions import Fraction
-from typing import Mapping, Optional
+from typing import TYPE_CHECKING, Iterator, Mapping, Optional, Sequence
+
+if TYPE_CHECKING:
+    from ._disc import Disc
+    from ._subtitles import SubtitleUnit
 
 
 class Domain(enum.IntEnum):
@@ -169,6 +173,16 @@ class Title:
     palette: Optional[tuple[int, ...]]  # 16 colours as 0xRRGGBB
     rank: int                           # 1 = main title, 0 = excluded
     rank_text: str
+
+    def subtitles(self, disc: "Disc", *, angle: int = 1,
+                  streams: Optional[Sequence[int]] = None) -> Iterator["SubtitleUnit"]:
+        """The title's sub-picture units from ``disc`` (the disc this title
+        came from), in playback order: every entry of :attr:`subpictures`,
+        or the entries ``streams`` names (1-based), with angle ``angle``.
+        Damaged units come with their ``damage`` named. Raises Error when
+        the disc cannot be read."""
+        from ._subtitles import units
+        return units(disc, self, angle, streams)
 
 
 @dataclass(frozen=True, slots=True)
