@@ -34,7 +34,8 @@ const Bytes kWorked = {
 // sanitizer build sees any read past it.
 Unit read(const Bytes &b) {
   std::unique_ptr<uint8_t[]> exact(new uint8_t[b.size() + 1]);
-  std::memcpy(exact.get(), b.data(), b.size());
+  if (!b.empty())
+    std::memcpy(exact.get(), b.data(), b.size());
   Unit u;
   zuru::spu::read_unit(exact.get(), b.size(), &u);
   return u;
