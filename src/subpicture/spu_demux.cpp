@@ -16,7 +16,7 @@ constexpr uint64_t kPtsWrap = uint64_t{1} << 33;
 constexpr size_t kVobuStartPtm = 12;
 // A VOBU lasts about half a second; a span longer than this is no VOBU's
 // (times that wrapped, or garbage) and does not move the clock.
-constexpr uint64_t kLongestVobu = 90000u * 60;
+constexpr uint64_t kLongestVobu = uint64_t{90000} * 60;
 
 int public_damage(spu::Damage d) {
   switch (d) {

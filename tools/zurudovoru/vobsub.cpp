@@ -51,22 +51,27 @@ void pts_bytes(std::vector<uint8_t> &b, uint64_t pts) {
   b.push_back(static_cast<uint8_t>(((pts << 1) & 0xfe) | 1));
 }
 
-// x in 10-bit fixed point, rounded.
-constexpr int fix(double x) { return static_cast<int>(x * 1024 + 0.5); }
+// The BT.601 studio-range factors in 10-bit fixed point, each rounded to
+// the nearest: 255/219 (luma), 1.402, 0.34414, 0.71414 and 1.772, each
+// times 255/224 (chroma).
+constexpr int kLuma = 1192;
+constexpr int kCrToR = 1634;
+constexpr int kCbToG = 401;
+constexpr int kCrToG = 832;
+constexpr int kCbToB = 2066;
 
 uint32_t clamp_byte(int v) { return static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 } // namespace
 
 uint32_t vobsub_rgb(uint32_t ycrcb) {
-  const int y = (static_cast<int>((ycrcb >> 16) & 0xff) - 16) * fix(255.0 / 219.0);
+  const int y = (static_cast<int>((ycrcb >> 16) & 0xff) - 16) * kLuma;
   const int cr = static_cast<int>((ycrcb >> 8) & 0xff) - 128;
   const int cb = static_cast<int>(ycrcb & 0xff) - 128;
   constexpr int kHalf = 1 << 9;
-  const int r = (y + fix(1.40200 * 255.0 / 224.0) * cr + kHalf) >> 10;
-  const int g =
-      (y - fix(0.34414 * 255.0 / 224.0) * cb - fix(0.71414 * 255.0 / 224.0) * cr + kHalf) >> 10;
-  const int b = (y + fix(1.77200 * 255.0 / 224.0) * cb + kHalf) >> 10;
+  const int r = (y + kCrToR * cr + kHalf) >> 10;
+  const int g = (y - kCbToG * cb - kCrToG * cr + kHalf) >> 10;
+  const int b = (y + kCbToB * cb + kHalf) >> 10;
   return clamp_byte(r) << 16 | clamp_byte(g) << 8 | clamp_byte(b);
 }
 
