@@ -43,7 +43,7 @@ max_len[spu]=8192
 # 20 s; the image target's fixed run reaches block-by-block UDF scans at
 # about 46 inputs/s, so it takes fewer).
 declare -A runs=([nav]=200000 [ifo]=50000 [image]=6000 [catalog]=10000 [vm]=20000)
-runs[spu]=200000
+runs[spu]=5000000 # about 25 s: units are small and quick to read
 # Seeds beyond the target's own: the catalogue starts from the image seeds too.
 declare -A more_seeds=([catalog]=fuzz/corpus/image)
 
