@@ -18,6 +18,24 @@ constexpr size_t kVobuStartPtm = 12;
 // (times that wrapped, or garbage) and does not move the clock.
 constexpr uint64_t kLongestVobu = uint64_t{90000} * 60;
 
+// A pack whose first packet, right after the pack header and its
+// stuffing, is an MPEG video or audio packet that fills the rest of the
+// block holds no other packet: most packs of a title, which then need no
+// split. Only the fixed header bytes are looked at; anything else goes to
+// the split.
+bool video_or_audio_only(const uint8_t *block) {
+  Cursor c(block, DVD_BLOCK_LEN);
+  if (c.be32() != 0x000001ba || (c.u8() & 0xc0) != 0x40)
+    return false;
+  c.seek(13);
+  c.seek(14 + (c.u8() & 7u));
+  const uint32_t start = c.be32();
+  const size_t length = c.be16();
+  const uint32_t id = start & 0xff;
+  return c.ok() && start >> 8 == 0x000001 && id >= 0xc0 && id <= 0xef &&
+         c.pos() + length == DVD_BLOCK_LEN;
+}
+
 int public_damage(spu::Damage d) {
   switch (d) {
   case spu::Damage::none:
@@ -136,7 +154,7 @@ bool Demux::next_packet(const nav::PesPacket **p) {
     block_ = buffer_.data() + size_t{static_cast<uint32_t>(at_)} * DVD_BLOCK_LEN;
     ++at_;
     packet_ = 0;
-    if (!nav::split_pack(block_, &split_)) {
+    if (video_or_audio_only(block_) || !nav::split_pack(block_, &split_)) {
       split_.count = 0;
       continue;
     }

@@ -55,7 +55,7 @@ const char *damage_text(int damage);
 
 class Demux {
 public:
-  static constexpr int32_t kReadBlocks = 64;
+  static constexpr int32_t kReadBlocks = 128;
 
   // Null when memory runs out. `streams`: bit n for sub-stream 0x20 + n.
   static Demux *create(dvd_disc_t *disc, reader::Plan &&plan, const reader::Options &options,

@@ -214,6 +214,27 @@ TEST(SpuDemux, DamagedCutShortAndOrphans) {
   zurudovoru_spu_close(h);
 }
 
+// Packs of several packets: a unit's packet after a video packet that
+// does not fill the pack is found; one after a padding packet too.
+TEST(SpuDemux, UnitsAfterOtherPacketsInAPack) {
+  SpuDisc d = zuru_test::spu_sample_disc();
+  const std::vector<uint32_t> b1 = d.data_blocks(0);
+  zuru_test::PesSpec video;
+  video.stream_id = 0xE0;
+  video.payload.assign(500, 0x11);
+  zuru_test::SpuSpec s;
+  s.width = 20;
+  const auto spu = zuru_test::spu_packets(zuru_test::spu_unit(s), 3, 18000 + 50000);
+  d.put_pack(b1[9], zuru_test::ps_pack(0, {video, spu[0]}));
+  zuru_test::PesSpec pad;
+  pad.stream_id = 0xBE;
+  pad.payload.assign(100, 0xff);
+  const auto spu2 = zuru_test::spu_packets(zuru_test::spu_unit(s), 3, 18000 + 60000);
+  d.put_pack(b1[10], zuru_test::ps_pack(0, {pad, spu2[0]}));
+  Opened o(d);
+  EXPECT_EQ(walk(o, 1u << 3), (std::vector<Got>{{3, 50000, false, 0}, {3, 60000, false, 0}}));
+}
+
 TEST(SpuDemux, AllocationFailures) {
   const SpuDisc disc = zuru_test::spu_sample_disc();
   Opened o(disc);
