@@ -1,17 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Menu buttons from a navigation pack (what one is: nav_read/pack_split.hpp).
 //
-// Of the PCI data we take only the highlight fields a player needs to act
-// on a menu (the whole layout is in nav_read/nav_pci.cpp):
-//
-//   offset  size  field
-//       96     2  hli_ss     highlight status, bits 1-0 (0: no highlight)
-//      110     1  bits 5-4   btngr_ns, the number of button groups
-//      113     1  btn_ns     buttons per group
-//      116     1  fosl_btnn  button selected by force
-//      117     1  foac_btnn  button activated by force
-//      142 36x18  buttons: byte 3 bits 7-6 the auto-action mode, bytes
-//                 10-17 the command
+// Of the PCI data (its record view: nav_read/nav_records.hpp) we take only
+// the highlight fields a player needs to act on a menu: the highlight
+// status (hli_ss, bits 1-0; 0: no highlight), the number of button groups
+// (btngr_ns), the buttons per group (btn_ns), the buttons selected and
+// activated by force (fosl_btnn, foac_btnn), and of each button its
+// auto-action mode (bits 7-6 of its fourth byte) and its command.
 //
 // Only the first group is used: it holds the buttons of the 4:3 (or only)
 // display, and every group describes the same buttons.
@@ -22,51 +17,40 @@
 // starting at this VOBU has.
 #include "vm/menu_buttons.hpp"
 
+#include <cstring>
+
 #include "base/alloc.hpp"
-#include "base/cursor.hpp"
-#include "nav_read/pack_split.hpp"
+#include "nav_read/nav_records.hpp"
 #include "zurudovoru/vm.h"
 
 namespace zuru::vm {
 
-namespace {
-
-constexpr size_t kPciUsed = 142 + 36 * 18;
-
-// The PCI data of the pack, or an empty cursor.
-Cursor pci_data(const uint8_t *block, size_t size) {
-  nav::NavPackets packets;
-  if (size < DVD_BLOCK_LEN || !nav::split_nav_pack(block, &packets))
-    return Cursor();
-  return Cursor(packets.pci, packets.pci_size);
-}
-
-} // namespace
-
 bool read_menu_buttons(const uint8_t *block, size_t size, MenuButtons &out) {
   out = MenuButtons{};
-  Cursor pci = pci_data(block, size);
-  if (pci.size() < kPciUsed)
+  nav::NavPackets packets;
+  if (size < DVD_BLOCK_LEN || !nav::split_nav_pack(block, &packets))
     return false;
-  const unsigned status = pci.at(96).be16() & 3;
-  const unsigned groups = (pci.at(110).u8() >> 4) & 3;
+  const nav::on_disc::Pci *pci = nav::on_disc::pci_of(packets);
+  if (pci == nullptr)
+    return false;
+  const nav::on_disc::HlGi &hl = pci->hl_gi;
+  const unsigned status = hl.hli_ss.value() & 3;
+  const unsigned groups = (hl.groups >> 4) & 3;
   const unsigned per_group = 36 / (groups == 0 ? 1 : groups);
-  unsigned count = pci.at(113).u8();
+  unsigned count = hl.btn_ns;
   if (status == 0 || count == 0)
     return false;
   if (count > per_group)
     count = per_group;
   out.count = static_cast<uint8_t>(count);
-  out.forced_select = pci.at(116).u8();
-  out.forced_activate = pci.at(117).u8();
+  out.forced_select = hl.fosl_btnn;
+  out.forced_activate = hl.foac_btnn;
   for (unsigned i = 0; i < count; ++i) {
-    Cursor b = pci.at(142 + 18 * i);
-    b.skip(3);
-    out.auto_action[i] = static_cast<uint8_t>(b.u8() >> 6);
-    b.seek(142 + 18 * i + 10);
-    b.bytes(out.cmd[i].bytes, COMMAND_DATA_SIZE);
+    const nav::on_disc::Button &b = pci->btnit[i];
+    out.auto_action[i] = static_cast<uint8_t>(b.y[0] >> 6);
+    std::memcpy(out.cmd[i].bytes, b.cmd, COMMAND_DATA_SIZE);
   }
-  return pci.ok();
+  return true;
 }
 
 bool read_cell_buttons(dvd_file_t *vobs, uint32_t sector, MenuButtons &out, bool *oom) {

@@ -10,6 +10,7 @@
 // identifier.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -446,6 +447,33 @@ int main(int argc, char **argv) {
     audio.add_to(img);
     VideoDisc::simple(2, 2, 30).add_to(img);
     write("catalog/hybrid.img", circular(img.build()));
+  }
+  {
+    // A title playing a cell twice after one whose PTS jump, every VOBU
+    // timed and its other blocks data packs: for the demultiplexer.
+    TitleDisc t;
+    t.layout.add_cell(1, 1, 2, 3);
+    t.layout.add_cell(2, 1, 2, 3);
+    const uint32_t starts[] = {90000, 4000000};
+    for (size_t c = 0; c < 2; ++c) {
+      t.layout.time_cell(c, starts[c], 18000);
+      for (uint32_t b : t.layout.cells()[c].blocks) {
+        const std::vector<uint32_t> v = t.layout.cell_vobus(c);
+        if (std::find(v.begin(), v.end(), b) != v.end())
+          continue;
+        PesSpec video;
+        video.payload.assign(64, 0);
+        video.pts = starts[c] + 3003 * b;
+        t.layout.put_block(
+            b, data_pack(b, {video, private1(0x20, std::vector<uint8_t>(32, 1), starts[c] + b),
+                             private1(0xA0, std::vector<uint8_t>(16, 2))}));
+      }
+    }
+    t.pgcs = {PgcSpec{{1, 0, 0}, {1, 2}}};
+    t.titles = {TitleSpec{1, {Ptt{1, 1}, Ptt{1, 2}}}};
+    UdfImage img = compact_image();
+    t.add_to(img);
+    write("catalog/video-timed-packs.img", circular(img.build()));
   }
 
   // ---- vm: a command table, then the manager, the title set and menu
