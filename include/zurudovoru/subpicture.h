@@ -10,12 +10,11 @@
  * playback order, whole (reassembled from the packets it travels in),
  * with its time on the title's timeline and its control sequences read.
  *
- * Times: the title's timeline starts at 0 with its first VOBU and runs
- * on through every VOBU played, whatever the presentation times on the
- * disc do between cells (a cell may start at any PTS, be played twice or
- * out of disc order); a unit's time is its PTS placed on that timeline
- * through the navigation pack of the VOBU it lies in. All times are ticks
- * of the 90 kHz clock.
+ * Times: a unit's time is its first packet's PTS placed on the title's
+ * timeline as the stream demultiplexer places it (demux.h): its cell's
+ * start in the title, plus its VOBU's elapsed time in the cell, plus the
+ * PTS less the VOBU's start time; a cell may start at any PTS, be played
+ * twice or out of disc order. All times are ticks of the 90 kHz clock.
  *
  * Damage: a unit whose control sequences are unreadable (a size past its
  * packets, a sequence table out of range, a chain that loops) is handed
@@ -25,8 +24,8 @@
  * outside a unit's bytes is ever read.
  *
  * The other packets of the title are split only as far as their pack and
- * PES headers. Memory stays the same whatever the title's length: a read
- * buffer and one 64 KiB buffer per stream that carries units.
+ * PES headers (by the stream demultiplexer). Memory stays the same whatever the title's length: a
+ * read buffer and one 64 KiB buffer per stream that carries units.
  *
  * Handles are opaque. A demultiplexer uses its disc: close it before the
  * disc. The catalogue may be closed once the open has returned. A unit
@@ -92,9 +91,12 @@ ZURU_API uint64_t zurudovoru_spu_skipped_blocks(const zurudovoru_spu_t *d);
 
 /* The stream number n (the sub-stream is 0x20 + n). */
 ZURU_API int zurudovoru_spu_unit_stream(const zurudovoru_spu_unit_t *u);
-/* Its time on the title's timeline (ticks of 90 kHz), and its PTS as the
- * disc gives it. */
+/* Its time on the title's timeline (ticks of 90 kHz; 0 when unknown), and
+ * its PTS as the disc gives it. zurudovoru_spu_unit_has_time is 0 when the
+ * timeline cannot place the unit (its first packet has no PTS, or lies
+ * before its cell's first navigation pack). */
 ZURU_API int64_t zurudovoru_spu_unit_time(const zurudovoru_spu_unit_t *u);
+ZURU_API int zurudovoru_spu_unit_has_time(const zurudovoru_spu_unit_t *u);
 ZURU_API uint64_t zurudovoru_spu_unit_pts(const zurudovoru_spu_unit_t *u);
 /* The unit's bytes (null and 0 for a unit cut short). */
 ZURU_API const uint8_t *zurudovoru_spu_unit_data(const zurudovoru_spu_unit_t *u);

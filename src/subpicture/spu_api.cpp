@@ -4,7 +4,6 @@
 
 #include "base/alloc.hpp"
 #include "catalog/model.hpp"
-#include "reader/catalog_plan.hpp"
 #include "subpicture/spu_demux.hpp"
 #include "zurudovoru/reader.h"
 #include "zurudovoru/subpicture.h"
@@ -119,21 +118,16 @@ ZURU_API int zurudovoru_spu_open(dvd_disc_t *disc, const zurudovoru_catalog_t *c
                                       : nullptr;
   if (t == nullptr)
     return ZURUDOVORU_NO_SUCH_TITLE;
-  zuru::reader::Plan plan;
-  const int st = zuru::reader::plan_title(*t, o->angle, 0, 0, &plan);
-  if (st != ZURUDOVORU_OK)
-    return st;
   zuru::reader::Options ro;
   ro.skip_errors = o->skip_errors != 0;
   ro.retries = o->skip_errors != 0 ? 2 : 0;
   auto *h = zuru::alloc_zeroed<zurudovoru_spu_t>();
   if (h == nullptr)
     return ZURUDOVORU_NO_MEMORY;
-  h->demux = zuru::subpicture::Demux::create(disc, static_cast<zuru::reader::Plan &&>(plan), ro,
-                                             o->streams);
-  if (h->demux == nullptr) {
+  const int st = zuru::subpicture::Demux::create(disc, *t, o->angle, ro, o->streams, &h->demux);
+  if (st != ZURUDOVORU_OK) {
     zuru::mem_free(h);
-    return ZURUDOVORU_NO_MEMORY;
+    return st;
   }
   *out = h;
   return ZURUDOVORU_OK;
@@ -184,6 +178,11 @@ ZURU_API int zurudovoru_spu_unit_stream(const zurudovoru_spu_unit_t *u) {
 ZURU_API int64_t zurudovoru_spu_unit_time(const zurudovoru_spu_unit_t *u) {
   const UnitEvent *e = event_of(u);
   return e != nullptr ? e->time : 0;
+}
+
+ZURU_API int zurudovoru_spu_unit_has_time(const zurudovoru_spu_unit_t *u) {
+  const UnitEvent *e = event_of(u);
+  return e != nullptr && e->has_time ? 1 : 0;
 }
 
 ZURU_API uint64_t zurudovoru_spu_unit_pts(const zurudovoru_spu_unit_t *u) {

@@ -3,26 +3,19 @@
 // streams in playback order, whole, with their times on the title's
 // timeline.
 //
-// It reads the title through the title reader (reader/reader.hpp) in runs
-// of kReadBlocks blocks, splits each pack into its packets
-// (nav_read/pack_split.hpp) and passes the fragments of the chosen
-// sub-streams of private stream 1 to the assembler (spu/spu_assemble.hpp);
-// every other packet is left at its headers.
-//
-// The timeline: each VOBU's navigation pack gives the presentation times
-// of its start and end; the title's clock runs through the VOBUs as they
-// are played (the sum of the durations of the VOBUs before), so that a
-// jump of the PTS between cells, a cell played twice or cells played out
-// of disc order leave it continuous. A unit's time is that clock at its
-// VOBU's start plus its PTS's distance from the VOBU's start time (taken
-// modulo 2^33, signed).
+// The stream demultiplexer (demux/demux.hpp) hands out the packets of the
+// chosen sub-streams of private stream 1 (0x20 + n), in playback order and
+// with their PTS placed on the title's timeline; every other packet is
+// left at its headers. Their fragments go to the assembler
+// (spu/spu_assemble.hpp), and each unit it completes is read
+// (spu/spu_unit.hpp). A unit's time is that of its first packet.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "base/alloc.hpp"
-#include "nav_read/pack_split.hpp"
+#include "catalog/model.hpp"
+#include "demux/demux.hpp"
 #include "reader/reader.hpp"
 #include "spu/spu_assemble.hpp"
 #include "spu/spu_unit.hpp"
@@ -43,7 +36,8 @@ enum PublicDamage : int {
 
 struct UnitEvent {
   int stream = 0;
-  int64_t time = 0; // 90 kHz ticks on the title's timeline
+  bool has_time = false; // the first packet had a PTS the timeline places
+  int64_t time = 0;      // 90 kHz ticks on the title's timeline
   uint64_t pts = 0;
   const uint8_t *data = nullptr;
   size_t size = 0;
@@ -55,49 +49,36 @@ const char *damage_text(int damage);
 
 class Demux {
 public:
-  static constexpr int32_t kReadBlocks = 128;
-
-  // Null when memory runs out. `streams`: bit n for sub-stream 0x20 + n.
-  static Demux *create(dvd_disc_t *disc, reader::Plan &&plan, const reader::Options &options,
-                       uint32_t streams);
+  // A status (reader::kOk, kNoMemory or a public NO_SUCH_* status); on kOk
+  // *out is the demultiplexer. `streams`: bit n for sub-stream 0x20 + n
+  // (0: every one).
+  static int create(dvd_disc_t *disc, const catalog::Title &title, int angle,
+                    const reader::Options &options, uint32_t streams, Demux **out);
   static void destroy(Demux *d);
 
   // 1 and *out, 0 at the end, or minus a status (repeated once failed).
   int next(const UnitEvent **out);
 
-  uint64_t blocks_read() const { return reader_->blocks_read(); }
-  uint64_t estimated_blocks() const { return reader_->estimated_blocks(); }
-  uint64_t skipped_blocks() const { return reader_->skipped_blocks(); }
+  uint64_t blocks_read() const { return packets_->reader().blocks_read(); }
+  uint64_t estimated_blocks() const { return packets_->reader().estimated_blocks(); }
+  uint64_t skipped_blocks() const { return packets_->reader().skipped_blocks(); }
   uint64_t orphans() const { return orphans_; }
 
   Demux(const Demux &) = delete;
   Demux &operator=(const Demux &) = delete;
 
 private:
-  Demux(reader::Reader *reader, uint32_t streams) : reader_(reader), streams_(streams) {}
+  explicit Demux(demux::Demuxer *packets) : packets_(packets) {}
   ~Demux();
 
-  // Moves to the next packet; false at the end or on failure (failed_).
-  bool next_packet(const nav::PesPacket **p);
-  void timeline(const uint8_t *block);
-  int64_t time_of(uint64_t pts);
   // Fills event_ for a completed unit of the assembler.
   void complete_event();
-  int cut_short_event(int stream, uint64_t pts, int64_t time);
+  int cut_short_event(int stream, uint64_t pts, bool has_time, int64_t time);
 
-  reader::Reader *reader_;
-  uint32_t streams_;
-  AlignedBlocks buffer_;
-  int32_t have_ = 0, at_ = 0;
-  const uint8_t *block_ = nullptr;
-  nav::PackSplit split_;
-  size_t packet_ = 0;
+  demux::Demuxer *packets_;
   spu::Assembler assembler_;
+  bool has_time_[spu::kStreams] = {};
   int64_t start_time_[spu::kStreams] = {};
-
-  bool have_vobu_ = false;
-  uint64_t vobu_start_ = 0, vobu_end_ = 0;
-  int64_t elapsed_ = 0;
 
   bool queued_ = false; // a completed unit waits behind a cut-short event
   bool ended_ = false;

@@ -61,7 +61,7 @@ const std::map<std::string, std::set<std::string>> kOwnText = {
      {"entry_name(title, e).c_str()", "entry_name(a.title, e).c_str()",
       "entry_name(a.title, entries[i]).c_str()", "zurudovoru_spu_unit_damage_text(u)",
       "doc.dump(2, ' ', true).c_str()", "hex_id(e.stream).c_str()", "e.language.c_str()",
-      "idx_out.name().c_str()"}},
+      "idx_out.name().c_str()", "why"}},
     {"tools/zurudovoru/vobsub.cpp", {"lang.c_str()"}}, // letters only, else "und"
 };
 

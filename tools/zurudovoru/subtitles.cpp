@@ -168,6 +168,8 @@ void count(Entry &e, Unit *u) {
   ++e.events;
   if (zurudovoru_spu_unit_forced(u) != 0)
     ++e.forced_events;
+  if (zurudovoru_spu_unit_has_time(u) == 0)
+    return;
   const int64_t at = zurudovoru_spu_unit_time(u) + start;
   if (e.first < 0 || at < e.first)
     e.first = at;
@@ -251,11 +253,16 @@ int write_vobsub(const SubtitlesArgs &a, const DiscSource &src, const zurudovoru
     const size_t i = static_cast<size_t>(&e - entries.data());
     VobSubTrack &track = tracks[i];
     const int64_t time = zurudovoru_spu_unit_time(u);
-    if (time < 0 ||
-        (!track.entries.empty() && static_cast<uint64_t>(time) < track.entries.back().ticks)) {
-      std::fprintf(stderr, "zurudovoru: %s at %s: sub-picture unit skipped: it lies %s\n",
-                   entry_name(a.title, e).c_str(), format_ms(to_ms(time)).c_str(),
-                   time < 0 ? "before the title's start" : "before the stream's previous unit");
+    const char *why = nullptr;
+    if (zurudovoru_spu_unit_has_time(u) == 0)
+      why = "its time on the title's timeline is unknown";
+    else if (time < 0)
+      why = "it lies before the title's start";
+    else if (!track.entries.empty() && static_cast<uint64_t>(time) < track.entries.back().ticks)
+      why = "it lies before the stream's previous unit";
+    if (why != nullptr) {
+      std::fprintf(stderr, "zurudovoru: %s at %s: sub-picture unit skipped: %s\n",
+                   entry_name(a.title, e).c_str(), format_ms(to_ms(time)).c_str(), why);
       return;
     }
     packs.clear();

@@ -152,6 +152,7 @@ _PROTOTYPES: dict[str, tuple[Any, ...]] = {
     "zurudovoru_spu_next": (c_int, P, POINTER(c_void_p)),
     "zurudovoru_spu_unit_stream": (c_int, P),
     "zurudovoru_spu_unit_time": (c_int64, P),
+    "zurudovoru_spu_unit_has_time": (c_int, P),
     "zurudovoru_spu_unit_pts": (c_uint64, P),
     "zurudovoru_spu_unit_data": (c_void_p, P),
     "zurudovoru_spu_unit_size": (c_size_t, P),

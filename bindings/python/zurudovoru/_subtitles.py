@@ -25,7 +25,7 @@ class SubtitleUnit:
     """One sub-picture unit: the entries of the title's ``subpictures`` that
     read its stream (1-based, as ``--stream`` counts them), its stream n
     (sub-stream 0x20 + n), its time on the title's timeline (and in 90 kHz
-    ticks), its PTS as on the disc, whether it is forced (shown with
+    ticks; None when the timeline cannot place it), its PTS as on the disc, whether it is forced (shown with
     subtitles off), the delays of its display's start and stop after its
     time (ticks; None when it has none), its area (x1, y1, x2, y2,
     inclusive), the colour-table entries and contrasts of pixel values 0 to
@@ -34,8 +34,8 @@ class SubtitleUnit:
 
     entries: tuple[int, ...]
     stream: int
-    time: timedelta
-    time_ticks: int
+    time: Optional[timedelta]
+    time_ticks: Optional[int]
     pts: int
     forced: bool
     start_delay: Optional[int]
@@ -71,7 +71,7 @@ def _unit(u: int, entries: tuple[int, ...]) -> SubtitleUnit:
     has_area = lib.zurudovoru_spu_unit_area(u, byref(x1), byref(y1), byref(x2), byref(y2))
     colour, contrast = (c_uint8 * 4)(), (c_uint8 * 4)()
     lib.zurudovoru_spu_unit_colours(u, colour, contrast)
-    ticks = lib.zurudovoru_spu_unit_time(u)
+    ticks = lib.zurudovoru_spu_unit_time(u) if lib.zurudovoru_spu_unit_has_time(u) else None
     start = lib.zurudovoru_spu_unit_start_delay(u)
     stop = lib.zurudovoru_spu_unit_stop_delay(u)
     size = lib.zurudovoru_spu_unit_size(u)
@@ -80,7 +80,7 @@ def _unit(u: int, entries: tuple[int, ...]) -> SubtitleUnit:
     return SubtitleUnit(
         entries=entries,
         stream=lib.zurudovoru_spu_unit_stream(u),
-        time=timedelta(microseconds=ticks * 100 // 9),
+        time=timedelta(microseconds=ticks * 100 // 9) if ticks is not None else None,
         time_ticks=ticks,
         pts=lib.zurudovoru_spu_unit_pts(u),
         forced=bool(lib.zurudovoru_spu_unit_forced(u)),
