@@ -111,6 +111,52 @@ int Demux::cut_short_event(int stream, uint64_t pts, bool has_time, int64_t time
   return 1;
 }
 
+// One packet to the assembler: 1 with an event in *out, 0 to go on, or
+// minus a status.
+int Demux::take(const demux::Packet &p, const UnitEvent **out) {
+  if (p.payload_size == 0 || p.scrambling != 0)
+    return 0;
+  const int n = p.substream - kFirstSpu;
+  if (n < 0 || n >= spu::kStreams)
+    return 0;
+  const bool had_time = has_time_[n];
+  const int64_t before = start_time_[n];
+  if (p.has_pts) {
+    has_time_[n] = p.has_time;
+    start_time_[n] = p.has_time ? p.time : 0;
+  }
+  const spu::Assembler::Fed fed =
+      assembler_.feed(n, p.payload + 1, p.payload_size - 1, p.has_pts, p.pts);
+  if (fed.no_memory) {
+    failed_ = reader::kNoMemory;
+    return -failed_;
+  }
+  orphans_ += fed.orphan ? 1 : 0;
+  if (fed.dropped) {
+    queued_ = fed.complete;
+    *out = &event_;
+    return cut_short_event(n, fed.dropped_pts, had_time, before);
+  }
+  if (!fed.complete)
+    return 0;
+  complete_event();
+  *out = &event_;
+  return 1;
+}
+
+// At the title's end: the units still open were cut short.
+int Demux::flush(const UnitEvent **out) {
+  for (; flush_ < spu::kStreams; ++flush_) {
+    uint64_t pts = 0;
+    if (assembler_.pending(flush_, &pts) != 0) {
+      const int stream = flush_++;
+      *out = &event_;
+      return cut_short_event(stream, pts, has_time_[stream], start_time_[stream]);
+    }
+  }
+  return 0;
+}
+
 int Demux::next(const UnitEvent **out) {
   if (failed_ != 0)
     return -failed_;
@@ -129,46 +175,12 @@ int Demux::next(const UnitEvent **out) {
     }
     if (r == 0)
       break;
-    if (p.payload_size == 0 || p.scrambling != 0)
-      continue;
-    const int n = p.substream - kFirstSpu;
-    if (n < 0 || n >= spu::kStreams)
-      continue;
-    const bool had_time = has_time_[n];
-    const int64_t before = start_time_[n];
-    if (p.has_pts) {
-      has_time_[n] = p.has_time;
-      start_time_[n] = p.has_time ? p.time : 0;
-    }
-    const spu::Assembler::Fed fed =
-        assembler_.feed(n, p.payload + 1, p.payload_size - 1, p.has_pts, p.pts);
-    if (fed.no_memory) {
-      failed_ = reader::kNoMemory;
-      return -failed_;
-    }
-    orphans_ += fed.orphan ? 1 : 0;
-    if (fed.dropped) {
-      queued_ = fed.complete;
-      *out = &event_;
-      return cut_short_event(n, fed.dropped_pts, had_time, before);
-    }
-    if (fed.complete) {
-      complete_event();
-      *out = &event_;
-      return 1;
-    }
+    const int taken = take(p, out);
+    if (taken != 0)
+      return taken;
   }
   ended_ = true;
-  // Units still open at the title's end were cut short.
-  for (; flush_ < spu::kStreams; ++flush_) {
-    uint64_t pts = 0;
-    if (assembler_.pending(flush_, &pts) != 0) {
-      const int stream = flush_++;
-      *out = &event_;
-      return cut_short_event(stream, pts, has_time_[stream], start_time_[stream]);
-    }
-  }
-  return 0;
+  return flush(out);
 }
 
 } // namespace zuru::subpicture

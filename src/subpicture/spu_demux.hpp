@@ -71,6 +71,8 @@ private:
   explicit Demux(demux::Demuxer *packets) : packets_(packets) {}
   ~Demux();
 
+  int take(const demux::Packet &p, const UnitEvent **out);
+  int flush(const UnitEvent **out);
   // Fills event_ for a completed unit of the assembler.
   void complete_event();
   int cut_short_event(int stream, uint64_t pts, bool has_time, int64_t time);
