@@ -538,6 +538,8 @@ int main(int argc, char **argv) {
     s.height = 7;
     s.stop_delay = -1;
     write("spu/unit-forced-300x7-open", spu_unit(s));
+    // A disc of units in three streams, split and interleaved.
+    write("catalog/video-subpictures", spu_sample_disc().image());
   }
   return 0;
 }
