@@ -14,13 +14,36 @@
 
 namespace inspector {
 
-int cmd_id(const std::string &path) {
+namespace {
+
+std::string id_of(const std::string &path) {
   zurudovoru::Disc disc = open_disc(path);
   std::string id = disc_id_hex(disc);
   if (id.empty())
     throw Failure{path + ": the disc identifier cannot be computed (no readable IFO)"};
-  std::printf("%s\n", id.c_str());
-  return 0;
+  return id;
+}
+
+} // namespace
+
+int cmd_id(const std::vector<std::string> &paths) {
+  if (paths.size() == 1) {
+    std::printf("%s\n", id_of(paths[0]).c_str());
+    return 0;
+  }
+  // Several discs: "ID  DISC" a line, as checksum tools print; a disc that
+  // fails says why on standard error and the others go on.
+  bool failed = false;
+  for (const std::string &path : paths) {
+    try {
+      const std::string id = id_of(path);
+      std::printf("%s  %s\n", id.c_str(), disc_text(path).c_str());
+    } catch (const Failure &f) {
+      report_failure(f);
+      failed = true;
+    }
+  }
+  return failed ? 1 : 0;
 }
 
 namespace {

@@ -152,7 +152,12 @@ int cmd_copy(const CopyArgs &a) {
   Output out(a.out, a.force, a.disc);
   Progress progress(stderr, progress_style(a), zurudovoru_reader_estimated_blocks(reader.get()));
   pump(reader.get(), out, progress, what, src.audio);
-  out.commit();
+  try {
+    out.commit();
+  } catch (const Failure &) {
+    progress.finish(false);
+    throw;
+  }
   progress.finish(true);
 
   if (zurudovoru_reader_skipped_count(reader.get()) == 0)

@@ -397,8 +397,8 @@ std::string escape_del(const std::string &doc) {
 // The library's document with the inspector's own members after "schema":
 // the DISC argument, how it was opened and the volume names. With a title,
 // only that title's object.
-void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int title,
-                bool scan_subtitles) {
+nlohmann::ordered_json json_document(const DiscSource &src, const zurudovoru_catalog_t *cat,
+                                     int title, bool scan_subtitles) {
   using json = nlohmann::ordered_json;
   char *text = zurudovoru_catalog_json(cat);
   if (text == nullptr)
@@ -426,14 +426,18 @@ void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int titl
   }
   if (scan_subtitles && doc.contains("titles"))
     add_subtitle_counts(src, cat, doc["titles"], title);
-  // Escaped to ASCII: no byte of disc text reaches the terminal raw.
-  const json &shown = title > 0 ? doc["titles"][static_cast<size_t>(title - 1)] : doc;
-  std::printf("%s\n", escape_del(shown.dump(2, ' ', true)).c_str());
+  return title > 0 ? doc["titles"][static_cast<size_t>(title - 1)] : doc;
 }
 
-} // namespace
+// Escaped to ASCII: no byte of disc text reaches the terminal raw.
+void print_json(const nlohmann::ordered_json &doc) {
+  std::printf("%s\n", escape_del(doc.dump(2, ' ', true)).c_str());
+}
 
-int cmd_info(const std::string &path, int title, bool json, bool scan_subtitles) {
+// One disc: its text, or its document for `json_out`. `*first`: no text
+// block came before (the next one is set off by a blank line).
+void info_of(const std::string &path, int title, nlohmann::ordered_json *json_out, bool *first,
+             bool scan_subtitles) {
   DiscSource src = open_source(path);
   const zurudovoru::Catalog c = open_catalog(src);
   if (title > 0) {
@@ -442,14 +446,49 @@ int cmd_info(const std::string &path, int title, bool json, bool scan_subtitles)
       throw Failure{"title " + std::to_string(title) + " is out of range (the disc has " +
                     plural(n, "title") + ")"};
   }
-  if (json) {
-    print_json(src, c.get(), title, scan_subtitles);
-  } else if (title > 0) {
-    print_title(c.get(), zurudovoru_catalog_title(c.get(), title - 1));
-  } else {
-    print_overview(src, c.get());
+  if (json_out != nullptr) {
+    *json_out = json_document(src, c.get(), title, scan_subtitles);
+    return;
   }
-  return 0;
+  if (!*first)
+    std::printf("\n");
+  *first = false;
+  if (title > 0)
+    print_title(c.get(), zurudovoru_catalog_title(c.get(), title - 1));
+  else
+    print_overview(src, c.get());
+}
+
+} // namespace
+
+int cmd_info(const std::vector<std::string> &paths, int title, bool json, bool scan_subtitles) {
+  if (paths.size() == 1) {
+    nlohmann::ordered_json doc;
+    bool first = true;
+    info_of(paths[0], title, json ? &doc : nullptr, &first, scan_subtitles);
+    if (json)
+      print_json(doc);
+    return 0;
+  }
+  // Several discs: a text block each, a blank line between; or one JSON
+  // array of the documents of the discs that could be read. A disc that
+  // fails says why on standard error and the others go on.
+  nlohmann::ordered_json docs = nlohmann::ordered_json::array();
+  bool failed = false, first = true;
+  for (const std::string &path : paths) {
+    try {
+      nlohmann::ordered_json doc;
+      info_of(path, title, json ? &doc : nullptr, &first, scan_subtitles);
+      if (json)
+        docs.push_back(std::move(doc));
+    } catch (const Failure &f) {
+      report_failure(f);
+      failed = true;
+    }
+  }
+  if (json)
+    print_json(docs);
+  return failed ? 1 : 0;
 }
 
 } // namespace inspector

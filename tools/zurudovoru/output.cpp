@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -330,6 +329,11 @@ private:
   std::vector<dev_t> drives_;
 };
 
+bool is_pipe(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
 [[noreturn]] void refuse(const std::string &shown, const std::string &why) {
   throw Failure{shown + ": " + why + " (never written, even with --force)"};
 }
@@ -429,7 +433,10 @@ void Output::write(const void *data, size_t len) {
   const auto *p = static_cast<const unsigned char *>(data);
   Slot *s = slot_of(this);
   for (size_t w = 0; w < len;) {
-    const ssize_t k = ::write(fd_, p + w, len - w);
+    // A pipe takes at most PIPE_BUF bytes whole or not at all, so that the
+    // count a signal reports is exact even while a write waits.
+    const size_t chunk = pipe_ ? std::min<size_t>(len - w, PIPE_BUF) : len - w;
+    const ssize_t k = ::write(fd_, p + w, chunk);
     if (k < 0 && errno == EINTR)
       continue;
     if (k <= 0)
@@ -506,6 +513,7 @@ void Output::open_standard_output(const std::string &disc, std::string_view what
   fd_ = STDOUT_FILENO;
   in_place_ = true;
   own_fd_ = false;
+  pipe_ = is_pipe(fd_);
   BlockSignals blocked;
   own(arm(shown_, true), this);
 }
@@ -522,6 +530,7 @@ void Output::open_in_place(const std::string &out, std::string_view what) {
   if (fd_ < 0)
     throw Failure{out + ": " + errno_text(errno)};
   in_place_ = true;
+  pipe_ = is_pipe(fd_);
   if (!what.empty() && ::isatty(fd_)) {
     abandon();
     throw Failure{out + ": refusing to write " + std::string(what) + " to a terminal"};
@@ -535,11 +544,12 @@ void Output::open_temporary() {
   BlockSignals blocked;
   fd_ = ::mkostemps(templ.data(), 5, O_CLOEXEC);
   if (fd_ < 0)
-    throw Failure{shown_ + ": cannot create a file beside it: " + errno_text(errno)};
+    throw Failure{shown_ + ": cannot be created: " + errno_text(errno)};
   temp_ = templ;
   Slot *s = arm(shown_, false);
   own(s, this);
-  if (s != nullptr)
+  // (A name too long for the slot is never truncated into another name.)
+  if (s != nullptr && temp_.size() < kNameBytes)
     copy_name(s->temp, temp_);
   // The replaced file's permissions, or those a new file gets.
   mode_t mode = static_cast<mode_t>(mode_);
@@ -577,13 +587,47 @@ void write_output_text(const std::string &out, bool force, const std::string &di
   o.commit();
 }
 
+namespace {
+
+// The first error of a write to standard output through stdio: stdio only
+// keeps a flag, and errno has long changed by the time the command ends.
+int g_stdout_error = 0;
+
+ssize_t write_standard_output(void *, const char *data, size_t len) {
+  size_t done = 0;
+  while (done < len) {
+    const ssize_t n = ::write(STDOUT_FILENO, data + done, len - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      if (g_stdout_error == 0)
+        g_stdout_error = n == 0 ? EIO : errno;
+      return done > 0 ? static_cast<ssize_t>(done) : -1;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+} // namespace
+
+void capture_standard_output() {
+  cookie_io_functions_t io{};
+  io.write = write_standard_output;
+  std::FILE *f = ::fopencookie(nullptr, "w", io);
+  if (f == nullptr)
+    return; // stdio's own stream: failures are still seen, their reason is not
+  // Buffered as stdio buffers standard output: by line on a terminal.
+  std::setvbuf(f, nullptr, ::isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
+  std::fflush(stdout);
+  stdout = f;
+}
+
 void finish_standard_output() {
-  std::cout.flush();
   errno = 0;
-  const bool stream_bad = !std::cout;
-  const bool flush_failed = std::fflush(stdout) != 0;
-  const int e = errno;
-  if (stream_bad || flush_failed || std::ferror(stdout) != 0)
+  const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  const int e = g_stdout_error != 0 ? g_stdout_error : errno;
+  if (failed)
     throw Failure{"standard output: " + errno_text(e != 0 ? e : EIO)};
 }
 

@@ -35,7 +35,10 @@ public:
   // `out`: the -o argument ("-" for standard output); `force`: replace an
   // existing regular file; `disc`: the DISC argument of the disc being
   // read; `what` names the content for the refusal of a terminal (binary
-  // output is never written to one).
+  // output is never written to one; an empty `what`, for text, lets a
+  // terminal be written). Construct it before the command's work, so that
+  // a refused output costs nothing. Up to four may be open at once (a pair
+  // of files of one export); each gets the clean-up on a signal.
   Output(const std::string &out, bool force, const std::string &disc,
          std::string_view what = "a title");
   Output(const Output &) = delete;
@@ -70,6 +73,7 @@ private:
   int fd_ = -1;
   bool in_place_ = false;
   bool own_fd_ = true;
+  bool pipe_ = false; // a FIFO, pipe or socket
   bool done_ = false;
   unsigned mode_ = 0; // of the file replaced; 0: a new file
   uint64_t written_ = 0;
@@ -82,8 +86,11 @@ private:
 void write_output_text(const std::string &out, bool force, const std::string &disc,
                        std::string_view text);
 
-// Checks that everything written to standard output (stdio and iostreams)
-// reached it; throws Failure "standard output: <reason>" otherwise.
+// Makes stdio's standard output remember why a write to it failed; called
+// once, first thing in main (it replaces `stdout`; iostreams are not used).
+void capture_standard_output();
+// Checks that everything written to standard output through stdio reached
+// it; throws Failure "standard output: <reason>" otherwise.
 void finish_standard_output();
 
 } // namespace inspector

@@ -21,7 +21,8 @@ class Subtitles(unittest.TestCase):
         with zurudovoru.open(self.path) as disc:
             title = disc.titles[0]
             self.assertEqual([s.language for s in title.subpictures], ["en", "fr", "de"])
-            units = list(title.subtitles(disc))
+            units = list(title.subtitles())
+            self.assertEqual(list(title.subtitles(disc)), units)
         got = [(u.entries, u.stream, u.time_ticks, u.forced) for u in units]
         self.assertEqual(got, [((2,), 1, 18000, True), ((1,), 0, 9000, False),
                                ((1,), 0, 45000, False), ((1,), 0, 99000, False),
@@ -39,12 +40,14 @@ class Subtitles(unittest.TestCase):
     def test_streams_and_errors(self):
         with zurudovoru.open(self.path) as disc:
             title = disc.titles[0]
-            self.assertEqual([u.stream for u in title.subtitles(disc, streams=[2])], [1, 1])
+            self.assertEqual([u.stream for u in title.subtitles(streams=[2])], [1, 1])
             self.assertEqual(list(title.subtitles(disc, streams=[3])), [])
             with self.assertRaises(ValueError):
                 list(title.subtitles(disc, streams=[4]))
             with self.assertRaises(zurudovoru.Error):
                 list(title.subtitles(disc, angle=2))
+        with self.assertRaises(ValueError):  # the disc is closed
+            list(title.subtitles())
         # A disc whose title has no units in its streams.
         with zurudovoru.open(SAMPLE_ISO) as disc:
             self.assertEqual(list(disc.titles[0].subtitles(disc)), [])

@@ -13,7 +13,7 @@ import enum
 from dataclasses import dataclass, field
 from datetime import timedelta
 from fractions import Fraction
-from typing import TYPE_CHECKING, Iterator, Mapping, Optional, Sequence
+from typing import TYPE_CHECKING, Callable, Iterator, Mapping, Optional, Sequence
 
 if TYPE_CHECKING:
     from ._disc import Disc
@@ -173,14 +173,33 @@ class Title:
     palette: Optional[tuple[int, ...]]  # 16 colours as 0xRRGGBB
     rank: int                           # 1 = main title, 0 = excluded
     rank_text: str
+    # The disc the title was read from (a weak reference), for the calls
+    # that need its catalogue; not part of the record's value.
+    _disc: Optional[Callable[[], Optional["Disc"]]] = field(default=None, repr=False,
+                                                            compare=False)
 
-    def subtitles(self, disc: "Disc", *, angle: int = 1,
+    def chapters_text(self, format: str = "ogm", *, angle: int = 1) -> str:
+        """The title's chapters as a chapter file: ``format`` is "ogm",
+        "matroska", "ffmetadata", "csv", "json" or "webvtt", the times those
+        of angle ``angle``. Made by the library from its disc's catalogue
+        (:meth:`Disc.chapters_text`): the disc must still be open."""
+        disc = self._disc() if self._disc is not None else None
+        if disc is None:
+            raise ValueError("the title's disc is gone: chapters_text needs it open")
+        return disc.chapters_text(self, format, angle=angle)
+
+    def subtitles(self, disc: Optional["Disc"] = None, *, angle: int = 1,
                   streams: Optional[Sequence[int]] = None) -> Iterator["SubtitleUnit"]:
-        """The title's sub-picture units from ``disc`` (the disc this title
-        came from), in playback order: every entry of :attr:`subpictures`,
-        or the entries ``streams`` names (1-based), with angle ``angle``.
-        Damaged units come with their ``damage`` named. Raises Error when
-        the disc cannot be read."""
+        """The title's sub-picture units, read from its disc (or ``disc``,
+        the disc this title came from), in playback order: every entry of
+        :attr:`subpictures`, or the entries ``streams`` names (1-based),
+        with angle ``angle``. Damaged units come with their ``damage``
+        named. The disc must still be open; raises Error when it cannot be
+        read."""
+        if disc is None:
+            disc = self._disc() if self._disc is not None else None
+        if disc is None:
+            raise ValueError("the title's disc is gone: subtitles needs it open")
         from ._subtitles import units
         return units(disc, self, angle, streams)
 
