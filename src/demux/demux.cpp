@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The demultiplexer (demux.hpp says what it hands out and how it times it).
 //
-// Reading: a VOBU starts with its navigation pack, whose DSI gives the
-// VOBU's last block (and in an interleaved unit the unit's). The demuxer
-// reads one block where a VOBU starts, then the rest of the VOBU, of its
-// unit and of its cell (up to the buffer's size) in one read, so that each
-// read is one stretch of the disc and the reader's last run places every
-// block of it. Where a VOBU start holds no navigation pack it reads on to
-// the cell's end; on audio objects, as much as the buffer holds. Should a
-// read still hold more than one stretch (the reader skipped a damaged
-// stretch), the blocks before the last stretch are taken to follow the
-// block read before them.
+// Reading: each read is to be one stretch of the disc, so that the
+// reader's last run places every block of it. In a plain cell the VOBUs
+// follow one another to the cell's end, so once a navigation pack was met
+// the demuxer reads on to the cell's end (up to the buffer's size per
+// read). In an interleaved block a stretch ends with the interleaved unit
+// (the DSI's ilvu_ea), or outside units with the VOBU (vobu_ea). Where a
+// stretch ends the demuxer reads one block, the next VOBU's navigation
+// pack, which says where the next stretch ends. Where a VOBU start holds
+// no navigation pack it reads on to the cell's end; on audio objects, as
+// much as the buffer holds. When the reader skipped a damaged stretch
+// during a read, the blocks before its last run are placed from the
+// skipped ranges and the plan's entries (place_blocks).
 //
 // The cell: of the reader's plan, the entry that holds the block; the
 // entry being played holds on while its blocks go forward, so that a cell
@@ -222,28 +224,54 @@ int Demuxer::refill() {
   const int32_t n = reader_->read(buffer_.data(), want);
   if (n <= 0)
     return n;
-  const reader::Run &run = reader_->last_run();
-  const size_t got = static_cast<size_t>(n);
-  blocks_ = got;
+  blocks_ = static_cast<size_t>(n);
   next_block_ = 0;
-  head_ = run.count < got ? got - run.count : 0;
-  head_set_ = last_set_;
-  head_first_ = last_block_ + 1;
-  run_set_ = run.title_set;
-  run_first_ = run.first;
+  place_blocks(blocks_);
   return 1;
+}
+
+// The reader's last run places the read's last blocks. Those before it
+// follow the block met before them, past the ranges the reader skipped
+// during the read and from one plan entry's end to the next entry's start.
+void Demuxer::place_blocks(size_t count) {
+  const reader::Run &run = reader_->last_run();
+  const size_t tail = run.count < count ? run.count : count;
+  const size_t head = count - tail;
+  for (size_t i = head; i < count; ++i)
+    places_[i] = run.first + static_cast<uint32_t>(i - head);
+  places_set_ = run.title_set;
+  const size_t skips = reader_->skipped_count();
+  size_t j = skips_seen_;
+  skips_seen_ = skips;
+  uint64_t at = uint64_t{last_block_} + 1;
+  if (!placed_any_)
+    at = plan_->size() > 0 ? (*plan_)[0].first : 0;
+  size_t k = entry_;
+  for (size_t i = 0; i < head; ++i) {
+    for (bool moved = true; moved;) {
+      moved = false;
+      if (j < skips) {
+        const reader::SkippedRange &r = reader_->skipped(j);
+        if (at >= r.first && at <= r.last) {
+          at = uint64_t{r.last} + 1;
+          ++j;
+          moved = true;
+        }
+      }
+      if (!audio_ && entry_known_ && k + 1 < entries_ && at > (*plan_)[k].last) {
+        at = (*plan_)[++k].first;
+        moved = true;
+      }
+    }
+    places_[i] = static_cast<uint32_t>(at++);
+  }
 }
 
 void Demuxer::enter_block(size_t i) {
   const bool follows = placed_any_ && stretch_ && uint64_t{block_} + 1 <= stretch_last_;
   const uint32_t before = block_;
-  if (i < head_) {
-    block_set_ = head_set_;
-    block_ = head_first_ + static_cast<uint32_t>(i);
-  } else {
-    block_set_ = run_set_;
-    block_ = run_first_ + static_cast<uint32_t>(i - head_);
-  }
+  block_set_ = places_set_;
+  block_ = places_[i];
   last_set_ = block_set_;
   last_block_ = block_;
   placed_any_ = true;
@@ -298,11 +326,13 @@ void Demuxer::take_vobu(const nav::NavPackets &nav, uint32_t at) {
   const uint32_t s_ptm = pci->gi.vobu_s_ptm.value();
   const uint32_t e_ptm = pci->gi.vobu_e_ptm.value();
   const int64_t eltm = eltm_ticks(dsi->gi.c_eltm);
-  // The VOBU's stretch ends at its end, its unit's, and its cell's.
-  uint64_t last = uint64_t{at} + dsi->gi.vobu_ea.value();
-  const uint64_t unit_last = uint64_t{at} + dsi->sml_pbi.ilvu_ea.value();
-  if ((dsi->sml_pbi.category.value() & kInIlvu) != 0 && unit_last < last)
-    last = unit_last;
+  // The stretch: in a plain cell its VOBUs follow one another to the
+  // cell's end; in an interleaved block it ends with the unit (or, outside
+  // units, the VOBU), and never after the cell.
+  const bool plain = entry_known_ && !(*plan_)[entry_].interleaved;
+  uint64_t last = plain ? UINT64_MAX : uint64_t{at} + dsi->gi.vobu_ea.value();
+  if (!plain && (dsi->sml_pbi.category.value() & kInIlvu) != 0)
+    last = uint64_t{at} + dsi->sml_pbi.ilvu_ea.value();
   if (entry_known_ && (*plan_)[entry_].last < last)
     last = (*plan_)[entry_].last;
   stretch_ = true;

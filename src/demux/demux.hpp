@@ -65,8 +65,8 @@ struct OpenOptions {
 
 // Largest number of stream selections.
 constexpr size_t kMaxSelections = 64;
-// Blocks read at once at most (a VOBU is read in pieces of this size).
-constexpr int32_t kBufferBlocks = 64;
+// Blocks read at once at most (512 KiB: a cell is read in pieces of this size).
+constexpr int32_t kBufferBlocks = 256;
 
 class Demuxer {
 public:
@@ -115,6 +115,7 @@ private:
 
   bool selected(const nav::PesPacket &p) const;
   int refill();
+  void place_blocks(size_t count);
   void enter_block(size_t i);
   void place_entry(uint16_t title_set, uint32_t block);
   void take_vobu(const nav::NavPackets &nav, uint32_t at);
@@ -129,13 +130,10 @@ private:
 
   AlignedBlocks buffer_;               // kBufferBlocks blocks
   size_t blocks_ = 0, next_block_ = 0; // blocks in the buffer, the next to split
-  // Where the buffer's blocks lie: the first `head_` continue the block
-  // before them; the rest are the reader's last run.
-  size_t head_ = 0;
-  uint16_t head_set_ = 0;
-  uint32_t head_first_ = 0;
-  uint16_t run_set_ = 0;
-  uint32_t run_first_ = 0;
+  // Where the buffer's blocks lie (one title set per read).
+  uint32_t places_[kBufferBlocks] = {};
+  uint16_t places_set_ = 0;
+  size_t skips_seen_ = 0; // of the reader's skipped ranges, those placed
   bool placed_any_ = false;
   uint16_t last_set_ = 0;
   uint32_t last_block_ = 0;

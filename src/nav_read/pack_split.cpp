@@ -99,7 +99,11 @@ bool decode_packet(uint8_t id, Cursor body, PesPacket *p) {
 } // namespace
 
 bool split_pack(const uint8_t *block, PackSplit *out) {
-  *out = PackSplit{};
+  // The packets past `count` are left as they were: nobody reads them.
+  out->scr_base = 0;
+  out->system_header = false;
+  out->truncated = false;
+  out->count = 0;
   Cursor c(block, DVD_BLOCK_LEN);
   if (c.be32() != kPackStart || (c.at(4).u8() & 0xC0) != 0x40)
     return false;

@@ -388,6 +388,28 @@ TEST(Demux, BlocksAroundASkipInOneReadKeepTheirPlaces) {
   EXPECT_EQ(d.packets, want);
 }
 
+TEST(Demux, TwoSkipsInOneReadAcrossCells) {
+  // A's second VOBU and C's first lose a data block each: a read from
+  // inside the repeated A holds the rest of A after its skip, C's first
+  // blocks, and C after its skip; every packet keeps its block and cell.
+  Jumps j;
+  Catalogued c(j.t);
+  const uint32_t in_a = j.t.layout.cells()[0].first + 5;
+  const uint32_t in_c = j.t.layout.cells()[2].first + 2;
+  c.disc.bad(in_a);
+  c.disc.bad(in_c);
+  const Demuxed d = demux_title(c.disc.disc, c.cat, 1, {{0xBD, -1}}, 0, 0, 1, true);
+  EXPECT_EQ(d.last, 0);
+  std::vector<Seen> want;
+  for (const Seen &s : j.expected(0, 0)) {
+    const bool lost_a = s.cell != 3 && s.block >= in_a && s.block <= in_a + 2;
+    const bool lost_c = s.cell == 3 && s.block >= in_c && s.block <= in_c + 1;
+    if (!lost_a && !lost_c)
+      want.push_back(s);
+  }
+  EXPECT_EQ(d.packets, want);
+}
+
 TEST(Demux, AVobuClaimingMoreThanItsCellEndsWithTheCell) {
   // B's last VOBU claims 1000 blocks; the title goes on with A, which
   // lies elsewhere: B's blocks and A's keep their places and cells.
