@@ -9,7 +9,7 @@
 // video packs, on a UDF image file opened as a player opens one. The scan
 // reads every block through the stream demultiplexer (which splits each
 // pack to its headers) and reassembles the units; the pread loop reads
-// the image's blocks of the title objects in 64-block steps, as the
+// the image's blocks of the title objects in 256-block steps, as the
 // demultiplexer's reads go. The page cache is warm
 // after the first pass, so the ratio (scan / pread throughput, medians of alternated runs) shows
 // what the scan adds. Goal: at least 0.9.
@@ -41,7 +41,7 @@ namespace {
 constexpr int kCells = 12;
 constexpr int kVobus = 50;
 constexpr int kBlocks = 64;
-constexpr int32_t kChunk = 64;
+constexpr int32_t kChunk = 256;
 
 // A disc of `cells` cells.
 zuru_test::SpuDisc long_disc(int cells) {
