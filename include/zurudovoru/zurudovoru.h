@@ -18,6 +18,7 @@
 #include "nav_read.h"
 #include "nav_types.h"
 #include "reader.h"
+#include "subpicture.h"
 #include "udf.h"
 #include "version.h"
 #include "vm.h"

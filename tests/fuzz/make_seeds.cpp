@@ -3,7 +3,7 @@
 //
 //   fuzz_make_seeds <corpus dir>
 //
-// fills <corpus dir>/image, /ifo, /nav, /catalog, /vm and /lpcm (the checked-in fuzz/corpus is
+// fills <corpus dir>/image, /ifo, /nav, /catalog, /vm, /lpcm and /spu (the checked-in fuzz/corpus is
 // made this way; run it again after a builder learns a new table). Seeds are
 // small, valid discs, files and packs, so that the fuzzers start from inputs
 // that reach every reader and printer instead of being stopped at the first
@@ -25,6 +25,7 @@
 #include "support/lpcm_stream.hpp"
 #include "support/nav_packet.hpp"
 #include "support/pes_pack.hpp"
+#include "support/spu_disc.hpp"
 #include "support/temp_dir.hpp"
 #include "support/title_disc.hpp"
 #include "support/udf_image.hpp"
@@ -559,5 +560,19 @@ int main(int argc, char **argv) {
                         cmd("A1 A5 02 01 00 03 00 06"), cmd("51 00 00 81 C1 00 00 00"),
                         cmd("52 00 00 3C 00 02 00 00"), cmd("78 00 00 07 00 06 00 00"),
                         cmd("00 B1 00 01 00 00 00 01"), cmd("30 06 00 00 00 42 00 00")}));
+
+  // ---- spu: sub-picture units, sound and forced, of every code length
+  make_dir(g_dir + "/spu");
+  {
+    SpuSpec s;
+    write("spu/unit-16x6", spu_unit(s));
+    s.forced = true;
+    s.width = 300;
+    s.height = 7;
+    s.stop_delay = -1;
+    write("spu/unit-forced-300x7-open", spu_unit(s));
+    // A disc of units in three streams, split and interleaved.
+    write("catalog/video-subpictures", spu_sample_disc().image());
+  }
   return 0;
 }

@@ -67,6 +67,14 @@ const std::map<std::string, std::set<std::string>> kOwnText = {
       "src.path.c_str()",                                 // the path the user gave
       "id", "escape_del(doc.dump(2, ' ', true)).c_str()", // hex digits; ASCII JSON
       "(\"title set \" + std::to_string(set)).c_str()"}},
+    // Entries named by numbers and the language through disc_text; the
+    // library's sentences; ASCII JSON; the path given.
+    {"tools/zurudovoru/subtitles.cpp",
+     {"entry_name(title, e).c_str()", "entry_name(a.title, e).c_str()",
+      "entry_name(a.title, entries[i]).c_str()", "zurudovoru_spu_unit_damage_text(u)",
+      "doc.dump(2, ' ', true).c_str()", "hex_id(e.stream).c_str()", "e.language.c_str()",
+      "idx_out.name().c_str()", "why"}},
+    {"tools/zurudovoru/vobsub.cpp", {"lang.c_str()"}}, // letters only, else "und"
 };
 
 // Every source of the printers and of the inspector, new ones included.

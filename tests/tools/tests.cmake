@@ -33,6 +33,16 @@ if(TARGET zurudovoru-cli)
     ZURU_NAV_DIR="${CMAKE_CURRENT_LIST_DIR}/nav")
   add_dependencies(nav_cli_test zurudovoru-cli)
 endif()
+# The VobSub writer, read back through ffmpeg when it is installed.
+if(TARGET zurudovoru-cli)
+  zuru_test(vobsub_test ${CMAKE_CURRENT_LIST_DIR}/vobsub_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/subtitles_cli_test.cpp
+    ${PROJECT_SOURCE_DIR}/tools/zurudovoru/vobsub.cpp)
+  target_include_directories(vobsub_test PRIVATE ${PROJECT_SOURCE_DIR}/tools/zurudovoru)
+  target_link_libraries(vobsub_test PRIVATE nlohmann_json::nlohmann_json)
+  target_compile_definitions(vobsub_test PRIVATE ZURU_CLI_PATH="$<TARGET_FILE:zurudovoru-cli>")
+  add_dependencies(vobsub_test zurudovoru-cli)
+endif()
 if(TARGET zurudovoru-cli)
   # The sound-file writers and their read-back, built from the inspector's
   # sources.

@@ -10,6 +10,7 @@
 
 #include "commands.hpp"
 #include "inspect.hpp"
+#include "subtitles.hpp"
 
 namespace inspector {
 
@@ -258,7 +259,7 @@ std::string escape_del(const std::string &doc) {
 // the DISC argument, how it was opened and the volume names. With a title,
 // only that title's object.
 nlohmann::ordered_json json_document(const DiscSource &src, const zurudovoru_catalog_t *cat,
-                                     int title) {
+                                     int title, bool scan_subtitles) {
   using json = nlohmann::ordered_json;
   char *text = zurudovoru_catalog_json(cat);
   if (text == nullptr)
@@ -284,6 +285,8 @@ nlohmann::ordered_json json_document(const DiscSource &src, const zurudovoru_cat
             ? json{{"volume_id", opt(v.udf_volume_id)}, {"volume_set_id", opt(v.udf_volume_set_id)}}
             : json(nullptr);
   }
+  if (scan_subtitles && doc.contains("titles"))
+    add_subtitle_counts(src, cat, doc["titles"], title);
   return title > 0 ? doc["titles"][static_cast<size_t>(title - 1)] : doc;
 }
 
@@ -294,7 +297,8 @@ void print_json(const nlohmann::ordered_json &doc) {
 
 // One disc: its text, or its document for `json_out`. `*first`: no text
 // block came before (the next one is set off by a blank line).
-void info_of(const std::string &path, int title, nlohmann::ordered_json *json_out, bool *first) {
+void info_of(const std::string &path, int title, nlohmann::ordered_json *json_out, bool *first,
+             bool scan_subtitles) {
   DiscSource src = open_source(path);
   const zurudovoru::Catalog c = open_catalog(src);
   if (title > 0) {
@@ -304,7 +308,7 @@ void info_of(const std::string &path, int title, nlohmann::ordered_json *json_ou
                     plural(n, "title") + ")"};
   }
   if (json_out != nullptr) {
-    *json_out = json_document(src, c.get(), title);
+    *json_out = json_document(src, c.get(), title, scan_subtitles);
     return;
   }
   if (!*first)
@@ -318,11 +322,11 @@ void info_of(const std::string &path, int title, nlohmann::ordered_json *json_ou
 
 } // namespace
 
-int cmd_info(const std::vector<std::string> &paths, int title, bool json) {
+int cmd_info(const std::vector<std::string> &paths, int title, bool json, bool scan_subtitles) {
   if (paths.size() == 1) {
     nlohmann::ordered_json doc;
     bool first = true;
-    info_of(paths[0], title, json ? &doc : nullptr, &first);
+    info_of(paths[0], title, json ? &doc : nullptr, &first, scan_subtitles);
     if (json)
       print_json(doc);
     return 0;
@@ -335,7 +339,7 @@ int cmd_info(const std::vector<std::string> &paths, int title, bool json) {
   for (const std::string &path : paths) {
     try {
       nlohmann::ordered_json doc;
-      info_of(path, title, json ? &doc : nullptr, &first);
+      info_of(path, title, json ? &doc : nullptr, &first, scan_subtitles);
       if (json)
         docs.push_back(std::move(doc));
     } catch (const Failure &f) {
