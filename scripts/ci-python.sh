@@ -5,8 +5,10 @@
 # when missing) with the builder discs written by tests/python/python_discs,
 # the same against the sanitizer build's library when there is one, then
 # a strict type check, an install into a temporary prefix imported with no
-# hint of where the library is, and one short run of the benchmark script.
-# About 15 seconds on this machine.
+# hint of where the library is, CMake installs into a venv and ~/.local and
+# pip installs of bindings/python (each in a fresh venv in a temporary
+# folder, offline), and one short run of the benchmark script.
+# About 45 seconds on this machine.
 #
 #   ZURU_PYTHON_BUILD       build directory to test against (default build)
 #   ZURU_PYTHON_ASAN_BUILD  sanitizer build directory (default build-asan)
@@ -54,9 +56,9 @@ mypy --strict --cache-dir="$build/mypy-cache" bindings/python/zurudovoru bench/p
 echo "== the installed package finds its own library"
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
+sample=$PWD/tests/data/sample.iso
 cmake --install "$build" --prefix "$prefix" >/dev/null
 site=$(dirname "$(find "$prefix" -path '*/zurudovoru/__init__.py' | head -n 1)")
-sample=$PWD/tests/data/sample.iso
 (cd / && env -u ZURUDOVORU_LIBRARY PYTHONPATH="$(dirname "$site")" PYTHONDONTWRITEBYTECODE=1 \
   python3 - "$prefix" "$sample" <<'PY'
 import os, sys
@@ -69,6 +71,66 @@ with zurudovoru.open(sample) as disc:
 print("installed package:", zurudovoru.__file__, "with", zurudovoru.LIBRARY_PATH)
 PY
 )
+
+echo "== CMake installs into a venv and into ~/.local import with no PYTHONPATH"
+work=$(mktemp -d)
+trap 'rm -rf "$prefix" "$work"' EXIT
+cmake_python=$(sed -n 's/^_\{0,1\}Python3_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt" | head -n 1)
+check_import='
+import os, sys, zurudovoru
+where = os.path.realpath(sys.argv[1])
+for path in (zurudovoru.__file__, zurudovoru.LIBRARY_PATH):
+    assert os.path.realpath(path).startswith(where + "/"), (path, where)
+with zurudovoru.open(sys.argv[2]) as disc:
+    assert disc.disc_id == "3747869b4ab56124b14044430e6af1b6", disc.disc_id
+'
+export PIP_DISABLE_PIP_VERSION_CHECK=1 PIP_ROOT_USER_ACTION=ignore PIP_NO_INDEX=1
+if ! /usr/bin/python3 -m venv "$work/cmake-venv" 2>/dev/null; then
+  echo "python3 -m venv is not available (Debian: python3-venv): the venv installs are not tested"
+else
+  cmake --install "$build" --prefix "$work/cmake-venv" >/dev/null
+  (cd / && env -u ZURUDOVORU_LIBRARY PYTHONDONTWRITEBYTECODE=1 \
+    "$work/cmake-venv/bin/python" -c "$check_import" "$work/cmake-venv" "$sample")
+  mkdir "$work/home"
+  HOME=$work/home cmake --install "$build" --prefix "$work/home/.local" >/dev/null
+  (cd / && env -u ZURUDOVORU_LIBRARY HOME="$work/home" PYTHONDONTWRITEBYTECODE=1 \
+    "$cmake_python" -c "$check_import" "$work/home/.local" "$sample")
+
+  # pip builds the library from this tree (Release, the library alone) and
+  # ships it inside the package: offline, with and without build isolation.
+  echo "== pip install ./bindings/python (offline, in a fresh venv)"
+  for isolation in "" --no-build-isolation; do
+    rm -rf "$work/venv"
+    /usr/bin/python3 -m venv "$work/venv"
+    "$work/venv/bin/pip" install --quiet $isolation ./bindings/python
+    "$work/venv/bin/pip" show zurudovoru | grep '^Version: ' >/dev/null
+    (cd / && env -u ZURUDOVORU_LIBRARY PYTHONDONTWRITEBYTECODE=1 \
+      "$work/venv/bin/python" -c "$check_import" "$work/venv" "$sample")
+  done
+  echo "== the wheel's library has no run path"
+  "$work/venv/bin/pip" wheel --quiet --no-build-isolation --no-deps -w "$work/wheels" ./bindings/python
+  (cd "$work/wheels" && "$work/venv/bin/python" -m zipfile -e ./*.whl unpacked)
+  if readelf -d "$work/wheels/unpacked/zurudovoru/libzurudovoru.so.0" | grep -E 'R(UN)?PATH'; then
+    echo "the wheel's libzurudovoru.so.0 has a run path" >&2
+    exit 1
+  fi
+  echo "== ZURUDOVORU_USE_SYSTEM_LIBRARY=1 pip install: the package alone, the system's library"
+  rm -rf "$work/venv"
+  /usr/bin/python3 -m venv "$work/venv"
+  ZURUDOVORU_USE_SYSTEM_LIBRARY=1 "$work/venv/bin/pip" install --quiet ./bindings/python
+  if find "$work/venv" -name 'libzurudovoru.so*' | grep -q .; then
+    echo "ZURUDOVORU_USE_SYSTEM_LIBRARY=1 still shipped a library" >&2
+    exit 1
+  fi
+  libdir=$PWD/$build/src
+  (cd / && env -u ZURUDOVORU_LIBRARY LD_LIBRARY_PATH="$libdir" PYTHONDONTWRITEBYTECODE=1 \
+    "$work/venv/bin/python" -c '
+import sys, zurudovoru
+assert zurudovoru.LIBRARY_PATH == "libzurudovoru.so.0", zurudovoru.LIBRARY_PATH
+with zurudovoru.open(sys.argv[1]) as disc:
+    assert disc.disc_id == "3747869b4ab56124b14044430e6af1b6", disc.disc_id
+' "$sample")
+fi
 
 echo "== bench/python_bench.py (short run)"
 ZURUDOVORU_LIBRARY=$PWD/$build/src/libzurudovoru.so.0 PYTHONDONTWRITEBYTECODE=1 \
