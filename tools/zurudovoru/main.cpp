@@ -11,6 +11,8 @@
 //   zurudovoru map DISC [-o FILE.svg]       an SVG of where everything lies
 //   zurudovoru graph DISC [--format dot|svg] [-o FILE]  the navigation graph
 //   zurudovoru chapters DISC --title N [--format F] [-o FILE]  a title's chapter file
+//   zurudovoru scan PATH... [--jobs N] [--format jsonl|sqlite] [-o FILE] [--resume]
+//                                           one record for every disc under the paths
 //
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error, 3 a
 // copy or nav walk that left out unreadable blocks.
@@ -32,6 +34,7 @@
 #include "output.hpp"
 #include "pictures.hpp"
 #include "sample_disc.hpp"
+#include "scan.hpp"
 #include "title_reader.hpp"
 #include "vm_commands.hpp"
 
@@ -79,7 +82,8 @@ std::string version_text() {
 }
 
 constexpr const char *kCommands[] = {"info",     "dump", "nav", "copy",  "id",
-                                     "commands", "play", "map", "graph", "chapters"};
+                                     "commands", "play", "map", "graph", "chapters",
+                                     "scan"};
 
 bool is_command(const std::string &word) {
   for (const char *c : kCommands)
@@ -208,6 +212,8 @@ int run(int argc, char **argv) {
   chapters->get_option("--title")->check(in_range("title", 1, 99));
   chapters->get_option("--angle")->check(in_range("angle", 1, 9));
 
+  inspector::ScanArgs scan_args;
+  auto *scan = inspector::add_scan_command(app, scan_args);
   std::vector<char *> args;
   if (!with_command(argc, argv, &args))
     return 2;
@@ -224,6 +230,8 @@ int run(int argc, char **argv) {
   try {
     if (*chapters)
       return inspector::cmd_chapters(chapters_args);
+    if (*scan)
+      return inspector::cmd_scan(scan_args);
     if (*dump)
       return inspector::cmd_dump(disc, title_set, title);
     if (*nav)
