@@ -7,7 +7,8 @@
 # a strict type check, an install into a temporary prefix imported with no
 # hint of where the library is, CMake installs into a venv and ~/.local and
 # pip installs of bindings/python (each in a fresh venv in a temporary
-# folder, offline), and one short run of the benchmark script.
+# folder, offline), the Dask scan example against the inspector's scan, and
+# one short run of the benchmark script.
 # About 45 seconds on this machine.
 #
 #   ZURU_PYTHON_BUILD       build directory to test against (default build)
@@ -130,6 +131,37 @@ assert zurudovoru.LIBRARY_PATH == "libzurudovoru.so.0", zurudovoru.LIBRARY_PATH
 with zurudovoru.open(sys.argv[1]) as disc:
     assert disc.disc_id == "3747869b4ab56124b14044430e6af1b6", disc.disc_id
 ' "$sample")
+fi
+
+# The Dask example (Debian's python3-dask and python3-distributed, for
+# Debian's own python3) over builder discs on a LocalCluster of 2 workers:
+# its records are the inspector's scan's.
+echo "== examples/python/dask_scan.py against zurudovoru scan"
+if [ -z "$inspector" ]; then
+  echo "the inspector is not built: the Dask scan is not compared"
+elif ! /usr/bin/python3 -c 'import dask.distributed' 2>/dev/null; then
+  echo "Dask is not installed for /usr/bin/python3 (Debian: python3-dask python3-distributed):" \
+    "the Dask scan is not tested"
+else
+  mkdir "$work/collection"
+  "$build/tests/python_discs" "$work/collection"
+  cp -r tests/data/sample "$work/collection/tree"
+  head -c 40000 "$work/collection/hybrid.iso" > "$work/collection/short.iso"
+  "$inspector" scan "$work/collection" -o "$work/scan.jsonl" 2>/dev/null
+  PYTHONPATH=$PWD/bindings/python ZURUDOVORU_LIBRARY=$PWD/$build/src/libzurudovoru.so.0 \
+  PYTHONDONTWRITEBYTECODE=1 \
+    /usr/bin/python3 examples/python/dask_scan.py --workers 2 -o "$work/dask.jsonl" \
+      "$work/collection"
+  /usr/bin/python3 - "$work/scan.jsonl" "$work/dask.jsonl" <<'PY'
+import json, sys
+def records(path):
+    with open(path, encoding="utf-8") as f:
+        # The error's words are each side's own; whether there is one is not.
+        return [dict(r, error=r["error"] is not None) for r in map(json.loads, f)]
+ours, theirs = (records(p) for p in sys.argv[1:])
+assert len(ours) == 6 and ours == theirs, (ours, theirs)
+print(f"{len(ours)} records, the same from Dask as from zurudovoru scan")
+PY
 fi
 
 echo "== bench/python_bench.py (short run)"

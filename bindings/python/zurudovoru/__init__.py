@@ -21,6 +21,7 @@ from ._types import (AudioStream, AudioTitle, AudioTrack, Cell, Chapter, Domain,
                      SubpictureStream, Title, TitleSet, Video, Volume)
 from ._disc import Disc, Stream, open
 from ._reader import BlockReader
+from ._scan import find_discs, record as scan_record, scan
 
 BLOCK_SIZE = 2048
 """Bytes of a logical block, the unit of every block number and count."""
@@ -37,4 +38,5 @@ __all__ = [
     "Disc", "DiscNotFound", "Domain", "Error", "Kind", "LIBRARY_PATH", "LibraryError",
     "NoSuchItem", "NotADisc", "Status", "Stream", "SubpictureStream", "Title", "TitleSet", "Video", "Volume",
     "__version__", "library_version", "open",
+    "find_discs", "scan", "scan_record",
 ]
