@@ -89,8 +89,7 @@ TEST(ScanCli, FindsDiscsAndRecordsEach) {
   EXPECT_EQ(film["size"], c.film.size());
   EXPECT_EQ(film["kind"], "dvd-video");
   EXPECT_EQ(film["disc_id"], records[3]["disc_id"]);
-  EXPECT_EQ(film["disc_id"].get<std::string>() + "\n",
-            run({"id", c.dir.at("a/film.bin")}).out);
+  EXPECT_EQ(film["disc_id"].get<std::string>() + "\n", run({"id", c.dir.at("a/film.bin")}).out);
   EXPECT_EQ(film["titles"], 2);
   EXPECT_EQ(film["main_title"]["duration_ms"], 120000);
   EXPECT_EQ(film["main_title"]["chapters"], 4);
@@ -125,9 +124,9 @@ TEST(ScanCli, DatabaseDuplicatesAndResume) {
   for (const std::string &row : query(db, "SELECT record FROM discs ORDER BY path"))
     records += row + "\n";
   EXPECT_EQ(records, lines);
-  EXPECT_EQ(query(db, "SELECT copies, paths FROM duplicates"),
-            (std::vector<std::string>{"2|" + c.dir.at("a/film.bin") + "\n" +
-                                      c.dir.at("c/copy.iso")}));
+  EXPECT_EQ(
+      query(db, "SELECT copies, paths FROM duplicates"),
+      (std::vector<std::string>{"2|" + c.dir.at("a/film.bin") + "\n" + c.dir.at("c/copy.iso")}));
   EXPECT_EQ(query(db, "SELECT main_title_chapters FROM discs WHERE path LIKE '%film.bin'"),
             (std::vector<std::string>{"4"}));
 

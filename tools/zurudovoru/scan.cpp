@@ -74,7 +74,7 @@ bool looks_like_image(const std::string &path) {
   if (fd < 0)
     return false;
   char id[6] = {};
-  const bool got = ::pread(fd, id, sizeof id, 16 * 2048) == static_cast<ssize_t>(sizeof id);
+  const bool got = ::pread(fd, id, sizeof id, off_t{16} * 2048) == static_cast<ssize_t>(sizeof id);
   ::close(fd);
   if (!got)
     return false;
@@ -235,12 +235,18 @@ std::string line_of(const json &r) {
 
 // What an earlier scan recorded: its size and time, and its line.
 struct Known {
-  json size, mtime;
+  std::optional<int64_t> size, mtime;
   std::string line;
 };
 
+std::optional<int64_t> as_number(const json &v) {
+  if (!v.is_number_integer())
+    return std::nullopt;
+  return v.get<int64_t>();
+}
+
 bool unchanged(const Known &k, const json &r) {
-  return k.size == r["size"] && k.mtime == r["mtime_ns"] && !r["size"].is_null();
+  return k.size && k.mtime && k.size == as_number(r["size"]) && k.mtime == as_number(r["mtime_ns"]);
 }
 
 class Sink {
@@ -286,7 +292,8 @@ public:
       if (!r.is_object() || !r.contains("path") || !r["path"].is_string())
         continue;
       const std::string path = r["path"];
-      found[path] = Known{r.value("size", json()), r.value("mtime_ns", json()), line + "\n"};
+      found[path] = Known{as_number(r.value("size", json())),
+                          as_number(r.value("mtime_ns", json())), line + "\n"};
       order_.push_back(path);
     }
     return found;
@@ -337,8 +344,8 @@ public:
     if (exists && !a.resume && !a.force)
       throw Failure{a.out + ": exists (--force replaces its records, --resume adds to them)"};
     refuse_a_disc(a.out, discs);
-    if (sqlite3_open_v2(a.out.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(a.out.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK)
       fail("cannot be opened as an SQLite database");
     sqlite3_busy_timeout(db_, 5000);
     exec("CREATE TABLE IF NOT EXISTS discs ("
@@ -375,9 +382,10 @@ public:
       const auto *path = reinterpret_cast<const char *>(sqlite3_column_text(q, 0));
       if (path == nullptr)
         continue;
-      const auto number = [&](int col) {
-        return sqlite3_column_type(q, col) == SQLITE_NULL ? json()
-                                                          : json(sqlite3_column_int64(q, col));
+      const auto number = [&](int col) -> std::optional<int64_t> {
+        if (sqlite3_column_type(q, col) == SQLITE_NULL)
+          return std::nullopt;
+        return sqlite3_column_int64(q, col);
       };
       found[path] = Known{number(1), number(2), ""};
     }
@@ -525,6 +533,30 @@ json stat_record(const Found &f) {
   return r;
 }
 
+// Reads every disc that `before` does not hold unchanged, on `jobs`
+// threads, and hands the records to `sink` in the order found.
+void read_all(const std::vector<Found> &discs, const std::map<std::string, Known> &before, int jobs,
+              bool bar, Sink *sink, size_t *failed, size_t *kept) {
+  std::vector<bool> skip(discs.size(), false);
+  for (size_t i = 0; i < discs.size(); ++i) {
+    const auto it = before.find(discs[i].path);
+    skip[i] = it != before.end() && unchanged(it->second, stat_record(discs[i]));
+  }
+  Readers readers(discs, skip, std::min<int>(jobs, static_cast<int>(discs.size())));
+  for (size_t i = 0; i < discs.size(); ++i) {
+    const json r = readers.take(i);
+    if (skip[i]) {
+      sink->keep(discs[i].path, before.at(discs[i].path));
+      ++*kept;
+    } else {
+      *failed += r["error"].is_null() ? 0 : 1;
+      sink->add(r);
+    }
+    if (bar)
+      std::fprintf(stderr, "\rscan: %zu of %zu discs", i + 1, discs.size());
+  }
+}
+
 } // namespace
 
 CLI::App *add_scan_command(CLI::App &app, ScanArgs &a) {
@@ -566,36 +598,16 @@ int cmd_scan(const ScanArgs &a) {
   const std::map<std::string, Known> before =
       a.resume && ::stat(a.out.c_str(), &st) == 0 ? sink->known() : std::map<std::string, Known>{};
 
-  std::vector<bool> skip(discs.size(), false);
-  for (size_t i = 0; i < discs.size(); ++i) {
-    const auto it = before.find(discs[i].path);
-    skip[i] = it != before.end() && unchanged(it->second, stat_record(discs[i]));
-  }
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const int jobs = a.jobs > 0 ? a.jobs : static_cast<int>(std::min(cores, 64u));
   const bool bar = ::isatty(STDERR_FILENO) != 0;
   size_t failed = 0, kept = 0;
-  {
-    Readers readers(discs, skip, std::min<int>(jobs, static_cast<int>(discs.size())));
-    for (size_t i = 0; i < discs.size(); ++i) {
-      const json r = readers.take(i);
-      if (skip[i]) {
-        sink->keep(discs[i].path, before.at(discs[i].path));
-        ++kept;
-      } else {
-        failed += r["error"].is_null() ? 0 : 1;
-        sink->add(r);
-      }
-      if (bar)
-        std::fprintf(stderr, "\rscan: %zu of %zu discs", i + 1, discs.size());
-    }
-  }
+  read_all(discs, before, jobs, bar, sink.get(), &failed, &kept);
   sink->carry(before);
   sink->finish();
   if (bar && !discs.empty())
     std::fputc('\n', stderr);
-  std::fprintf(stderr, "scan: %zu discs, %zu failed, %zu unchanged\n", discs.size(), failed,
-               kept);
+  std::fprintf(stderr, "scan: %zu discs, %zu failed, %zu unchanged\n", discs.size(), failed, kept);
   return 0;
 }
 
