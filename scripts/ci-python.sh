@@ -115,6 +115,23 @@ else
     echo "the wheel's libzurudovoru.so.0 has a run path" >&2
     exit 1
   fi
+  echo "== pip install --user ./bindings/python (into a temporary home)"
+  mkdir "$work/user-home"
+  # Debian's python3 refuses pip outside a venv unless told (PEP 668).
+  HOME=$work/user-home /usr/bin/python3 -m pip install --quiet --user --break-system-packages \
+    ./bindings/python
+  (cd / && env -u ZURUDOVORU_LIBRARY HOME="$work/user-home" PYTHONDONTWRITEBYTECODE=1 \
+    /usr/bin/python3 -c "$check_import" "$work/user-home/.local" "$sample")
+  if /usr/bin/python3 -m build --version >/dev/null 2>&1; then
+    echo "== python3 -m build: an sdist, and a wheel built from it alone"
+    /usr/bin/python3 -m build --no-isolation -o "$work/dist" bindings/python \
+      >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
+    "$work/venv/bin/pip" install --quiet --force-reinstall "$work"/dist/*.whl
+    (cd / && env -u ZURUDOVORU_LIBRARY PYTHONDONTWRITEBYTECODE=1 \
+      "$work/venv/bin/python" -c "$check_import" "$work/venv" "$sample")
+  else
+    echo "python3 -m build is not installed (Debian: python3-build): the sdist is not tested"
+  fi
   echo "== ZURUDOVORU_USE_SYSTEM_LIBRARY=1 pip install: the package alone, the system's library"
   rm -rf "$work/venv"
   /usr/bin/python3 -m venv "$work/venv"

@@ -16,7 +16,7 @@ full=("${build_only[@]}" clang clang-format clang-tidy libclang-rt-14-dev llvm l
 # The inspector's scan writes SQLite; pip installs of the Python package are
 # tested in a venv, and the scan's Dask example on a LocalCluster.
 build_only+=(libsqlite3-dev)
-full+=(libsqlite3-dev python3-venv python3-dask python3-distributed)
+full+=(libsqlite3-dev python3-venv python3-build python3-dask python3-distributed)
 if [ "${1:-}" = "--build" ]; then packages=("${build_only[@]}"); else packages=("${full[@]}"); fi
 missing=()
 for p in "${packages[@]}"; do

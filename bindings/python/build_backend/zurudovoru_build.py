@@ -13,7 +13,8 @@ Environment:
                                    system's libzurudovoru.so.0 (a wheel for
                                    any platform)
   ZURUDOVORU_SOURCE_DIR            the libzurudovoru source tree (default:
-                                   the tree this package lies in)
+                                   an sdist's libsource/, else the tree this
+                                   package lies in)
   ZURUDOVORU_CMAKE_ARGS            more arguments for the CMake configure
   CMAKE_BUILD_PARALLEL_LEVEL,      read by CMake itself
   CMAKE_GENERATOR
@@ -32,6 +33,7 @@ import shutil
 import subprocess
 import sys
 import sysconfig
+import tarfile
 import tempfile
 import zipfile
 from typing import Any, Optional
@@ -70,6 +72,8 @@ def _metadata() -> str:
             "(libzurudovoru over ctypes)\n"
             "License: MIT\nRequires-Python: >=3.9\n")
     readme = os.path.join(HERE, "..", "..", "docs", "python.md")
+    if not os.path.exists(readme):
+        readme = os.path.join(HERE, "libsource", "docs", "python.md")
     if os.path.exists(readme):
         with open(readme, encoding="utf-8") as f:
             text += "Description-Content-Type: text/markdown\n\n" + f.read()
@@ -81,8 +85,17 @@ def _wheel_file() -> str:
             f"Root-Is-Purelib: {'true' if _use_system() else 'false'}\nTag: {_tag()}\n")
 
 
+# What an sdist carries of the library's tree, under libsource/: enough to
+# configure and build the library alone.
+_SDIST_TREE = ("CMakeLists.txt", "LICENSE", "README.md", "CHANGELOG.md", "cmake", "src",
+               "include", "docs", "examples")
+
+
 def _source_dir() -> str:
-    source = os.environ.get("ZURUDOVORU_SOURCE_DIR") or os.path.join(HERE, "..", "..")
+    source = os.environ.get("ZURUDOVORU_SOURCE_DIR")
+    if not source:
+        packed = os.path.join(HERE, "libsource")
+        source = packed if os.path.isdir(packed) else os.path.join(HERE, "..", "..")
     source = os.path.abspath(source)
     if not os.path.exists(os.path.join(source, "src", "CMakeLists.txt")):
         raise RuntimeError(f"zurudovoru: no libzurudovoru source tree at {source}; set "
@@ -162,6 +175,35 @@ def get_requires_for_build_wheel(config_settings: Optional[dict[str, Any]] = Non
 
 def get_requires_for_build_sdist(config_settings: Optional[dict[str, Any]] = None) -> list[str]:
     return []
+
+
+def build_sdist(sdist_directory: str, config_settings: Optional[dict[str, Any]] = None) -> str:
+    """The package with the library's sources under libsource/, so that a
+    wheel can be built from the sdist alone."""
+    base = f"{NAME}-{_version()}"
+    name = base + ".tar.gz"
+    source = _source_dir()
+
+    def clean(info: tarfile.TarInfo) -> Optional[tarfile.TarInfo]:
+        if "__pycache__" in info.name.split("/"):
+            return None
+        info.uid = info.gid = 0
+        info.uname = info.gname = ""
+        return info
+
+    with tarfile.open(os.path.join(sdist_directory, name), "w:gz", format=tarfile.PAX_FORMAT) as tar:
+        for entry in ("pyproject.toml", "build_backend", NAME):
+            tar.add(os.path.join(HERE, entry), f"{base}/{entry}", filter=clean)
+        for entry in _SDIST_TREE:
+            path = os.path.join(source, entry)
+            if os.path.exists(path):
+                tar.add(path, f"{base}/libsource/{entry}", filter=clean)
+        metadata = _metadata().encode("utf-8")
+        info = tarfile.TarInfo(f"{base}/PKG-INFO")
+        info.size = len(metadata)
+        info.mode = 0o644
+        tar.addfile(info, io.BytesIO(metadata))
+    return name
 
 
 def prepare_metadata_for_build_wheel(metadata_directory: str,
