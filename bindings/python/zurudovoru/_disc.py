@@ -15,7 +15,7 @@ from ctypes import (byref, c_char, c_void_p, create_string_buffer, memmove, stri
 from typing import Any, Callable, Optional, Protocol, Union, cast
 
 from . import _catalog
-from ._errors import DiscNotFound, Error, NotADisc, Status, from_status
+from ._errors import DiscNotFound, Error, NotADisc, Status, call_error, from_status
 from ._native import (CHAPTERS_WRITE_FN, LOG_FN, READ_FN, SEEK_FN, LogCallbacks,
                       StreamCallbacks, lib, vsnprintf)
 from ._reader import BlockReader, _reason, open_reader
@@ -519,9 +519,9 @@ class Disc:
             raise ValueError(f"no chapter format {format!r} (one of {names})")
         number = title.number if isinstance(title, Title) else int(title)
         if not 0 <= number <= 0x7fffffff:
-            raise from_status(Status.NO_SUCH_TITLE, _reason(Status.NO_SUCH_TITLE), self.path)
+            raise call_error(Status.NO_SUCH_TITLE, _reason(Status.NO_SUCH_TITLE), self.path)
         if not 0 <= angle <= 0x7fffffff:
-            raise from_status(Status.NO_SUCH_ANGLE, _reason(Status.NO_SUCH_ANGLE), self.path)
+            raise call_error(Status.NO_SUCH_ANGLE, _reason(Status.NO_SUCH_ANGLE), self.path)
         pieces: list[bytes] = []
 
         def take(_opaque: Optional[int], data: Optional[int], size: int) -> int:
@@ -531,7 +531,7 @@ class Disc:
         status = lib.zurudovoru_chapters_write(cat, number, angle, code, CHAPTERS_WRITE_FN(take),
                                                None)
         if status != Status.OK:
-            raise from_status(status, _reason(status), self.path)
+            raise call_error(status, _reason(status), self.path)
         return b"".join(pieces).decode("utf-8")
 
     def track_blocks(self, audio_title: int, track: int, *, skip_errors: bool = False,

@@ -74,11 +74,17 @@ _NO_SUCH = (Status.NO_SUCH_TITLE, Status.NO_SUCH_ANGLE, Status.NO_SUCH_CHAPTER,
 
 
 def from_status(status: int, reason: str, path: Optional[str]) -> Error:
-    """The exception for a failed call that gave this status."""
-    if status in _NO_SUCH:
-        return NoSuchItem(reason, status, path)
+    """The exception for a failed catalogue open."""
     if status == Status.NOT_A_DVD:
         return NotADisc(reason, status, path)
     if status in (Status.MANAGER_DAMAGED, Status.IO):
         return Damaged(reason, status, path)
+    return Error(reason, status, path)
+
+
+def call_error(status: int, reason: str, path: Optional[str]) -> Error:
+    """The exception for a failed call on an open disc: NoSuchItem for a
+    title, angle, chapter or track it does not have, else Error."""
+    if status in _NO_SUCH:
+        return NoSuchItem(reason, status, path)
     return Error(reason, status, path)
