@@ -21,6 +21,15 @@
  * next navigation pack; on DVD-Audio at the next block) and records the
  * range it left out.
  *
+ * An unreadable block costs the drive 1 + retries requests in all, counting
+ * the longer read that met it: a read of a run that fails is one attempt
+ * at each of its blocks that then fails alone. Once given up, the block is
+ * recorded on the disc handle, and every later reader of that disc that
+ * meets it (a cell played twice, a title sharing it) fails or skips it at
+ * once, without asking the drive again. A block that a rescue map
+ * (zurudovoru_set_block_map) does not hold as read counts as one failed
+ * attempt already: the retries alone ask the drive for it.
+ *
  * Reads go straight into the caller's buffer, many blocks per call where
  * the order allows; nothing is allocated per block. Block numbers count
  * 2048-byte blocks from the start of a title set's objects (VTS_nn_1.VOB,

@@ -23,4 +23,15 @@ bool file_reads_past_size(const dvd_file_t *file);
 // disc beyond this cannot be read, so it must not size a buffer either.
 uint64_t file_medium_bytes(const dvd_file_t *file);
 
+// The key of block `offset` of `file` in the disc's record of unreadable
+// blocks (blocks/bad_blocks.hpp): in image mode the block's absolute
+// number; in path mode `tag << 32 | offset`, the caller's tag naming the
+// file (the title reader uses the title set's number). UINT64_MAX for a
+// null file.
+uint64_t file_block_key(const dvd_file_t *file, uint32_t tag, uint32_t offset);
+
+// QuillonBlocks asking the medium even for blocks the disc's record holds
+// as unreadable: one more attempt at them.
+int32_t file_read_blocks_direct(dvd_file_t *file, int32_t offset, int32_t count, uint8_t *data);
+
 } // namespace zuru
