@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The input as a whole disc image read through the stream callbacks, then
-// every lookup and open a player makes on it.
+// every lookup and open a player makes on it, through UDF and through the
+// ISO 9660 records (the file system of images without UDF).
 //
 // A UDF volume is found through the anchor at block 256, so a plain image
 // is at least 257 blocks (514 KiB), nearly all of it zeros the mutator
@@ -16,6 +17,7 @@
 #include "alloc_bound.hpp"
 #include "fuzz_common.hpp"
 #include "ifo_print/print_internal.hpp"
+#include "iso9660/iso_find.hpp"
 
 namespace {
 
@@ -27,7 +29,10 @@ void walk(dvd_disc_t *disc) {
   for (const char *n : names) {
     uint32_t size = 0;
     UDFFindFile(disc, n, &size);
+    // The ISO 9660 records too, whether or not UDF serves the files.
+    zuru::iso9660_find_file(disc, n, &size);
   }
+  zurudovoru_file_system(disc);
   char volid[33];
   unsigned char volset[128];
   DVDISOVolumeInfo(disc, volid, sizeof volid, volset, sizeof volset);
@@ -78,7 +83,10 @@ void walk_uncached(dvd_disc_t *disc) {
   for (const char *n : names) {
     uint32_t size = 0;
     UDFFindFile(disc, n, &size);
+    // The ISO 9660 records too, whether or not UDF serves the files.
+    zuru::iso9660_find_file(disc, n, &size);
   }
+  zurudovoru_file_system(disc);
   char volid[33];
   UDFGetVolumeIdentifier(disc, volid, sizeof volid);
   if (ifo_info_t *mgr = ifoOpen(disc, 0))

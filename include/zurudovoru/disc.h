@@ -237,6 +237,26 @@ ZURU_API int DVDISOVolumeInfo(dvd_disc_t *disc, char *volid, unsigned int volid_
 ZURU_API int DVDUDFVolumeInfo(dvd_disc_t *disc, char *volid, unsigned int volid_size,
                               unsigned char *volsetid, unsigned int volsetid_size);
 
+/* ---- File systems ---------------------------------------------------- */
+
+/*
+ * The file system the disc's files are found through: "udf" for an image
+ * with a UDF file system (a DVD image bearing ISO 9660 as well included:
+ * UDF is then the source), "iso9660" for an image with an ISO 9660 file
+ * system and no UDF one (the files are then found through its directory
+ * records, without case and version), "directory" for a disc opened on a
+ * directory tree, null for an image with neither or a null disc. The
+ * string is static. Decided at the first lookup, for the disc's life.
+ */
+ZURU_API const char *zurudovoru_file_system(dvd_disc_t *disc);
+/*
+ * UDFFindFile through whichever file system the image has: the absolute
+ * first block of `path` ("/VIDEO_TS/VTS_01_1.VOB") and its size in bytes
+ * in *size (may be null). 0 when it is not found, is empty, or the disc
+ * is a directory tree.
+ */
+ZURU_API uint32_t zurudovoru_find_file(dvd_disc_t *disc, const char *path, uint32_t *size);
+
 #ifdef __cplusplus
 }
 #endif

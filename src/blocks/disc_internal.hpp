@@ -27,6 +27,7 @@ struct dvd_device_t {
   zuru::block_cache_t *block_cache;   // metadata blocks read; null until the first store
   zuru::folder_cache_t *folder_cache; // path mode: folder listings, host file sources
   zuru::bad_blocks_t *bad_blocks;     // blocks known unreadable; null until the first
+  uint8_t file_system;                // image mode: 0 not yet known, else a zuru::FileSystem
 };
 
 struct dvd_disc_s {
@@ -40,6 +41,9 @@ struct dvd_disc_s {
 };
 
 namespace zuru {
+
+// The file system an image's files are found through.
+enum class FileSystem : uint8_t { unknown = 0, udf = 1, iso9660 = 2, none = 3 };
 
 // Image-mode block read (block × 2048 from the image start). Returns the
 // number of blocks read, or a negative/short result on failure. A read

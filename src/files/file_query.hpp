@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "blocks/disc_internal.hpp"
 #include "zurudovoru/disc.h"
 
 namespace zuru {
@@ -22,6 +23,16 @@ bool file_reads_past_size(const dvd_file_t *file);
 // whose size was not given); 0 for a null file. A length read from the
 // disc beyond this cannot be read, so it must not size a buffer either.
 uint64_t file_medium_bytes(const dvd_file_t *file);
+
+// The file system an image's files are found through: UDF when the image
+// has a UDF root directory (also when it bears ISO 9660 as well, as DVD
+// images do), else ISO 9660 when it has a usable one, else none. Decided
+// at the first lookup and kept for the disc's life. Unknown in path mode.
+FileSystem image_file_system(dvd_disc_t *disc);
+
+// The absolute first block and size of `path` on an image, as UDFFindFile
+// gives them, through the image's file system; 0 when not found.
+uint32_t find_image_file(dvd_disc_t *disc, const char *path, uint32_t *size);
 
 // The key of block `offset` of `file` in the disc's record of unreadable
 // blocks (blocks/bad_blocks.hpp): in image mode the block's absolute

@@ -241,6 +241,9 @@ void print_overview(const DiscSource &src, const zurudovoru_catalog_t *cat) {
               : kind == ZURUDOVORU_KIND_AUDIO ? "DVD-Audio"
                                               : "DVD-Video");
   print_volume_names(src.volumes);
+  const char *fs = zurudovoru_file_system(src.disc.get());
+  if (fs != nullptr && std::string(fs) == "iso9660")
+    std::printf("file system: ISO 9660 (the image has no UDF)\n");
   const char *id = zurudovoru_catalog_disc_id(cat);
   std::printf("disc id: %s\n", id != nullptr ? id : "-");
   if (kind != ZURUDOVORU_KIND_AUDIO) {
@@ -422,6 +425,9 @@ void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int titl
             ? json{{"volume_id", opt(v.udf_volume_id)}, {"volume_set_id", opt(v.udf_volume_set_id)}}
             : json(nullptr);
   }
+  // New members go at the end, so that the order of the others stays.
+  const char *fs = zurudovoru_file_system(src.disc.get());
+  doc["file_system"] = fs != nullptr ? json(fs) : json(nullptr);
   // Escaped to ASCII: no byte of disc text reaches the terminal raw.
   const json &shown = title > 0 ? doc["titles"][static_cast<size_t>(title - 1)] : doc;
   std::printf("%s\n", escape_del(shown.dump(2, ' ', true)).c_str());

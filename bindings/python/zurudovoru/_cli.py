@@ -118,6 +118,8 @@ def overview(disc: Disc) -> str:
                  f"volume set: {_quoted(vol.iso_volume_set_id)}")
     lines.append(f"UDF volume: {_quoted(vol.udf_volume_id)}, "
                  f"volume set: {_quoted(vol.udf_volume_set_id)}")
+    if disc.file_system == "iso9660":
+        lines.append("file system: ISO 9660 (the image has no UDF)")
     lines.append(f"disc id: {disc.disc_id or '-'}")
     if kind != Kind.AUDIO:
         sets = {ts.number: ts.state for ts in disc.title_sets}
@@ -181,6 +183,7 @@ def document(disc: Disc) -> dict[str, Any]:
             doc["mode"] = disc.mode
             doc["iso9660"] = names(vol.iso_volume_id, vol.iso_volume_set_id)
             doc["udf"] = names(vol.udf_volume_id, vol.udf_volume_set_id)
+    doc["file_system"] = disc.file_system  # new members at the end
     return doc
 
 

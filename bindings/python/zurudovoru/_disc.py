@@ -401,6 +401,14 @@ class Disc:
             self._volume = self._read_volume()
         return self._volume
 
+    @property
+    def file_system(self) -> Optional[str]:
+        """Where the disc's files are found: "udf", "iso9660" (an image
+        without UDF), "directory", or None (an image with neither)."""
+        self._live()
+        raw = lib.zurudovoru_file_system(self._disc)
+        return raw.decode("ascii") if raw is not None else None
+
     def _read_volume(self) -> Volume:
         volid = create_string_buffer(33)
         volset = create_string_buffer(128)

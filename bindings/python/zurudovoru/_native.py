@@ -118,6 +118,7 @@ _PROTOTYPES: dict[str, tuple[Any, ...]] = {
     "QuillonBlocks": (c_int32, P, c_int32, c_int32, P),
     "DVDISOVolumeInfo": (c_int, P, P, c_uint, P, c_uint),
     "DVDUDFVolumeInfo": (c_int, P, P, c_uint, P, c_uint),
+    "zurudovoru_file_system": (c_char_p, P),
     # the catalogue
     "zurudovoru_catalog_open": (c_int, P, POINTER(c_void_p)),
     "zurudovoru_catalog_close": (None, P),
