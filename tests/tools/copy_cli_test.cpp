@@ -65,7 +65,9 @@ TEST(CopyOutput, NewFileAndExistingFilesOnlyWithForce) {
   const std::string iso = dir.write("disc.iso", zuru_test::read_file(kIso));
   r = run({"copy", iso, "--title", "1", "-o", iso, "--quiet", "--force"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("is the disc being copied"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(iso + ": is the disc being read (never written, even with --force)"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(zuru_test::read_file(iso), zuru_test::read_file(kIso));
 
   r = run({"copy", kIso, "--title", "1", "-o", out, "--quiet", "--force"});

@@ -26,6 +26,7 @@
 #include "copy.hpp"
 #include "inspect.hpp"
 #include "nav.hpp"
+#include "output.hpp"
 #include "pictures.hpp"
 #include "sample_disc.hpp"
 #include "vm_commands.hpp"
@@ -111,10 +112,12 @@ int run(int argc, char **argv) {
       ->check(in_range("step limit", 1, 1000000));
   play->add_flag("--json", json, "One JSON document (schema zurudovoru-play/1)");
   std::string out; // map and graph
+  bool force = false;
   auto *map = app.add_subcommand("map", "An SVG of the disc's sectors: files, title sets and "
                                         "cells, to scale");
   map->add_option("disc", disc, "Disc image, drive or directory")->required();
-  map->add_option("-o,--output", out, "SVG file (default: standard output)");
+  map->add_option("-o,--output", out, "SVG file; - for standard output (the default)");
+  map->add_flag("-f,--force", force, "Replace an existing regular file");
 
   std::string format = "dot";
   auto *graph = app.add_subcommand("graph", "The navigation graph: first play, menus and title "
@@ -122,7 +125,8 @@ int run(int argc, char **argv) {
   graph->add_option("disc", disc, "Disc image, drive or directory")->required();
   graph->add_option("--format", format, "dot (written directly) or svg (through Graphviz's dot)")
       ->check(CLI::IsMember({"dot", "svg"}));
-  graph->add_option("-o,--output", out, "Output file (default: standard output)");
+  graph->add_option("-o,--output", out, "Output file; - for standard output (the default)");
+  graph->add_flag("-f,--force", force, "Replace an existing regular file");
 
   try {
     app.parse(argc, argv);
@@ -135,25 +139,30 @@ int run(int argc, char **argv) {
   zurudovoru_set_default_logger(nullptr, inspector::library_logger());
 
   try {
-    if (*dump)
-      return inspector::cmd_dump(disc, title_set, title);
-    if (*nav)
-      return inspector::cmd_nav(nav_args);
-    if (*copy)
-      return inspector::cmd_copy(copy_args);
-    if (*id)
-      return inspector::cmd_id(disc);
-    if (*commands)
-      return inspector::cmd_commands(disc, title_set, json);
-    if (*play)
-      return inspector::cmd_play(disc, presses, play_titles, play_steps, json);
-    if (*map)
-      return inspector::cmd_map(disc, out);
-    if (*graph)
-      return inspector::cmd_graph(disc, format, out);
-    if (disc.empty())
-      throw inspector::Failure{inspector::no_sample_disc_reason()};
-    return inspector::cmd_info(disc, title > 0 ? title : 0, json);
+    const int status = [&] {
+      if (*dump)
+        return inspector::cmd_dump(disc, title_set, title);
+      if (*nav)
+        return inspector::cmd_nav(nav_args);
+      if (*copy)
+        return inspector::cmd_copy(copy_args);
+      if (*id)
+        return inspector::cmd_id(disc);
+      if (*commands)
+        return inspector::cmd_commands(disc, title_set, json);
+      if (*play)
+        return inspector::cmd_play(disc, presses, play_titles, play_steps, json);
+      if (*map)
+        return inspector::cmd_map(disc, out, force);
+      if (*graph)
+        return inspector::cmd_graph(disc, format, out, force);
+      if (disc.empty())
+        throw inspector::Failure{inspector::no_sample_disc_reason()};
+      return inspector::cmd_info(disc, title > 0 ? title : 0, json);
+    }();
+    // Output that never arrived is a failure, whatever the command said.
+    inspector::finish_standard_output();
+    return status;
   } catch (const inspector::Failure &f) {
     std::fflush(stdout);
     std::fprintf(stderr, "zurudovoru: %s\n", f.what.c_str());
@@ -164,6 +173,7 @@ int run(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
+  inspector::capture_standard_output();
   // Whatever run() lets through (memory running out while the options
   // are set up, say) ends with one line and status 1, not an abort.
   try {
