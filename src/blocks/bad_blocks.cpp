@@ -142,6 +142,32 @@ size_t bad_blocks_ranges(const dvd_disc_t *disc) {
   return disc->device->bad_blocks->count;
 }
 
+bool bad_blocks_range(const dvd_disc_t *disc, size_t i, uint64_t *first, uint64_t *last,
+                      BadState *state) {
+  if (i >= bad_blocks_ranges(disc))
+    return false;
+  const BadRange &r = disc->device->bad_blocks->ranges[i];
+  *first = r.first;
+  *last = r.last;
+  *state = r.state;
+  return true;
+}
+
+uint64_t bad_blocks_count(const dvd_disc_t *disc, uint64_t first, uint64_t count) {
+  if (count == 0 || bad_blocks_ranges(disc) == 0)
+    return 0;
+  const bad_blocks_t *r = disc->device->bad_blocks;
+  const uint64_t last = count - 1 > UINT64_MAX - first ? UINT64_MAX : first + (count - 1);
+  uint64_t n = 0;
+  for (size_t i = first_ending_at_or_after(r, first); i < r->count && r->ranges[i].first <= last;
+       ++i) {
+    const uint64_t a = r->ranges[i].first > first ? r->ranges[i].first : first;
+    const uint64_t b = r->ranges[i].last < last ? r->ranges[i].last : last;
+    n += b - a + 1;
+  }
+  return n;
+}
+
 void bad_blocks_free(bad_blocks_t *record) {
   if (record == nullptr)
     return;

@@ -55,6 +55,11 @@ void bad_blocks_reset(dvd_disc_t *disc);
 
 // Ranges held, for tests and the map's summary.
 size_t bad_blocks_ranges(const dvd_disc_t *disc);
+// Range i (in key order); false past the last.
+bool bad_blocks_range(const dvd_disc_t *disc, size_t i, uint64_t *first, uint64_t *last,
+                      BadState *state);
+// Keys of [first, first + count) the record holds, in any state.
+uint64_t bad_blocks_count(const dvd_disc_t *disc, uint64_t first, uint64_t count);
 
 // Releases a disc's record (at DVDClose).
 void bad_blocks_free(bad_blocks_t *record);

@@ -301,7 +301,7 @@ int32_t Reader::read_blocks(uint32_t at, int32_t count, uint8_t *dst) {
     // The last read stopped short here: the drive was asked for this block
     // by that read and by the device layer's attempt at the rest.
     stopped_short_ = false;
-    return retry_block(at, dst, 2);
+    return retry_block(at, dst, 2, true);
   }
   stopped_short_ = false;
   const uint64_t key = file_block_key(file_, file_set_, at);
@@ -311,7 +311,7 @@ int32_t Reader::read_blocks(uint32_t at, int32_t count, uint8_t *dst) {
     if (state == BadState::failed)
       return fail_or_skip(at);
     // The rescue map counts as the first attempt; the retries ask the drive.
-    return retry_block(at, dst, 1);
+    return retry_block(at, dst, 1, false);
   }
   if (bad != UINT64_MAX)
     count = static_cast<int32_t>(bad - key); // up to the block known unreadable
@@ -335,19 +335,23 @@ int32_t Reader::read_blocks(uint32_t at, int32_t count, uint8_t *dst) {
       return 1;
     attempts = 2;
   }
-  return retry_block(at, dst, attempts);
+  return retry_block(at, dst, attempts, true);
 }
 
-int32_t Reader::retry_block(uint32_t at, uint8_t *dst, int attempts) {
+int32_t Reader::retry_block(uint32_t at, uint8_t *dst, int attempts, bool asked) {
   const uint64_t key = file_block_key(file_, file_set_, at);
-  for (int n = attempts; n < 1 + options_.retries; ++n)
+  for (int n = attempts; n < 1 + options_.retries; ++n) {
+    asked = true;
     if (file_read_blocks_direct(file_, static_cast<int32_t>(at), 1, dst) == 1) {
       bad_blocks_set(disc_, key, key, BadState::none);
       return 1;
     }
-  // Given up. A full record leaves the block out: it is then asked for
-  // again when met again, which costs time but loses nothing.
-  bad_blocks_set(disc_, key, key, BadState::failed);
+  }
+  // Given up. A block only the map holds as unreadable stays so until the
+  // medium is asked. A full record leaves the block out: it is then asked
+  // for again when met again, which costs time but loses nothing.
+  if (asked)
+    bad_blocks_set(disc_, key, key, BadState::failed);
   return fail_or_skip(at);
 }
 

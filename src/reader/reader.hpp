@@ -95,9 +95,10 @@ private:
   int32_t read_blocks(uint32_t at, int32_t count, uint8_t *dst);
   int32_t fail_or_skip(uint32_t at);
   // Asks for block `at` alone until it has been asked for 1 + retries
-  // times in all (`attempts` so far), then gives it up: recorded on the
-  // disc as unreadable, and skipped or failed.
-  int32_t retry_block(uint32_t at, uint8_t *dst, int attempts);
+  // times in all (`attempts` so far, `asked` when any of them reached the
+  // medium), then gives it up: recorded on the disc as unreadable, and
+  // skipped or failed.
+  int32_t retry_block(uint32_t at, uint8_t *dst, int attempts, bool asked);
   int32_t skip_to_vobu(uint32_t at);
   // Records block `at` as skipped and moves past it; false when memory ran out.
   bool pass_block(uint32_t at);
