@@ -104,6 +104,13 @@ ZURU_API int zurudovoru_reader_options_set_retries(zurudovoru_reader_options_t *
  * where each pack lies.
  */
 ZURU_API int zurudovoru_reader_options_set_nav_packs(zurudovoru_reader_options_t *o, int on);
+/*
+ * One run per read (`on` nonzero; off by default): a read stops where the
+ * next block would not follow the last one it hands out on the disc, so
+ * that zurudovoru_reader_last_run places every block of every read (for a
+ * rescue map of what was read). It may then return fewer blocks than fit.
+ */
+ZURU_API int zurudovoru_reader_options_set_one_run(zurudovoru_reader_options_t *o, int on);
 
 /* ---- Opening ----------------------------------------------------------- */
 

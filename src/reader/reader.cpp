@@ -575,6 +575,11 @@ int32_t Reader::read(uint8_t *buffer, int32_t max_blocks) {
   fresh_call_ = true;
   int32_t n = 0;
   while (n < max_blocks && failed_ == kOk && start_entry()) {
+    // One run per read: stop where the next block does not follow the last.
+    if (options_.one_run && n > 0 &&
+        (plan_[cur_].title_set != last_run_.title_set ||
+         uint64_t{pos_} != uint64_t{last_run_.first} + last_run_.count))
+      break;
     uint8_t *dst = buffer + size_t(n) * DVD_BLOCK_LEN;
     if (pos_ > run_last_)
       finish_entry_or_unit();

@@ -36,6 +36,7 @@ struct Options {
   bool skip_errors = false; // skip unreadable stretches instead of stopping
   int retries = 0;          // further attempts at an unreadable block (0 to kMaxRetries)
   bool nav_packs = false;   // hand out only each VOBU's navigation pack
+  bool one_run = false;     // a read hands out one run of consecutive blocks at most
 };
 
 // Where blocks handed out lie: `count` consecutive blocks of a title

@@ -54,7 +54,9 @@ const std::map<std::string, std::set<std::string>> kOwnText = {
      {"video.c_str()", "type", "format", "mode",            // chosen from literals
       "src.path.c_str()",                                   // the path the user gave
       "id", "escape_del(shown.dump(2, ' ', true)).c_str()", // hex digits; ASCII JSON
-      "(\"title set \" + std::to_string(set)).c_str()"}},
+      "(\"title set \" + std::to_string(set)).c_str()",
+      "mapfile_option().c_str()",    // the path given
+      "damage_line(t, d).c_str()"}}, // numbers and words
 };
 
 // Every source of the printers and of the inspector, new ones included.

@@ -201,3 +201,33 @@ TEST(BlockMap, ABlockTheDriveReadsAfterAllLeavesTheRecord) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(OneRun, EveryReadIsOneRunThatLastRunPlaces) {
+  // Cells played out of disc order, and a skip: runs end at every change.
+  StreamDisc d(three_cells());
+  d.bad(d.source.layout.cells()[1].first + 2);
+  Options o;
+  o.skip_errors = true;
+  o.one_run = true;
+  auto r = zuru_test::make_reader(d, d.plan({2, 0, 1}), o);
+  std::vector<uint8_t> buf(512 * 2048);
+  std::vector<uint32_t> placed;
+  for (;;) {
+    const int32_t n = r->read(buf.data(), 512);
+    ASSERT_GE(n, 0);
+    if (n == 0)
+      break;
+    ASSERT_EQ(r->last_run().count, static_cast<uint32_t>(n));
+    for (uint32_t k = 0; k < r->last_run().count; ++k)
+      placed.push_back(r->last_run().first + k);
+  }
+  std::vector<uint32_t> want;
+  for (uint32_t b : d.blocks({2, 0, 1}))
+    if (r->skipped_count() == 0 || b < r->skipped(0).first || b > r->skipped(0).last)
+      want.push_back(b);
+  EXPECT_EQ(placed, want);
+}
+
+} // namespace

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The inspector on discs as they come: ISO 9660-only images.
+// The inspector on discs as they come: ISO 9660-only images, and rescued
+// images with their GNU ddrescue mapfiles.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "run_cli.hpp"
 #include "support/iso_image.hpp"
 #include "support/temp_dir.hpp"
+#include "zurudovoru/disc.h"
 
 namespace {
 
@@ -60,6 +63,155 @@ TEST(IsoOnlyImage, CopyGivesTheBytesOfTheUdfImage) {
   const std::vector<uint8_t> got = zuru_test::read_file(a);
   EXPECT_FALSE(got.empty());
   EXPECT_EQ(got, zuru_test::read_file(b));
+}
+
+// ---- Mapfiles ---------------------------------------------------------------
+
+std::string hex(uint64_t v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "0x%08llX", static_cast<unsigned long long>(v));
+  return buf;
+}
+
+std::string read_text(const std::string &path) {
+  const std::vector<uint8_t> bytes = zuru_test::read_file(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+uint64_t sample_bytes() { return zuru_test::read_file(kIso).size(); }
+
+// A map of the sample holding blocks [first, first + count) as `status`
+// and the rest as read.
+std::string hole_map(uint64_t first, uint64_t count, char status) {
+  const uint64_t a = first * 2048, b = (first + count) * 2048, end = sample_bytes();
+  return "# a test map\n0x00000000     +               1\n" + hex(0) + "  " + hex(a) + "  +\n" +
+         hex(a) + "  " + hex(b - a) + "  " + status + "\n" + hex(b) + "  " + hex(end - b) + "  +\n";
+}
+
+// The blocks where the sample's title objects start (VTS_01_1.VOB).
+uint64_t sample_vob_block() {
+  dvd_disc_t *disc = DVDOpen(kIso.c_str());
+  uint32_t size = 0;
+  const uint64_t b = zurudovoru_find_file(disc, "/VIDEO_TS/VTS_01_1.VOB", &size);
+  DVDClose(disc);
+  return b;
+}
+
+// ddrescuelog's verdict on a mapfile; -1 when it is not installed.
+int ddrescuelog_accepts(const std::string &map) {
+  if (::access("/usr/bin/ddrescuelog", X_OK) != 0)
+    return -1;
+  Result r = run_program("/usr/bin/ddrescuelog", {"-t", map});
+  return r.status == 0 ? 1 : 0;
+}
+
+TEST(Mapfile, InfoCountsEachTitlesUnreadableBlocksByChapter) {
+  zuru_test::TempDir dir;
+  const uint64_t vob = sample_vob_block();
+  // 50 blocks inside chapter 2 (the sample's cells follow its chapters).
+  const std::string map = dir.write("disc.map", hole_map(vob + 300, 50, '-'));
+  Result r = run({"info", kIso, "--mapfile", map});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("unreadable blocks (" + map +
+                       "):\n  title 1: 50 unreadable blocks, "
+                       "chapter 2\n"),
+            std::string::npos)
+      << r.out;
+  r = run({"info", kIso, "--mapfile", map, "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json t = nlohmann::json::parse(r.out)["titles"][0];
+  EXPECT_EQ(t["unreadable_blocks"], 50);
+  EXPECT_EQ(t["chapters"][0]["unreadable_blocks"], 0);
+  EXPECT_EQ(t["chapters"][1]["unreadable_blocks"], 50);
+  // Outside every title: none.
+  r = run({"info", kIso, "--mapfile", dir.write("meta.map", hole_map(20, 2, '?'))});
+  EXPECT_NE(r.out.find("): none in any title\n"), std::string::npos) << r.out;
+}
+
+TEST(Mapfile, DamagedMapsAreRefusedWithTheirLine) {
+  zuru_test::TempDir dir;
+  const struct {
+    const char *name;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"overlap", "0 + 1\n0 4096 +\n2048 4096 -\n",
+       "line 3 overlaps the line before (not a ddrescue mapfile)"},
+      {"status", "0 + 1\n0 4096 x\n",
+       "line 2 has a status other than ?, *, /, - or + (not a ddrescue mapfile)"},
+      {"past the disc",
+       "0 + 1\n0 " + std::to_string(sample_bytes()) + " +\n" + std::to_string(sample_bytes()) +
+           " 2048 -\n",
+       "line 3 lies past the end of " + kIso},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string map = dir.write(std::string(c.name) + ".map", c.text);
+    for (const char *command : {"info", "copy", "nav"}) {
+      std::vector<std::string> args{command, kIso, "--mapfile", map};
+      if (std::string(command) != "info")
+        args.insert(args.end(), {"--title", "1"});
+      if (std::string(command) == "copy")
+        args.insert(args.end(), {"-o", dir.at("out.vob"), "--skip-errors"});
+      Result r = run(args);
+      EXPECT_EQ(r.status, 1) << command;
+      EXPECT_EQ(r.err, "zurudovoru: " + map + ": " + c.message + "\n") << command;
+    }
+  }
+  Result r = run({"info", kIso, "--mapfile", dir.at("missing.map")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zurudovoru: " + dir.at("missing.map") + ": No such file or directory\n");
+}
+
+TEST(Mapfile, RepeatedCopiesConvergeLikeDdrescue) {
+  zuru_test::TempDir dir;
+  const uint64_t vob = sample_vob_block();
+  const std::string full = dir.at("full.vob");
+  ASSERT_EQ(run({"copy", kIso, "--title", "1", "-o", full, "--quiet"}).status, 0);
+  // A rescue that missed 59 blocks of the title: without retries nothing
+  // of them is asked for, they stay out and the map stays as it was there.
+  const std::string map = dir.write("disc.map", hole_map(vob + 82, 59, '-'));
+  const std::string part = dir.at("part.vob");
+  Result r = run({"copy", kIso, "--title", "1", "-o", part, "--skip-errors", "--retries", "0",
+                  "--mapfile", map, "--quiet"});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_LT(zuru_test::read_file(part).size(), zuru_test::read_file(full).size());
+  std::string text = read_text(map);
+  EXPECT_NE(text.find("# Mapfile. Created by zurudovoru"), std::string::npos) << text;
+  EXPECT_NE(text.find(hex((vob + 82) * 2048) + "  " + hex(59 * 2048) + "  -\n"), std::string::npos)
+      << text;
+  EXPECT_NE(ddrescuelog_accepts(map), 0) << text;
+  // With a retry the drive (here the image, whole) gives them: the copy is
+  // whole and the map says every byte was read.
+  r = run({"copy", kIso, "--title", "1", "-o", dir.at("again.vob"), "--skip-errors", "--retries",
+           "1", "--mapfile", map, "--quiet"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(zuru_test::read_file(dir.at("again.vob")), zuru_test::read_file(full));
+  text = read_text(map);
+  EXPECT_NE(text.find("0x00000000     +               1\n#      pos        size  status\n" +
+                      hex(0) + "  " + hex(sample_bytes()) + "  +\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(ddrescuelog_accepts(map), 0) << text;
+}
+
+TEST(Mapfile, ANewMapHoldsWhatTheCopyReadAndTheRestNonTried) {
+  zuru_test::TempDir dir;
+  const uint64_t vob = sample_vob_block();
+  const std::string map = dir.at("new.map");
+  Result r = run({"copy", kIso, "--title", "1", "-o", dir.at("t.vob"), "--skip-errors", "--mapfile",
+                  map, "--quiet"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<uint8_t> bytes = zuru_test::read_file(map);
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_NE(text.find(hex(0) + "  " + hex(vob * 2048) + "  ?\n" + hex(vob * 2048) + "  " +
+                      hex(zuru_test::read_file(dir.at("t.vob")).size()) + "  +\n"),
+            std::string::npos)
+      << text;
+  const int verdict = ddrescuelog_accepts(map);
+  if (verdict < 0)
+    GTEST_SKIP() << "ddrescuelog (Debian's gddrescue) is not installed: the map was not checked";
+  EXPECT_EQ(verdict, 1) << text;
 }
 
 } // namespace

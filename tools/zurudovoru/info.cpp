@@ -10,6 +10,7 @@
 
 #include "commands.hpp"
 #include "inspect.hpp"
+#include "rescue.hpp"
 
 namespace inspector {
 
@@ -233,6 +234,21 @@ std::string deciding_signal(const zurudovoru_catalog_t *cat, int number) {
   return "";
 }
 
+// What the mapfile leaves unreadable of each title.
+void print_damage(const DiscSource &src, const zurudovoru_catalog_t *cat) {
+  std::printf("unreadable blocks (%s):", mapfile_option().c_str());
+  bool any = false;
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
+    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    const TitleDamage d = title_damage(src.disc.get(), t);
+    if (d.blocks == 0)
+      continue;
+    std::printf("\n  %s", damage_line(t, d).c_str());
+    any = true;
+  }
+  std::printf("%s\n", any ? "" : " none in any title");
+}
+
 void print_overview(const DiscSource &src, const zurudovoru_catalog_t *cat) {
   const int kind = zurudovoru_catalog_kind(cat);
   std::printf("disc: %s\n", src.path.c_str());
@@ -256,6 +272,8 @@ void print_overview(const DiscSource &src, const zurudovoru_catalog_t *cat) {
     std::printf("\n");
     for (int i = 0; i < n; ++i)
       print_title_line(cat, zurudovoru_catalog_title(cat, i));
+    if (!mapfile_option().empty())
+      print_damage(src, cat);
     print_menus(cat);
   }
   if (kind != ZURUDOVORU_KIND_VIDEO)
@@ -428,6 +446,18 @@ void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int titl
   // New members go at the end, so that the order of the others stays.
   const char *fs = zurudovoru_file_system(src.disc.get());
   doc["file_system"] = fs != nullptr ? json(fs) : json(nullptr);
+  if (!mapfile_option().empty() && doc["titles"].is_array()) {
+    // What the mapfile leaves unreadable, per title and chapter.
+    for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
+      const TitleDamage d = title_damage(src.disc.get(), zurudovoru_catalog_title(cat, i));
+      json &t = doc["titles"][static_cast<size_t>(i)];
+      t["unreadable_blocks"] = d.blocks;
+      if (!t["chapters"].is_array())
+        continue;
+      for (size_t k = 0; k < d.chapters.size() && k < t["chapters"].size(); ++k)
+        t["chapters"][k]["unreadable_blocks"] = d.chapters[k];
+    }
+  }
   // Escaped to ASCII: no byte of disc text reaches the terminal raw.
   const json &shown = title > 0 ? doc["titles"][static_cast<size_t>(title - 1)] : doc;
   std::printf("%s\n", escape_del(shown.dump(2, ' ', true)).c_str());

@@ -28,6 +28,7 @@
 #include "nav.hpp"
 #include "output.hpp"
 #include "pictures.hpp"
+#include "rescue.hpp"
 #include "sample_disc.hpp"
 #include "vm_commands.hpp"
 
@@ -69,6 +70,9 @@ int run(int argc, char **argv) {
   info->add_option("--title", title, "Show title N in full (chapters, cells, streams)")
       ->check(in_range("title", 1, 99));
   info->add_flag("--json", json, "One JSON document (schema zurudovoru-info/2)");
+  const char *const mapfile_help = "GNU ddrescue mapfile of the image: blocks it does not mark "
+                                   "read count as unreadable";
+  info->add_option("--mapfile", inspector::mapfile_option(), mapfile_help);
 
   int title_set = -1;
   auto *dump = app.add_subcommand("dump", "Dump the manager's and each title set's "
@@ -83,10 +87,14 @@ int run(int argc, char **argv) {
 
   inspector::NavArgs nav_args;
   auto *nav = inspector::add_nav_command(app, nav_args);
+  nav->add_option("--mapfile", inspector::mapfile_option(), mapfile_help);
   nav->get_option("--title")->check(in_range("title", 1, 99));
 
   inspector::CopyArgs copy_args;
   auto *copy = inspector::add_copy_command(app, copy_args);
+  copy->add_option("--mapfile", inspector::mapfile_option(),
+                   "GNU ddrescue mapfile of the image: read as with info; with --skip-errors, "
+                   "written back with what this copy read and what failed");
   copy->get_option("--title")->check(in_range("title", 1, 99));
 
   auto *id = app.add_subcommand("id", "Print the disc identifier in hexadecimal");
@@ -117,6 +125,7 @@ int run(int argc, char **argv) {
                                         "cells, to scale");
   map->add_option("disc", disc, "Disc image, drive or directory")->required();
   map->add_option("-o,--output", out, "SVG file; - for standard output (the default)");
+  map->add_option("--mapfile", inspector::mapfile_option(), mapfile_help);
   map->add_flag("-f,--force", force, "Replace an existing regular file");
 
   std::string format = "dot";
