@@ -123,6 +123,14 @@ TEST(Mapfile, InfoCountsEachTitlesUnreadableBlocksByChapter) {
   EXPECT_EQ(t["unreadable_blocks"], 50);
   EXPECT_EQ(t["chapters"][0]["unreadable_blocks"], 0);
   EXPECT_EQ(t["chapters"][1]["unreadable_blocks"], 50);
+  // The map shows them, on the disc's bar and on the title set's.
+  r = run({"map", kIso, "--mapfile", map});
+  ASSERT_EQ(r.status, 0) << r.err;
+  size_t shown = 0;
+  for (size_t at = r.out.find("<title>unreadable ("); at != std::string::npos;
+       at = r.out.find("<title>unreadable (", at + 1))
+    ++shown;
+  EXPECT_EQ(shown, 2u) << r.out;
   // Outside every title: none.
   r = run({"info", kIso, "--mapfile", dir.write("meta.map", hole_map(20, 2, '?'))});
   EXPECT_NE(r.out.find("): none in any title\n"), std::string::npos) << r.out;
