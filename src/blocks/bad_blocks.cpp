@@ -62,8 +62,7 @@ bool reserve(bad_blocks_t *r, size_t n) {
 
 } // namespace
 
-uint64_t bad_blocks_find(const dvd_disc_t *disc, uint64_t first, uint64_t count,
-                         BadState *state) {
+uint64_t bad_blocks_find(const dvd_disc_t *disc, uint64_t first, uint64_t count, BadState *state) {
   *state = BadState::none;
   if (disc == nullptr || disc->device == nullptr || count == 0)
     return UINT64_MAX;

@@ -42,8 +42,7 @@ struct bad_blocks_t;
 
 // The first key of [first, first + count) that the record holds, with its
 // state in *state; UINT64_MAX (state none) when it holds none of them.
-uint64_t bad_blocks_find(const dvd_disc_t *disc, uint64_t first, uint64_t count,
-                         BadState *state);
+uint64_t bad_blocks_find(const dvd_disc_t *disc, uint64_t first, uint64_t count, BadState *state);
 
 // Sets the state of keys [first, last]: none forgets them. False when the
 // record cannot hold the change (full, or memory ran out); it is then as

@@ -55,8 +55,9 @@ const std::map<std::string, std::set<std::string>> kOwnText = {
       "src.path.c_str()",                                   // the path the user gave
       "id", "escape_del(shown.dump(2, ' ', true)).c_str()", // hex digits; ASCII JSON
       "(\"title set \" + std::to_string(set)).c_str()",
-      "mapfile_option().c_str()",    // the path given
-      "damage_line(t, d).c_str()"}}, // numbers and words
+      "mapfile_option().c_str()",              // the path given
+      "damage_line(t, d).c_str()"}},           // numbers and words
+    {"tools/zurudovoru/sectors.cpp", {"ext"}}, // "IFO" or "BUP"
 };
 
 // Every source of the printers and of the inspector, new ones included.

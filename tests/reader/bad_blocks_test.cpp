@@ -155,9 +155,8 @@ TEST(BadBlockRecord, KeepsDisjointMergedRangesThroughEveryChange) {
   const struct {
     uint64_t first, count, found;
     BadState state;
-  } finds[] = {{0, 10, UINT64_MAX, N}, {0, 11, 10, M}, {12, 1, UINT64_MAX, N},
-               {12, 4, 13, M},         {15, 1, 15, F}, {16, 100, 16, M},
-               {30, 1, UINT64_MAX, N}};
+  } finds[] = {{0, 10, UINT64_MAX, N}, {0, 11, 10, M},   {12, 1, UINT64_MAX, N}, {12, 4, 13, M},
+               {15, 1, 15, F},         {16, 100, 16, M}, {30, 1, UINT64_MAX, N}};
   for (const auto &f : finds) {
     BadState state;
     EXPECT_EQ(zuru::bad_blocks_find(d.disc, f.first, f.count, &state), f.found) << f.first;

@@ -3,7 +3,9 @@
 // images with their GNU ddrescue mapfiles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,72 @@ TEST(Mapfile, ANewMapHoldsWhatTheCopyReadAndTheRestNonTried) {
   if (verdict < 0)
     GTEST_SKIP() << "ddrescuelog (Debian's gddrescue) is not installed: the map was not checked";
   EXPECT_EQ(verdict, 1) << text;
+}
+
+} // namespace
+
+namespace {
+
+// ---- sectors -----------------------------------------------------------------
+
+TEST(Sectors, ListsTheFileSystemTheInformationFilesAndTheTitlesCells) {
+  const uint64_t vob = sample_vob_block();
+  Result r = run({"sectors", kIso, "--format", "ranges"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Everything up to the last backup, then the title's 696 cells' blocks
+  // (VTS_01_0.BUP lies after the title objects on this image).
+  dvd_disc_t *disc = DVDOpen(kIso.c_str());
+  uint32_t size = 0;
+  const uint64_t bup = zurudovoru_find_file(disc, "/VIDEO_TS/VTS_01_0.BUP", &size);
+  const uint64_t menu = zurudovoru_find_file(disc, "/VIDEO_TS/VIDEO_TS.VOB", &size);
+  const uint64_t menu_blocks = size / 2048;
+  DVDClose(disc);
+  EXPECT_EQ(r.out, "0-" + std::to_string(menu - 1) + "\n" + std::to_string(menu + menu_blocks) +
+                       "-" + std::to_string(std::max(vob + 695, bup + 5)) + "\n")
+      << r.out;
+  r = run({"sectors", kIso, "--title", "1", "--format", "json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["schema"], "zurudovoru-sectors/1");
+  EXPECT_EQ(j["extents"].size(), 2u);
+  r = run({"sectors", kIso, "--title", "2"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zurudovoru: title 2 is out of range (the disc has 1 titles)\n");
+  r = run({"sectors", zuru_test::sample_path("sample")});
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(Sectors, DdrescueOverTheImageCopiesExactlyTheListedBlocks) {
+  zuru_test::TempDir dir;
+  const std::string domain = dir.at("domain.map");
+  ASSERT_EQ(run({"sectors", kIso, "-o", domain}).status, 0);
+  Result listed = run({"sectors", kIso, "--format", "ranges"});
+  if (::access("/usr/bin/ddrescue", X_OK) != 0)
+    GTEST_SKIP() << "ddrescue (Debian's gddrescue) is not installed: the domain was not tried";
+  EXPECT_EQ(ddrescuelog_accepts(domain), 1);
+  const std::string out = dir.at("rescued.img");
+  Result r = run_program("/usr/bin/ddrescue",
+                         {"-q", "--domain-mapfile=" + domain, kIso, out, dir.at("rescue.map")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<uint8_t> image = zuru_test::read_file(kIso), got = zuru_test::read_file(out);
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;
+  std::istringstream in(listed.out);
+  uint64_t a = 0, b = 0;
+  char dash = 0;
+  while (in >> a >> dash >> b)
+    ranges.emplace_back(a, b);
+  ASSERT_FALSE(ranges.empty());
+  for (uint64_t blk = 0; blk < image.size() / 2048; ++blk) {
+    const bool inside = std::any_of(ranges.begin(), ranges.end(), [&](const auto &r2) {
+      return r2.first <= blk && blk <= r2.second;
+    });
+    for (uint64_t k = 0; k < 2048; k += 97) {
+      const uint64_t at = blk * 2048 + k;
+      const uint8_t want = inside ? image[at] : 0;
+      const uint8_t have = at < got.size() ? got[at] : 0;
+      ASSERT_EQ(have, want) << "block " << blk << (inside ? " (listed)" : " (not listed)");
+    }
+  }
 }
 
 } // namespace

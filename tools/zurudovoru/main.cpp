@@ -9,6 +9,7 @@
 //   zurudovoru commands DISC [--title-set N] every navigation command
 //   zurudovoru play DISC [--press N]...     what a player plays first, step by step
 //   zurudovoru map DISC [-o FILE.svg]       an SVG of where everything lies
+//   zurudovoru sectors DISC [--title N]     the blocks a title needs, as a ddrescue domain
 //   zurudovoru graph DISC [--format dot|svg] [-o FILE]  the navigation graph
 //
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error, 3 a
@@ -30,6 +31,7 @@
 #include "pictures.hpp"
 #include "rescue.hpp"
 #include "sample_disc.hpp"
+#include "sectors.hpp"
 #include "vm_commands.hpp"
 
 namespace {
@@ -128,6 +130,9 @@ int run(int argc, char **argv) {
   map->add_option("--mapfile", inspector::mapfile_option(), mapfile_help);
   map->add_flag("-f,--force", force, "Replace an existing regular file");
 
+  inspector::SectorsArgs sectors_args;
+  auto *sectors = inspector::add_sectors_command(app, sectors_args);
+
   std::string format = "dot";
   auto *graph = app.add_subcommand("graph", "The navigation graph: first play, menus and title "
                                             "chains, joined by commands and buttons");
@@ -161,6 +166,8 @@ int run(int argc, char **argv) {
         return inspector::cmd_commands(disc, title_set, json);
       if (*play)
         return inspector::cmd_play(disc, presses, play_titles, play_steps, json);
+      if (*sectors)
+        return inspector::cmd_sectors(sectors_args);
       if (*map)
         return inspector::cmd_map(disc, out, force);
       if (*graph)
