@@ -77,49 +77,66 @@ uint64_t bad_blocks_find(const dvd_disc_t *disc, uint64_t first, uint64_t count,
   return r->ranges[i].first > first ? r->ranges[i].first : first;
 }
 
+namespace {
+
+// What replaces the ranges that overlap or touch [first, last] (`a` the
+// first of them, `b` the last, both null when there are none): the outer
+// part of each that keeps its own state, and the new range, which takes
+// in a neighbour of the same state. At most three pieces, in key order.
+size_t replacement(const BadRange *a, const BadRange *b, uint64_t first, uint64_t last,
+                   BadState state, BadRange pieces[3]) {
+  const bool keep = state != BadState::none;
+  size_t n = 0;
+  uint64_t from = first, to = last;
+  if (a != nullptr && a->first < first) {
+    if (keep && a->state == state)
+      from = a->first;
+    else
+      pieces[n++] = {a->first, a->last < first ? a->last : first - 1, a->state};
+  }
+  BadRange tail{};
+  bool has_tail = false;
+  if (b != nullptr && last != UINT64_MAX && b->last > last) {
+    if (keep && b->state == state) {
+      to = b->last;
+    } else {
+      tail = {b->first > last ? b->first : last + 1, b->last, b->state};
+      has_tail = true;
+    }
+  }
+  if (keep)
+    pieces[n++] = {from, to, state};
+  if (has_tail)
+    pieces[n++] = tail;
+  return n;
+}
+
+bad_blocks_t *record_of(dvd_disc_t *disc, bool create) {
+  dvd_device_t *dev = disc->device;
+  if (dev->bad_blocks == nullptr && create) {
+    dev->bad_blocks = alloc_zeroed<bad_blocks_t>();
+    if (dev->bad_blocks != nullptr)
+      mark_kept(dev->bad_blocks);
+  }
+  return dev->bad_blocks;
+}
+
+} // namespace
+
 bool bad_blocks_set(dvd_disc_t *disc, uint64_t first, uint64_t last, BadState state) {
   if (disc == nullptr || disc->device == nullptr || last < first)
     return false;
-  dvd_device_t *dev = disc->device;
-  if (dev->bad_blocks == nullptr) {
-    if (state == BadState::none)
-      return true;
-    dev->bad_blocks = alloc_zeroed<bad_blocks_t>();
-    if (dev->bad_blocks == nullptr)
-      return false;
-    mark_kept(dev->bad_blocks);
-  }
-  bad_blocks_t *r = dev->bad_blocks;
-  // The ranges [lo, hi) overlap or touch [first, last]; touching ones
-  // of the same state join the new range, the rest keep their outer parts.
-  size_t lo = first_ending_at_or_after(r, first > 0 ? first - 1 : 0);
+  bad_blocks_t *r = record_of(disc, state != BadState::none);
+  if (r == nullptr)
+    return state == BadState::none; // nothing to forget, or no memory
+  // The ranges [lo, hi) overlap or touch [first, last].
+  const size_t lo = first_ending_at_or_after(r, first > 0 ? first - 1 : 0);
   size_t hi = lo;
   while (hi < r->count && (last == UINT64_MAX || r->ranges[hi].first <= last + 1))
     ++hi;
   BadRange pieces[3];
-  size_t n = 0;
-  uint64_t from = first, to = last;
-  if (lo < hi) {
-    const BadRange &a = r->ranges[lo];
-    if (a.first < first) {
-      if (a.state == state && state != BadState::none)
-        from = a.first;
-      else
-        pieces[n++] = {a.first, a.last < first ? a.last : first - 1, a.state};
-    }
-  }
-  const size_t middle = n;
-  if (state != BadState::none)
-    pieces[n++] = {from, to, state};
-  if (lo < hi) {
-    const BadRange &b = r->ranges[hi - 1];
-    if (last != UINT64_MAX && b.last > last) {
-      if (b.state == state && state != BadState::none)
-        pieces[middle].last = b.last;
-      else
-        pieces[n++] = {b.first > last ? b.first : last + 1, b.last, b.state};
-    }
-  }
+  const size_t n = replacement(lo < hi ? &r->ranges[lo] : nullptr,
+                               lo < hi ? &r->ranges[hi - 1] : nullptr, first, last, state, pieces);
   const size_t replaced = hi - lo;
   if (n > replaced && !reserve(r, r->count + (n - replaced)))
     return false;

@@ -126,12 +126,72 @@ bool append(zurudovoru_block_map_t *map, const MapEntry &e) {
   return true;
 }
 
-int refuse(int status, int line, const char *why, int *line_out, const char **reason) {
-  if (line_out != nullptr)
-    *line_out = line;
-  if (reason != nullptr)
-    *reason = why;
-  return status;
+// The parser's state between lines.
+struct Parse {
+  zurudovoru_block_map_t *map;
+  bool status_seen = false;
+  bool empty_map = false;
+};
+
+const char *status_line(const Fields &f) {
+  uint64_t pos = 0, pass = 1;
+  if (f.n < 2 || f.n > 3 || !number(f.at[0], f.len[0], &pos) ||
+      !one_of(f.at[1], f.len[1], "?*/-FG+") ||
+      (f.n == 3 && (!number(f.at[2], f.len[2], &pass) || pass < 1)))
+    return "is not a status line (position, status, pass)";
+  return nullptr;
+}
+
+// A block line: null when it is taken, else why not (kNoMemory when
+// memory ran out).
+constexpr const char *kNoMemory = "";
+const char *block_line(Parse *p, const Fields &f, int line) {
+  uint64_t pos = 0, bytes = 0;
+  if (f.n != 3 || !number(f.at[0], f.len[0], &pos) || !number(f.at[1], f.len[1], &bytes))
+    return "is not a block line (position, size, status)";
+  if (!one_of(f.at[2], f.len[2], "?*/-+"))
+    return "has a status other than ?, *, /, - or +";
+  const char status = f.at[2][0];
+  zurudovoru_block_map_t *map = p->map;
+  if (p->empty_map)
+    return "follows the line of an empty map";
+  if (bytes == 0) {
+    if (map->count > 0 || pos != 0 || status != '?')
+      return "has a size of 0";
+    p->empty_map = true;
+    return nullptr;
+  }
+  if (bytes > UINT64_MAX - pos)
+    return "ends past the largest position";
+  if (map->count > 0) {
+    const MapEntry &prev = map->entries[map->count - 1];
+    const uint64_t end = prev.pos + prev.size;
+    if (pos != end)
+      return pos < end ? "overlaps the line before" : "leaves a gap after the line before";
+    if (prev.status == status) {
+      map->entries[map->count - 1].size += bytes; // the same status goes on
+      return nullptr;
+    }
+  }
+  if (map->count == kMaxMapLines)
+    return "is one block line too many";
+  return append(map, MapEntry{pos, bytes, status, line}) ? nullptr : kNoMemory;
+}
+
+// One line of the text, its comment and blanks aside: null when taken.
+const char *take_line(Parse *p, const char *start, size_t len, int line) {
+  if (std::memchr(start, '\0', len) != nullptr)
+    return "holds a zero byte";
+  if (len > kMaxLineBytes)
+    return "is too long";
+  const Fields f = split(start, len);
+  if (f.n == 0)
+    return nullptr;
+  if (!p->status_seen) {
+    p->status_seen = true;
+    return status_line(f);
+  }
+  return block_line(p, f, line);
 }
 
 } // namespace
@@ -147,99 +207,33 @@ ZURU_API int zurudovoru_block_map_parse(const char *text, size_t size, zurudovor
   if (out == nullptr || (text == nullptr && size > 0))
     return ZURUDOVORU_INVALID_ARGUMENT;
   *out = nullptr;
-  auto *map = zuru::alloc_zeroed<zurudovoru_block_map_t>();
-  if (map == nullptr)
+  Parse p{zuru::alloc_zeroed<zurudovoru_block_map_t>()};
+  if (p.map == nullptr)
     return ZURUDOVORU_NO_MEMORY;
-  bool status_seen = false;
-  bool empty_map = false;
   int line = 0;
-  size_t at = 0;
-  while (at < size) {
+  const char *why = nullptr;
+  for (size_t at = 0; at < size && why == nullptr;) {
     ++line;
     const char *start = text + at;
     const void *nl = std::memchr(start, '\n', size - at);
     const size_t len =
         nl != nullptr ? static_cast<size_t>(static_cast<const char *>(nl) - start) : size - at;
     at += len + (nl != nullptr ? 1 : 0);
-    if (std::memchr(start, '\0', len) != nullptr) {
-      release(map);
-      return refuse(ZURUDOVORU_INVALID_ARGUMENT, line, "holds a zero byte", line_out, reason);
-    }
-    if (len > kMaxLineBytes) {
-      release(map);
-      return refuse(ZURUDOVORU_INVALID_ARGUMENT, line, "is too long", line_out, reason);
-    }
-    const Fields f = split(start, len);
-    if (f.n == 0)
-      continue;
-    uint64_t pos = 0, bytes = 0, pass = 1;
-    if (!status_seen) {
-      if (f.n < 2 || f.n > 3 || !number(f.at[0], f.len[0], &pos) ||
-          !one_of(f.at[1], f.len[1], "?*/-FG+") ||
-          (f.n == 3 && (!number(f.at[2], f.len[2], &pass) || pass < 1))) {
-        release(map);
-        return refuse(ZURUDOVORU_INVALID_ARGUMENT, line,
-                      "is not a status line (position, status, pass)", line_out, reason);
-      }
-      status_seen = true;
-      continue;
-    }
-    if (f.n != 3 || !number(f.at[0], f.len[0], &pos) || !number(f.at[1], f.len[1], &bytes)) {
-      release(map);
-      return refuse(ZURUDOVORU_INVALID_ARGUMENT, line,
-                    "is not a block line (position, size, status)", line_out, reason);
-    }
-    if (!one_of(f.at[2], f.len[2], "?*/-+")) {
-      release(map);
-      return refuse(ZURUDOVORU_INVALID_ARGUMENT, line, "has a status other than ?, *, /, - or +",
-                    line_out, reason);
-    }
-    const char status = f.at[2][0];
-    if (empty_map || (bytes == 0 && (map->count > 0 || pos != 0 || status != '?'))) {
-      release(map);
-      return refuse(ZURUDOVORU_INVALID_ARGUMENT, line,
-                    empty_map ? "follows the line of an empty map" : "has a size of 0", line_out,
-                    reason);
-    }
-    if (bytes == 0) {
-      empty_map = true;
-      continue;
-    }
-    if (bytes > UINT64_MAX - pos) {
-      release(map);
-      return refuse(ZURUDOVORU_INVALID_ARGUMENT, line, "ends past the largest position", line_out,
-                    reason);
-    }
-    if (map->count > 0) {
-      const MapEntry &prev = map->entries[map->count - 1];
-      const uint64_t end = prev.pos + prev.size;
-      if (pos != end) {
-        release(map);
-        return refuse(ZURUDOVORU_INVALID_ARGUMENT, line,
-                      pos < end ? "overlaps the line before" : "leaves a gap after the line before",
-                      line_out, reason);
-      }
-    }
-    if (map->count == kMaxMapLines) {
-      release(map);
-      return refuse(ZURUDOVORU_INVALID_ARGUMENT, line, "is one block line too many", line_out,
-                    reason);
-    }
-    if (map->count > 0 && map->entries[map->count - 1].status == status) {
-      map->entries[map->count - 1].size += bytes; // the same status goes on
-      continue;
-    }
-    if (!append(map, MapEntry{pos, bytes, status, line})) {
-      release(map);
+    why = take_line(&p, start, len, line);
+  }
+  if (why == nullptr && !p.status_seen)
+    why = "ends before the status line";
+  if (why != nullptr) {
+    release(p.map);
+    if (why == kNoMemory)
       return ZURUDOVORU_NO_MEMORY;
-    }
+    if (line_out != nullptr)
+      *line_out = line;
+    if (reason != nullptr)
+      *reason = why;
+    return ZURUDOVORU_INVALID_ARGUMENT;
   }
-  if (!status_seen) {
-    release(map);
-    return refuse(ZURUDOVORU_INVALID_ARGUMENT, line, "ends before the status line", line_out,
-                  reason);
-  }
-  *out = map;
+  *out = p.map;
   return ZURUDOVORU_OK;
 }
 

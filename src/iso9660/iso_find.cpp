@@ -106,6 +106,74 @@ bool read_root(dvd_disc_t *disc, Record *root) {
   return false;
 }
 
+// The records of a directory being searched for one name, gathering the
+// extents of the file once found.
+class Search {
+public:
+  enum Step { more, found, failed };
+  Search(const char *name, size_t length, Record *out) : name_(name), length_(length), out_(out) {}
+
+  // The next record of the directory, in order.
+  Step take(const Record &r) {
+    if (matched_)
+      return next_extent(r);
+    if (std::strlen(r.name) != length_ || !ascii_equal_n(r.name, name_, length_))
+      return more;
+    if (r.interleaved)
+      return failed;
+    *out_ = r;
+    matched_ = true;
+    return after(r);
+  }
+
+private:
+  // The next extent of the file being gathered: the same name, and on the
+  // image right after the last.
+  Step next_extent(const Record &r) {
+    if (!ascii_equal(r.name, out_->name) || r.interleaved || r.extent != next_)
+      return failed;
+    const uint64_t total = uint64_t{out_->length} + r.length;
+    if (total > UINT32_MAX)
+      return failed;
+    out_->length = static_cast<uint32_t>(total);
+    return after(r);
+  }
+  Step after(const Record &r) {
+    if ((r.flags & kFlagMoreExtents) == 0)
+      return found;
+    if (r.length % kBlock != 0)
+      return failed; // an extent ending inside a block leaves a gap in the file
+    next_ = uint64_t{r.extent} + r.length / kBlock;
+    return more;
+  }
+
+  const char *name_;
+  size_t length_;
+  Record *out_;
+  bool matched_ = false;
+  uint64_t next_ = 0;
+};
+
+// Walks the records of one block of a directory (`in_block` bytes of it
+// hold records). Returns more to go on with the next block.
+Search::Step walk_block(const uint8_t *data, size_t in_block, Search *search) {
+  size_t at = 0;
+  while (at < in_block) {
+    const size_t length = data[at];
+    if (length == 0)
+      break; // the rest of the block is empty
+    Record r;
+    if (length < kDrMinLength || at + length > in_block ||
+        !decode_record(Cursor(data + at, length), &r))
+      return Search::failed; // a damaged directory: nothing in it is trusted
+    at += length;
+    const Search::Step step = search->take(r);
+    if (step != Search::more)
+      return step;
+  }
+  return Search::more;
+}
+
 // Looks `name` up in `dir`. On success *found is the entry, with the
 // length of all its extents when it has several.
 bool search(dvd_disc_t *disc, const Record &dir, const char *name, size_t name_length,
@@ -116,46 +184,14 @@ bool search(dvd_disc_t *disc, const Record &dir, const char *name, size_t name_l
   AlignedBlocks work;
   if (!work.allocate(1))
     return false;
-  bool matched = false; // inside the records of the file being gathered
-  uint64_t next_extent = 0;
+  Search s(name, name_length, found);
   for (uint32_t b = 0; b < blocks; ++b) {
     if (!read_block(disc, dir.extent + b, work.data(), run_end))
       return false;
     const size_t in_block = b + 1 < blocks || bytes % kBlock == 0 ? kBlock : bytes % kBlock;
-    size_t at = 0;
-    while (at < in_block) {
-      const size_t length = work.data()[at];
-      if (length == 0)
-        break; // the rest of the block is empty
-      if (length < kDrMinLength || at + length > in_block)
-        return false; // a damaged directory: nothing in it is trusted
-      Record r;
-      if (!decode_record(Cursor(work.data() + at, length), &r))
-        return false;
-      at += length;
-      if (matched) {
-        // The next extent of the file being gathered: the same name, and
-        // on the image right after the last.
-        if (!ascii_equal(r.name, found->name) || r.interleaved || r.extent != next_extent)
-          return false;
-        const uint64_t total = uint64_t{found->length} + r.length;
-        if (total > UINT32_MAX)
-          return false;
-        found->length = static_cast<uint32_t>(total);
-      } else {
-        if (std::strlen(r.name) != name_length || !ascii_equal_n(r.name, name, name_length))
-          continue;
-        if (r.interleaved)
-          return false;
-        *found = r;
-        matched = true;
-      }
-      if ((r.flags & kFlagMoreExtents) == 0)
-        return true;
-      if (r.length % kBlock != 0)
-        return false; // an extent ending inside a block leaves a gap in the file
-      next_extent = uint64_t{r.extent} + r.length / kBlock;
-    }
+    const Search::Step step = walk_block(work.data(), in_block, &s);
+    if (step != Search::more)
+      return step == Search::found;
   }
   return false; // not found, or its last extent is missing
 }
