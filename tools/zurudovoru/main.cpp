@@ -53,6 +53,8 @@ CLI::Validator in_range(const char *what, int low, int high) {
       std::to_string(low) + "-" + std::to_string(high));
 }
 
+// One branch per command: the dispatch grows with the commands, not harder.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 int run(int argc, char **argv) {
   CLI::App app{"zurudovoru: inspect DVD-Video and DVD-Audio discs (image files, drives or "
                "directory trees holding VIDEO_TS/AUDIO_TS)"};

@@ -101,6 +101,93 @@ CLI::App *add_sectors_command(CLI::App &app, SectorsArgs &a) {
   return cmd;
 }
 
+namespace {
+
+// The titles asked for: --all, --title N, or the main title.
+std::vector<const zurudovoru_title_t *> chosen_titles(const SectorsArgs &a,
+                                                      const zurudovoru_catalog_t *cat) {
+  const int count = zurudovoru_catalog_title_count(cat);
+  std::vector<const zurudovoru_title_t *> titles;
+  if (a.all) {
+    for (int i = 0; i < count; ++i)
+      titles.push_back(zurudovoru_catalog_title(cat, i));
+    return titles;
+  }
+  int number = zurudovoru_catalog_main_title(cat);
+  if (!a.title.empty() && a.title != "main") {
+    if (a.title.find_first_not_of("0123456789") != std::string::npos || a.title.size() > 3)
+      throw Failure{"--title " + a.title + ": expected a title number or main"};
+    number = std::stoi(a.title);
+  } else if (number == 0) {
+    throw Failure{a.disc + ": the disc has no main title; give --title N or --all"};
+  }
+  const zurudovoru_title_t *t = find_title(cat, number);
+  if (t == nullptr)
+    throw Failure{"title " + std::to_string(number) + " is out of range (the disc has " +
+                  std::to_string(count) + " titles)"};
+  titles.push_back(t);
+  return titles;
+}
+
+// The file system: everything before the first information file (the
+// volume descriptors, the anchor, the directories), then the manager's
+// and each title set's information files and backups.
+void add_metadata(dvd_disc_t *disc, int title_sets, std::vector<Extent> *extents) {
+  uint32_t size = 0;
+  const uint64_t first_file = zurudovoru_find_file(disc, "/VIDEO_TS/VIDEO_TS.IFO", &size);
+  if (first_file > 0)
+    extents->push_back({0, first_file - 1});
+  for (int set = 0; set <= title_sets; ++set)
+    for (const char *ext : {"IFO", "BUP"}) {
+      char name[64];
+      if (set == 0)
+        std::snprintf(name, sizeof name, "/VIDEO_TS/VIDEO_TS.%s", ext);
+      else
+        std::snprintf(name, sizeof name, "/VIDEO_TS/VTS_%02d_0.%s", set, ext);
+      add_file(disc, name, extents);
+    }
+}
+
+std::string ranges_text(const std::vector<Extent> &list) {
+  std::string text;
+  for (const Extent &e : list)
+    text += std::to_string(e.first) + "-" + std::to_string(e.last) + "\n";
+  return text;
+}
+
+std::string json_text(const std::string &disc, const std::vector<Extent> &list, uint64_t blocks) {
+  nlohmann::ordered_json doc;
+  doc["schema"] = "zurudovoru-sectors/1";
+  doc["path"] = disc;
+  doc["block_size"] = kBlock;
+  doc["blocks"] = blocks;
+  doc["extents"] = nlohmann::ordered_json::array();
+  for (const Extent &e : list)
+    doc["extents"].push_back({{"first", e.first}, {"last", e.last}});
+  return doc.dump(2) + "\n";
+}
+
+// A domain mapfile: the blocks needed '+', the rest of the disc '?'.
+std::string domain_text(const std::string &disc, const std::vector<Extent> &list, uint64_t blocks) {
+  std::string text = std::string("# Mapfile. Created by zurudovoru ") + zurudovoru_version() +
+                     "\n# Domain of " + disc + ": " + std::to_string(blocks) +
+                     " blocks (file system, information files, the title's cells)\n"
+                     "# current_pos  current_status  current_pass\n" +
+                     hex(0) + "     +               1\n#      pos        size  status\n";
+  uint64_t at = 0;
+  for (const Extent &e : list) {
+    if (e.first * kBlock > at)
+      text += hex(at) + "  " + hex(e.first * kBlock - at) + "  ?\n";
+    text += hex(e.first * kBlock) + "  " + hex((e.last - e.first + 1) * kBlock) + "  +\n";
+    at = (e.last + 1) * kBlock;
+  }
+  if (list.empty())
+    text += hex(0) + "  " + hex(0) + "  ?\n";
+  return text;
+}
+
+} // namespace
+
 int cmd_sectors(const SectorsArgs &a) {
   const DiscSource src = open_source(a.disc);
   if (src.mode != "image")
@@ -110,85 +197,18 @@ int cmd_sectors(const SectorsArgs &a) {
     throw Failure{a.disc + ": sectors lists DVD-Video titles; this is a DVD-Audio disc"};
   const zurudovoru::Catalog cat = open_catalog(src);
   dvd_disc_t *disc = src.disc.get();
-  const int count = zurudovoru_catalog_title_count(cat.get());
-  std::vector<const zurudovoru_title_t *> titles;
-  if (a.all) {
-    for (int i = 0; i < count; ++i)
-      titles.push_back(zurudovoru_catalog_title(cat.get(), i));
-  } else {
-    int number = 0;
-    if (a.title.empty() || a.title == "main") {
-      number = zurudovoru_catalog_main_title(cat.get());
-      if (number == 0)
-        throw Failure{a.disc + ": the disc has no main title; give --title N or --all"};
-    } else {
-      const std::string &s = a.title;
-      if (s.find_first_not_of("0123456789") != std::string::npos || s.size() > 3)
-        throw Failure{"--title " + s + ": expected a title number or main"};
-      number = std::stoi(s);
-    }
-    const zurudovoru_title_t *t = find_title(cat.get(), number);
-    if (t == nullptr)
-      throw Failure{"title " + std::to_string(number) + " is out of range (the disc has " +
-                    std::to_string(count) + " titles)"};
-    titles.push_back(t);
-  }
-
-  // The file system: everything before the first information file (the
-  // volume descriptors, the anchor, the directories), then the manager's
-  // and each title set's information files and backups.
+  const std::vector<const zurudovoru_title_t *> titles = chosen_titles(a, cat.get());
   std::vector<Extent> extents;
-  uint32_t size = 0;
-  const uint64_t first_file = zurudovoru_find_file(disc, "/VIDEO_TS/VIDEO_TS.IFO", &size);
-  if (first_file > 0)
-    extents.push_back({0, first_file - 1});
-  for (int set = 0; set <= zurudovoru_catalog_title_set_count(cat.get()); ++set)
-    for (const char *ext : {"IFO", "BUP"}) {
-      char name[64];
-      if (set == 0)
-        std::snprintf(name, sizeof name, "/VIDEO_TS/VIDEO_TS.%s", ext);
-      else
-        std::snprintf(name, sizeof name, "/VIDEO_TS/VTS_%02d_0.%s", set, ext);
-      add_file(disc, name, &extents);
-    }
+  add_metadata(disc, zurudovoru_catalog_title_set_count(cat.get()), &extents);
   for (const zurudovoru_title_t *t : titles)
     add_title(disc, t, a.angle, &extents);
   const std::vector<Extent> list = merged(std::move(extents));
   uint64_t blocks = 0;
   for (const Extent &e : list)
     blocks += e.last - e.first + 1;
-
-  std::string text;
-  if (a.format == "ranges") {
-    for (const Extent &e : list)
-      text += std::to_string(e.first) + "-" + std::to_string(e.last) + "\n";
-  } else if (a.format == "json") {
-    nlohmann::ordered_json doc;
-    doc["schema"] = "zurudovoru-sectors/1";
-    doc["path"] = a.disc;
-    doc["block_size"] = kBlock;
-    doc["blocks"] = blocks;
-    doc["extents"] = nlohmann::ordered_json::array();
-    for (const Extent &e : list)
-      doc["extents"].push_back({{"first", e.first}, {"last", e.last}});
-    text = doc.dump(2) + "\n";
-  } else {
-    // A domain mapfile: the blocks needed '+', the rest of the disc '?'.
-    text = std::string("# Mapfile. Created by zurudovoru ") + zurudovoru_version() +
-           "\n# Domain of " + a.disc + ": " + std::to_string(blocks) +
-           " blocks (file system, information files, the title's cells)\n"
-           "# current_pos  current_status  current_pass\n" +
-           hex(0) + "     +               1\n#      pos        size  status\n";
-    uint64_t at = 0;
-    for (const Extent &e : list) {
-      if (e.first * kBlock > at)
-        text += hex(at) + "  " + hex(e.first * kBlock - at) + "  ?\n";
-      text += hex(e.first * kBlock) + "  " + hex((e.last - e.first + 1) * kBlock) + "  +\n";
-      at = (e.last + 1) * kBlock;
-    }
-    if (list.empty())
-      text += hex(0) + "  " + hex(0) + "  ?\n";
-  }
+  const std::string text = a.format == "ranges" ? ranges_text(list)
+                           : a.format == "json" ? json_text(a.disc, list, blocks)
+                                                : domain_text(a.disc, list, blocks);
   write_output_text(a.out, a.force, a.disc, text);
   return 0;
 }
