@@ -112,6 +112,20 @@ ZURU_API int zurudovoru_reader_options_set_nav_packs(zurudovoru_reader_options_t
  */
 ZURU_API int zurudovoru_reader_options_set_one_run(zurudovoru_reader_options_t *o, int on);
 
+/* ---- Scrambled titles -------------------------------------------------- */
+
+/*
+ * Whether title `t` (of a catalogue of `disc`) is scrambled: 1 when a PES
+ * packet of its sampled packs carries non-zero scrambling-control bits, 0
+ * when none does, -1 when no pack could be read (the objects are missing,
+ * unreadable, or hold no packs). The sample is the first VOBU of each of
+ * the title's first 32 cells: its navigation pack and the 8 blocks after
+ * it, at most 288 blocks. This library does not descramble: a caller that
+ * can may hand descrambled blocks to the library through the stream
+ * interface (DVDOpenStream2).
+ */
+ZURU_API int zurudovoru_title_scrambled(dvd_disc_t *disc, const zurudovoru_title_t *t);
+
 /* ---- Opening ----------------------------------------------------------- */
 
 /*
