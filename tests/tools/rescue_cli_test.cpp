@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,8 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include "run_cli.hpp"
+#include "support/ifo_builder.hpp"
 #include "support/iso_image.hpp"
 #include "support/temp_dir.hpp"
+#include "support/title_disc.hpp"
+#include "support/udf_image.hpp"
 #include "zurudovoru/disc.h"
 
 namespace {
@@ -288,6 +292,69 @@ TEST(Sectors, DdrescueOverTheImageCopiesExactlyTheListedBlocks) {
       ASSERT_EQ(have, want) << "block " << blk << (inside ? " (listed)" : " (not listed)");
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+// ---- Scrambled titles ----------------------------------------------------------
+
+// A disc of one title of two cells, the packs after the second cell's
+// first navigation pack scrambled when `scrambled`, as an image file.
+std::string title_disc_file(const zuru_test::TempDir &dir, bool scrambled) {
+  zuru_test::TitleDisc t;
+  t.layout.add_cell(1, 1, 3);
+  t.layout.add_cell(1, 2, 3);
+  t.pgcs = {zuru_test::PgcSpec{{0, 1}, {1, 2}}};
+  t.titles = {zuru_test::TitleSpec{1, {zuru_test::Ptt{1, 1}, zuru_test::Ptt{1, 2}}}};
+  std::vector<uint8_t> vob = t.layout.bytes();
+  if (scrambled) {
+    // A video pack whose one PES packet carries scrambling bits 01.
+    const uint8_t pack[] = {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01, 0x01, 0x89,
+                            0xC3, 0xF8, 0x00, 0x00, 0x01, 0xE0, 0x07, 0xEC, 0x90, 0x00, 0x00};
+    uint8_t *block = vob.data() + size_t{t.layout.cells()[1].first + 1} * 2048;
+    std::fill(block, block + 2048, 0);
+    std::copy(std::begin(pack), std::end(pack), block);
+  }
+  zuru_test::UdfImage img;
+  zuru_test::add_info(img, 0, zuru_test::InfoPair(t.manager_ifo()));
+  zuru_test::add_info(img, 1, zuru_test::InfoPair(t.title_set_ifo()));
+  img.add_file("/VIDEO_TS/VTS_01_1.VOB", vob);
+  return dir.write(scrambled ? "scrambled.iso" : "clear.iso", img.build());
+}
+
+TEST(Scrambled, CopyAndNavRefuseATitleUnlessAllowedAndInfoSaysSo) {
+  zuru_test::TempDir dir;
+  const std::string disc = title_disc_file(dir, true);
+  const std::string refusal =
+      "zurudovoru: title 1 is scrambled; this tool reads it but does not descramble it\n";
+  Result r = run({"copy", disc, "--title", "1", "-o", dir.at("t.vob"), "--quiet"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, refusal);
+  EXPECT_FALSE(std::filesystem::exists(dir.at("t.vob")));
+  r = run({"nav", disc, "--title", "1", "--summary"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, refusal);
+  r = run({"copy", disc, "--title", "1", "-o", dir.at("t.vob"), "--quiet", "--allow-scrambled"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(zuru_test::read_file(dir.at("t.vob")).empty());
+  r = run({"nav", disc, "--title", "1", "--summary", "--allow-scrambled"});
+  EXPECT_EQ(r.status, 0) << r.err;
+
+  r = run({"info", disc});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\ntitle set 1: scrambled\n"), std::string::npos) << r.out;
+  r = run({"info", disc, "--json"});
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["titles"][0]["scrambled"], true);
+  EXPECT_EQ(j["title_sets"][0]["scrambled"], true);
+
+  const std::string clear = title_disc_file(dir, false);
+  r = run({"info", clear, "--json"});
+  EXPECT_EQ(nlohmann::json::parse(r.out)["titles"][0]["scrambled"], false);
+  r = run({"copy", clear, "--title", "1", "-o", dir.at("c.vob"), "--quiet"});
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 } // namespace

@@ -42,6 +42,8 @@ CLI::App *add_copy_command(CLI::App &app, CopyArgs &a) {
       ->required();
   copy->add_flag("-f,--force", a.force, "Replace an existing regular file");
   copy->add_flag("-q,--quiet", a.quiet, "No progress and no summary");
+  copy->add_flag("--allow-scrambled", a.allow_scrambled,
+                 "Copy a scrambled title's packs as they are (they are not descrambled)");
   copy->add_option("--progress", a.progress, "Progress display: auto, bar, lines or none")
       ->check(CLI::IsMember({"auto", "bar", "lines", "none"}));
   return copy;
@@ -159,6 +161,8 @@ int cmd_copy(const CopyArgs &a) {
   const zurudovoru::Catalog cat = open_catalog(src);
   std::string what;
   const TitleReader reader = open_reader(a, src, cat, &what);
+  if (!src.audio)
+    refuse_scrambled(src.disc.get(), cat.get(), a.title, a.allow_scrambled);
 
   // A reader that went away (a closed pipe) is a write error, not a signal.
   ::signal(SIGPIPE, SIG_IGN);

@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 // zurudovoru info: the disc catalogue as text, one title in full, or the
 // catalogue's JSON document with the inspector's volume names added.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "commands.hpp"
 #include "inspect.hpp"
 #include "rescue.hpp"
+#include "zurudovoru/reader.h"
 
 namespace inspector {
 
@@ -234,6 +238,20 @@ std::string deciding_signal(const zurudovoru_catalog_t *cat, int number) {
   return "";
 }
 
+// The title sets with a scrambled title, in order.
+std::vector<int> scrambled_sets(dvd_disc_t *disc, const zurudovoru_catalog_t *cat) {
+  std::vector<int> sets;
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
+    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    const int set = zurudovoru_title_title_set(t);
+    if (std::find(sets.begin(), sets.end(), set) == sets.end() &&
+        zurudovoru_title_scrambled(disc, t) == 1)
+      sets.push_back(set);
+  }
+  std::sort(sets.begin(), sets.end());
+  return sets;
+}
+
 // What the mapfile leaves unreadable of each title.
 void print_damage(const DiscSource &src, const zurudovoru_catalog_t *cat) {
   std::printf("unreadable blocks (%s):", mapfile_option().c_str());
@@ -274,6 +292,8 @@ void print_overview(const DiscSource &src, const zurudovoru_catalog_t *cat) {
       print_title_line(cat, zurudovoru_catalog_title(cat, i));
     if (!mapfile_option().empty())
       print_damage(src, cat);
+    for (int set : scrambled_sets(src.disc.get(), cat))
+      std::printf("title set %d: scrambled\n", set);
     print_menus(cat);
   }
   if (kind != ZURUDOVORU_KIND_VIDEO)
@@ -446,6 +466,25 @@ void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int titl
   // New members go at the end, so that the order of the others stays.
   const char *fs = zurudovoru_file_system(src.disc.get());
   doc["file_system"] = fs != nullptr ? json(fs) : json(nullptr);
+  if (doc["titles"].is_array()) {
+    // Scrambled packs, per title and per title set (true when any of its
+    // titles is; null when no pack could be read).
+    std::map<int, json> sets;
+    for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
+      const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+      const int verdict = zurudovoru_title_scrambled(src.disc.get(), t);
+      const json value = verdict < 0 ? json(nullptr) : json(verdict == 1);
+      doc["titles"][static_cast<size_t>(i)]["scrambled"] = value;
+      json &set = sets[zurudovoru_title_title_set(t)];
+      if (set.is_null() || value == true)
+        set = value;
+    }
+    if (doc["title_sets"].is_array())
+      for (json &ts : doc["title_sets"])
+        ts["scrambled"] = ts["number"].is_number() && sets.count(ts["number"].get<int>()) != 0
+                              ? sets[ts["number"].get<int>()]
+                              : json(nullptr);
+  }
   if (!mapfile_option().empty() && doc["titles"].is_array()) {
     // What the mapfile leaves unreadable, per title and chapter.
     for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {

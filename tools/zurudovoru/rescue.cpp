@@ -15,6 +15,7 @@
 
 #include "output.hpp"
 #include "title_reader.hpp"
+#include "zurudovoru/reader.h"
 #include "zurudovoru/version.h"
 
 namespace inspector {
@@ -183,6 +184,15 @@ std::string damage_line(const zurudovoru_title_t *t, const TitleDamage &d) {
   if (!numbers.empty())
     line += ", " + chapter_list(numbers);
   return line;
+}
+
+void refuse_scrambled(dvd_disc_t *disc, const zurudovoru_catalog_t *cat, int title, bool allowed) {
+  if (allowed)
+    return;
+  const zurudovoru_title_t *t = find_title(cat, title);
+  if (t != nullptr && zurudovoru_title_scrambled(disc, t) == 1)
+    throw Failure{"title " + std::to_string(title) +
+                  " is scrambled; this tool reads it but does not descramble it"};
 }
 
 RescueMap::RescueMap(const DiscSource &src, const std::string &file) : src_(src), file_(file) {

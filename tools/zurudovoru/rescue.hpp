@@ -35,6 +35,10 @@ TitleDamage title_damage(dvd_disc_t *disc, const zurudovoru_title_t *t);
 // "title 3: 120 unreadable blocks, chapters 5-6"
 std::string damage_line(const zurudovoru_title_t *t, const TitleDamage &d);
 
+// Refuses a scrambled title, unless `allowed`: Failure "title 1 is
+// scrambled; this tool reads it but does not descramble it".
+void refuse_scrambled(dvd_disc_t *disc, const zurudovoru_catalog_t *cat, int title, bool allowed);
+
 // The map copy keeps: the existing mapfile (or the whole disc not tried),
 // with the blocks read marked '+' and those that failed after the retries
 // '-', written back in the format ddrescue writes.

@@ -119,6 +119,7 @@ _PROTOTYPES: dict[str, tuple[Any, ...]] = {
     "DVDISOVolumeInfo": (c_int, P, P, c_uint, P, c_uint),
     "DVDUDFVolumeInfo": (c_int, P, P, c_uint, P, c_uint),
     "zurudovoru_file_system": (c_char_p, P),
+    "zurudovoru_title_scrambled": (c_int, P, P),
     # the catalogue
     "zurudovoru_catalog_open": (c_int, P, POINTER(c_void_p)),
     "zurudovoru_catalog_close": (None, P),
