@@ -119,8 +119,8 @@ ZURU_API int zurudovoru_reader_options_set_one_run(zurudovoru_reader_options_t *
  * packet of its sampled packs carries non-zero scrambling-control bits, 0
  * when none does, -1 when no pack could be read (the objects are missing,
  * unreadable, or hold no packs). The sample is the first VOBU of each of
- * the title's first 32 cells: its navigation pack and the 8 blocks after
- * it, at most 288 blocks. This library does not descramble: a caller that
+ * the title's first 8 cells: its navigation pack and the 8 blocks after
+ * it, at most 72 blocks in 8 requests. This library does not descramble: a caller that
  * can may hand descrambled blocks to the library through the stream
  * interface (DVDOpenStream2).
  */

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kSampledCells = 32;
+constexpr int kSampledCells = 8;
 constexpr int32_t kSampledPacks = 8;
 
 } // namespace

@@ -238,17 +238,18 @@ std::string deciding_signal(const zurudovoru_catalog_t *cat, int number) {
   return "";
 }
 
-// The title sets with a scrambled title, in order.
-std::vector<int> scrambled_sets(dvd_disc_t *disc, const zurudovoru_catalog_t *cat) {
-  std::vector<int> sets;
+// Whether each title set is scrambled, by a sample of its first title in
+// the catalogue (a set's objects are scrambled or not as a whole; one
+// sample per set keeps info's reads of a drive few): 1, 0, or -1 when no
+// pack could be read.
+std::map<int, int> scrambled_sets(dvd_disc_t *disc, const zurudovoru_catalog_t *cat) {
+  std::map<int, int> sets;
   for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
     const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
     const int set = zurudovoru_title_title_set(t);
-    if (std::find(sets.begin(), sets.end(), set) == sets.end() &&
-        zurudovoru_title_scrambled(disc, t) == 1)
-      sets.push_back(set);
+    if (sets.count(set) == 0)
+      sets[set] = zurudovoru_title_scrambled(disc, t);
   }
-  std::sort(sets.begin(), sets.end());
   return sets;
 }
 
@@ -292,8 +293,9 @@ void print_overview(const DiscSource &src, const zurudovoru_catalog_t *cat) {
       print_title_line(cat, zurudovoru_catalog_title(cat, i));
     if (!mapfile_option().empty())
       print_damage(src, cat);
-    for (int set : scrambled_sets(src.disc.get(), cat))
-      std::printf("title set %d: scrambled\n", set);
+    for (const auto &[set, verdict] : scrambled_sets(src.disc.get(), cat))
+      if (verdict == 1)
+        std::printf("title set %d: scrambled\n", set);
     print_menus(cat);
   }
   if (kind != ZURUDOVORU_KIND_VIDEO)
@@ -467,23 +469,20 @@ void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int titl
   const char *fs = zurudovoru_file_system(src.disc.get());
   doc["file_system"] = fs != nullptr ? json(fs) : json(nullptr);
   if (doc["titles"].is_array()) {
-    // Scrambled packs, per title and per title set (true when any of its
-    // titles is; null when no pack could be read).
-    std::map<int, json> sets;
-    for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
-      const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
-      const int verdict = zurudovoru_title_scrambled(src.disc.get(), t);
-      const json value = verdict < 0 ? json(nullptr) : json(verdict == 1);
-      doc["titles"][static_cast<size_t>(i)]["scrambled"] = value;
-      json &set = sets[zurudovoru_title_title_set(t)];
-      if (set.is_null() || value == true)
-        set = value;
-    }
+    // Scrambled packs, per title set and each of its titles (null when no
+    // pack could be read).
+    const std::map<int, int> sets = scrambled_sets(src.disc.get(), cat);
+    auto verdict = [&](int set) {
+      const auto it = sets.find(set);
+      return it == sets.end() || it->second < 0 ? json(nullptr) : json(it->second == 1);
+    };
+    for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i)
+      doc["titles"][static_cast<size_t>(i)]["scrambled"] =
+          verdict(zurudovoru_title_title_set(zurudovoru_catalog_title(cat, i)));
     if (doc["title_sets"].is_array())
       for (json &ts : doc["title_sets"])
-        ts["scrambled"] = ts["number"].is_number() && sets.count(ts["number"].get<int>()) != 0
-                              ? sets[ts["number"].get<int>()]
-                              : json(nullptr);
+        ts["scrambled"] =
+            ts["number"].is_number() ? verdict(ts["number"].get<int>()) : json(nullptr);
   }
   if (!mapfile_option().empty() && doc["titles"].is_array()) {
     // What the mapfile leaves unreadable, per title and chapter.

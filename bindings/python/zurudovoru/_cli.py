@@ -135,9 +135,9 @@ def overview(disc: Disc) -> str:
         for t in titles:
             state = sets.get(t.title_set, "missing")
             lines += _title_line(disc, t, state in ("ok", "read from backup"), state)
-        scrambled = disc.scrambled()
-        for n in sorted({t.title_set for t, s in zip(titles, scrambled) if s}):
-            lines.append(f"title set {n}: scrambled")
+        for n, scrambled in sorted(disc.scrambled().items()):
+            if scrambled:
+                lines.append(f"title set {n}: scrambled")
         lines += _menus(disc.as_dict().get("menus") or [])
     if kind != Kind.VIDEO:
         sets_a = disc.audio_title_sets
@@ -188,12 +188,10 @@ def document(disc: Disc) -> dict[str, Any]:
             doc["udf"] = names(vol.udf_volume_id, vol.udf_volume_set_id)
     doc["file_system"] = disc.file_system  # new members at the end
     if isinstance(doc.get("titles"), list):
-        # Scrambled packs per title, and per title set (any of its titles).
-        sets: dict[int, Optional[bool]] = {}
-        for entry, title, value in zip(doc["titles"], disc.titles, disc.scrambled()):
-            entry["scrambled"] = value
-            if sets.get(title.title_set) is None or value is True:
-                sets[title.title_set] = value
+        # Scrambled packs per title set, and each of its titles.
+        sets = disc.scrambled()
+        for entry, title in zip(doc["titles"], disc.titles):
+            entry["scrambled"] = sets.get(title.title_set)
         for ts in doc.get("title_sets") or []:
             ts["scrambled"] = sets.get(ts.get("number"))
     return doc

@@ -409,15 +409,17 @@ class Disc:
         raw = lib.zurudovoru_file_system(self._disc)
         return raw.decode("ascii") if raw is not None else None
 
-    def scrambled(self) -> list[Optional[bool]]:
-        """For each title (in the order of titles): whether its sampled packs
-        are scrambled, or None when none could be read. The library reads
-        scrambled packs but does not descramble them."""
+    def scrambled(self) -> dict[int, Optional[bool]]:
+        """For each title set with titles: whether the sampled packs of its
+        first title are scrambled, or None when none could be read. The
+        library reads scrambled packs but does not descramble them."""
         cat = self._live()
-        return [None if v < 0 else v == 1
-                for v in (lib.zurudovoru_title_scrambled(self._disc,
-                                                         lib.zurudovoru_catalog_title(cat, i))
-                          for i in range(len(self.titles)))]
+        sets: dict[int, Optional[bool]] = {}
+        for i, title in enumerate(self.titles):
+            if title.title_set not in sets:
+                v = lib.zurudovoru_title_scrambled(self._disc, lib.zurudovoru_catalog_title(cat, i))
+                sets[title.title_set] = None if v < 0 else v == 1
+        return sets
 
     def _read_volume(self) -> Volume:
         volid = create_string_buffer(33)
