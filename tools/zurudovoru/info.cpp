@@ -436,6 +436,44 @@ std::string escape_del(const std::string &doc) {
   return out;
 }
 
+// `scrambled` at the end of each title set's and each title's object
+// (null when no pack could be read).
+void add_scrambled(const DiscSource &src, const zurudovoru_catalog_t *cat,
+                   nlohmann::ordered_json &doc) {
+  using json = nlohmann::ordered_json;
+  if (!doc["titles"].is_array())
+    return;
+  const std::map<int, int> sets = scrambled_sets(src.disc.get(), cat);
+  auto verdict = [&](int set) {
+    const auto it = sets.find(set);
+    return it == sets.end() || it->second < 0 ? json(nullptr) : json(it->second == 1);
+  };
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i)
+    doc["titles"][static_cast<size_t>(i)]["scrambled"] =
+        verdict(zurudovoru_title_title_set(zurudovoru_catalog_title(cat, i)));
+  if (!doc["title_sets"].is_array())
+    return;
+  for (json &ts : doc["title_sets"])
+    ts["scrambled"] = ts["number"].is_number() ? verdict(ts["number"].get<int>()) : json(nullptr);
+}
+
+// What the mapfile leaves unreadable: `unreadable_blocks` at the end of
+// each title's and each chapter's object.
+void add_unreadable(const DiscSource &src, const zurudovoru_catalog_t *cat,
+                    nlohmann::ordered_json &doc) {
+  if (!doc["titles"].is_array())
+    return;
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
+    const TitleDamage d = title_damage(src.disc.get(), zurudovoru_catalog_title(cat, i));
+    nlohmann::ordered_json &t = doc["titles"][static_cast<size_t>(i)];
+    t["unreadable_blocks"] = d.blocks;
+    if (!t["chapters"].is_array())
+      continue;
+    for (size_t k = 0; k < d.chapters.size() && k < t["chapters"].size(); ++k)
+      t["chapters"][k]["unreadable_blocks"] = d.chapters[k];
+  }
+}
+
 // The library's document with the inspector's own members after "schema":
 // the DISC argument, how it was opened and the volume names. With a title,
 // only that title's object.
@@ -468,34 +506,9 @@ void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int titl
   // New members go at the end, so that the order of the others stays.
   const char *fs = zurudovoru_file_system(src.disc.get());
   doc["file_system"] = fs != nullptr ? json(fs) : json(nullptr);
-  if (doc["titles"].is_array()) {
-    // Scrambled packs, per title set and each of its titles (null when no
-    // pack could be read).
-    const std::map<int, int> sets = scrambled_sets(src.disc.get(), cat);
-    auto verdict = [&](int set) {
-      const auto it = sets.find(set);
-      return it == sets.end() || it->second < 0 ? json(nullptr) : json(it->second == 1);
-    };
-    for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i)
-      doc["titles"][static_cast<size_t>(i)]["scrambled"] =
-          verdict(zurudovoru_title_title_set(zurudovoru_catalog_title(cat, i)));
-    if (doc["title_sets"].is_array())
-      for (json &ts : doc["title_sets"])
-        ts["scrambled"] =
-            ts["number"].is_number() ? verdict(ts["number"].get<int>()) : json(nullptr);
-  }
-  if (!mapfile_option().empty() && doc["titles"].is_array()) {
-    // What the mapfile leaves unreadable, per title and chapter.
-    for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
-      const TitleDamage d = title_damage(src.disc.get(), zurudovoru_catalog_title(cat, i));
-      json &t = doc["titles"][static_cast<size_t>(i)];
-      t["unreadable_blocks"] = d.blocks;
-      if (!t["chapters"].is_array())
-        continue;
-      for (size_t k = 0; k < d.chapters.size() && k < t["chapters"].size(); ++k)
-        t["chapters"][k]["unreadable_blocks"] = d.chapters[k];
-    }
-  }
+  add_scrambled(src, cat, doc);
+  if (!mapfile_option().empty())
+    add_unreadable(src, cat, doc);
   // Escaped to ASCII: no byte of disc text reaches the terminal raw.
   const json &shown = title > 0 ? doc["titles"][static_cast<size_t>(title - 1)] : doc;
   std::printf("%s\n", escape_del(shown.dump(2, ' ', true)).c_str());
