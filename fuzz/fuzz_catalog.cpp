@@ -93,6 +93,7 @@ void read_titles(dvd_disc_t *disc, const zurudovoru_catalog_t *cat, bool audio_d
   const int titles = audio_disc ? 0 : zurudovoru_catalog_title_count(cat);
   for (int i = 0; i < titles && i < 16 && budget > 0; ++i) {
     const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    (void)zurudovoru_title_scrambled(disc, t); // the sampled packs, 72 blocks at most
     const int angles = zurudovoru_title_angles(t) < 1 ? 1 : zurudovoru_title_angles(t);
     for (int a = 1; a <= angles && a <= 9 && budget > 0; ++a) {
       zurudovoru_reader_options_set_angle(opts, a);

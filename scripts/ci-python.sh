@@ -169,14 +169,15 @@ else
   PYTHONDONTWRITEBYTECODE=1 \
     /usr/bin/python3 examples/python/dask_scan.py --workers 2 -o "$work/dask.jsonl" \
       "$work/collection"
-  /usr/bin/python3 - "$work/scan.jsonl" "$work/dask.jsonl" <<'PY'
-import json, sys
+  /usr/bin/python3 - "$work/scan.jsonl" "$work/dask.jsonl" "$work/collection" <<'PY'
+import json, os, sys
 def records(path):
     with open(path, encoding="utf-8") as f:
         # The error's words are each side's own; whether there is one is not.
         return [dict(r, error=r["error"] is not None) for r in map(json.loads, f)]
-ours, theirs = (records(p) for p in sys.argv[1:])
-assert len(ours) == 6 and ours == theirs, (ours, theirs)
+ours, theirs = (records(p) for p in sys.argv[1:3])
+# One record for each disc of the collection, whatever the builder writes.
+assert len(ours) == len(os.listdir(sys.argv[3])) and ours == theirs, (ours, theirs)
 print(f"{len(ours)} records, the same from Dask as from zurudovoru scan")
 PY
 fi

@@ -11,7 +11,8 @@ build_only=(cmake ninja-build g++ pkg-config libcli11-dev nlohmann-json3-dev lib
 full=("${build_only[@]}" clang clang-format clang-tidy libclang-rt-14-dev llvm libgtest-dev
       libgmock-dev libbenchmark-dev valgrind graphviz librsvg2-bin libxml2-utils
       python3 mypy abigail-tools
-      scdoc doxygen debhelper dpkg-dev fakeroot lintian man-db flac ffmpeg)
+      scdoc doxygen debhelper dpkg-dev fakeroot lintian man-db flac ffmpeg
+      gddrescue)
 # The inspector's scan writes SQLite; pip installs of the Python package are
 # tested in a venv, and the scan's Dask example on a LocalCluster.
 build_only+=(libsqlite3-dev)

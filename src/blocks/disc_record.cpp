@@ -10,6 +10,7 @@
 #include <new>
 
 #include "base/alloc.hpp"
+#include "blocks/bad_blocks.hpp"
 
 namespace zuru {
 
@@ -63,6 +64,22 @@ dvd_device_t *DVDOpenDevice(dvd_disc_t *disc, const char *path, dvd_stream_cb *s
 }
 
 int DVDDeviceReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buffer) {
+  if (count > 0 && disc != nullptr && disc->device != nullptr && disc->device->bad_blocks) {
+    BadState state;
+    const uint64_t bad = bad_blocks_find(disc, block, static_cast<uint64_t>(count), &state);
+    if (bad == block)
+      return -1;
+    if (bad != UINT64_MAX) {
+      // The blocks before the unreadable one, as a drive failing there gives.
+      const int before = static_cast<int>(bad - block);
+      const int got = DVDDeviceReadBlocksDirect(disc, block, before, buffer);
+      return got < 0 ? got : got > before ? before : got;
+    }
+  }
+  return DVDDeviceReadBlocksDirect(disc, block, count, buffer);
+}
+
+int DVDDeviceReadBlocksDirect(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buffer) {
   if (disc == nullptr || disc->device == nullptr || disc->device->input == nullptr) {
     log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "Fatal error in block read.");
     return -1;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "blocks/disc_internal.hpp"
 #include "zurudovoru/disc.h"
 
 namespace zuru {
@@ -27,5 +28,26 @@ constexpr uint64_t kMaxIdentityFileBytes = uint64_t{1} << 31;
 // whose size was not given); 0 for a null file. A length read from the
 // disc beyond this cannot be read, so it must not size a buffer either.
 uint64_t file_medium_bytes(const dvd_file_t *file);
+
+// The file system an image's files are found through: UDF when the image
+// has a UDF root directory (also when it bears ISO 9660 as well, as DVD
+// images do), else ISO 9660 when it has a usable one, else none. Decided
+// at the first lookup and kept for the disc's life. Unknown in path mode.
+FileSystem image_file_system(dvd_disc_t *disc);
+
+// The absolute first block and size of `path` on an image, as UDFFindFile
+// gives them, through the image's file system; 0 when not found.
+uint32_t find_image_file(dvd_disc_t *disc, const char *path, uint32_t *size);
+
+// The key of block `offset` of `file` in the disc's record of unreadable
+// blocks (blocks/bad_blocks.hpp): in image mode the block's absolute
+// number; in path mode `tag << 32 | offset`, the caller's tag naming the
+// file (the title reader uses the title set's number). UINT64_MAX for a
+// null file.
+uint64_t file_block_key(const dvd_file_t *file, uint32_t tag, uint32_t offset);
+
+// QuillonBlocks asking the medium even for blocks the disc's record holds
+// as unreadable: one more attempt at them.
+int32_t file_read_blocks_direct(dvd_file_t *file, int32_t offset, int32_t count, uint8_t *data);
 
 } // namespace zuru

@@ -22,6 +22,7 @@
 #include "support/ifo_builder.hpp"
 #include "support/ifo_chains_builder.hpp"
 #include "support/ifo_mgr_builder.hpp"
+#include "support/iso_image.hpp"
 #include "support/lpcm_stream.hpp"
 #include "support/nav_packet.hpp"
 #include "support/pes_pack.hpp"
@@ -358,6 +359,21 @@ int main(int argc, char **argv) {
     UdfImage img = compact_image();
     t.add_to(img);
     write("image/video-angles.img", circular(img.build()));
+  }
+  {
+    // An ISO 9660-only image (no UDF): lower-case names without versions,
+    // the title objects in three extents, a directory below VIDEO_TS.
+    TitleDisc t;
+    t.layout.add_cell(1, 1, 2);
+    t.layout.add_cell(1, 2, 1);
+    t.pgcs = {PgcSpec{{0, 1}, {1, 2}}};
+    t.titles = {TitleSpec{1, {Ptt{1, 1}, Ptt{1, 2}}}};
+    IsoImage img;
+    img.lower_case = true;
+    t.add_to(img);
+    img.add_file("/VIDEO_TS/VTS_01_1.VOB", t.layout.bytes()).extents = 3;
+    img.add_file("/VIDEO_TS/EXTRA/NOTE.TXT", std::vector<uint8_t>(100, 'x')).version = false;
+    write("image/video-iso9660.img", img.build());
   }
 
   // ---- ifo: the first byte picks the file (see fuzz_ifo.cpp)

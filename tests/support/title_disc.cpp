@@ -7,6 +7,7 @@
 
 #include "support/disc_tree.hpp"
 #include "support/ifo_mgr_builder.hpp"
+#include "support/iso_image.hpp"
 #include "support/lpcm_stream.hpp"
 #include "support/nav_packet.hpp"
 #include "support/pes_pack.hpp"
@@ -341,6 +342,14 @@ TitleDisc TitleDisc::tones(const LpcmFormat &fmt, size_t periods, size_t room,
 void TitleDisc::add_to(UdfImage &img) const {
   add_info(img, 0, InfoPair(manager_ifo()));
   add_info(img, 1, InfoPair(title_set_ifo()));
+  img.add_file("/VIDEO_TS/VTS_01_1.VOB", layout.bytes());
+}
+
+void TitleDisc::add_to(IsoImage &img) const {
+  const IfoCanvas vmg = manager_ifo(), vts = title_set_ifo();
+  for (int title : {0, 1})
+    for (bool backup : {false, true})
+      img.add_file("/VIDEO_TS/" + info_file_name(title, backup), title == 0 ? vmg.data : vts.data);
   img.add_file("/VIDEO_TS/VTS_01_1.VOB", layout.bytes());
 }
 

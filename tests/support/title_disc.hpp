@@ -132,6 +132,8 @@ struct TitleSpec {
   std::vector<Ptt> parts{Ptt{1, 1}}; // program chain and program of each chapter
 };
 
+class IsoImage;
+
 struct TitleDisc {
   VobLayout layout;
   std::vector<PgcSpec> pgcs;
@@ -152,6 +154,8 @@ struct TitleDisc {
   // The files (both information files with their backups, the title
   // objects) added to an image of the caller's.
   void add_to(UdfImage &img) const;
+  // The same files in an ISO 9660-only image.
+  void add_to(IsoImage &img) const;
   // The information files alone.
   IfoCanvas title_set_ifo() const;
   IfoCanvas manager_ifo() const;

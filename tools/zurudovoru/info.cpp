@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: MIT
 // zurudovoru info: the disc catalogue as text, one title in full, or the
 // catalogue's JSON document with the inspector's volume names added.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "commands.hpp"
 #include "inspect.hpp"
 #include "subtitles.hpp"
+#include "rescue.hpp"
+#include "zurudovoru/reader.h"
 
 namespace inspector {
 
@@ -106,6 +111,36 @@ bool readable(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
   return state == ZURUDOVORU_SET_OK || state == ZURUDOVORU_SET_FROM_BACKUP;
 }
 
+// Whether each title set is scrambled, by a sample of its first title in
+// the catalogue (a set's objects are scrambled or not as a whole; one
+// sample per set keeps info's reads of a drive few): 1, 0, or -1 when no
+// pack could be read.
+std::map<int, int> scrambled_sets(dvd_disc_t *disc, const zurudovoru_catalog_t *cat) {
+  std::map<int, int> sets;
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
+    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    const int set = zurudovoru_title_title_set(t);
+    if (sets.count(set) == 0)
+      sets[set] = zurudovoru_title_scrambled(disc, t);
+  }
+  return sets;
+}
+
+// What the mapfile leaves unreadable of each title.
+void print_damage(const DiscSource &src, const zurudovoru_catalog_t *cat) {
+  std::printf("unreadable blocks (%s):", mapfile_option().c_str());
+  bool any = false;
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
+    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    const TitleDamage d = title_damage(src.disc.get(), t);
+    if (d.blocks == 0)
+      continue;
+    std::printf("\n  %s", damage_line(t, d).c_str());
+    any = true;
+  }
+  std::printf("%s\n", any ? "" : " none in any title");
+}
+
 void print_overview(const DiscSource &src, const zurudovoru_catalog_t *cat) {
   const int kind = zurudovoru_catalog_kind(cat);
   char *overview = zurudovoru_catalog_overview(cat);
@@ -117,8 +152,18 @@ void print_overview(const DiscSource &src, const zurudovoru_catalog_t *cat) {
               : kind == ZURUDOVORU_KIND_AUDIO ? "DVD-Audio"
                                               : "DVD-Video");
   print_volume_names(src.volumes);
+  const char *fs = zurudovoru_file_system(src.disc.get());
+  if (fs != nullptr && std::string(fs) == "iso9660")
+    std::printf("file system: ISO 9660 (the image has no UDF)\n");
   std::fputs(overview, stdout); // the library's lines: disc text made printable
   zurudovoru_json_free(overview);
+  if (kind != ZURUDOVORU_KIND_AUDIO) {
+    if (!mapfile_option().empty())
+      print_damage(src, cat);
+    for (const auto &[set, verdict] : scrambled_sets(src.disc.get(), cat))
+      if (verdict == 1)
+        std::printf("title set %d: scrambled\n", set);
+  }
 }
 
 const char *yes_no(int v) { return v ? "yes" : "no"; }
@@ -255,6 +300,44 @@ std::string escape_del(const std::string &doc) {
   return out;
 }
 
+// `scrambled` at the end of each title set's and each title's object
+// (null when no pack could be read).
+void add_scrambled(const DiscSource &src, const zurudovoru_catalog_t *cat,
+                   nlohmann::ordered_json &doc) {
+  using json = nlohmann::ordered_json;
+  if (!doc["titles"].is_array())
+    return;
+  const std::map<int, int> sets = scrambled_sets(src.disc.get(), cat);
+  auto verdict = [&](int set) {
+    const auto it = sets.find(set);
+    return it == sets.end() || it->second < 0 ? json(nullptr) : json(it->second == 1);
+  };
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i)
+    doc["titles"][static_cast<size_t>(i)]["scrambled"] =
+        verdict(zurudovoru_title_title_set(zurudovoru_catalog_title(cat, i)));
+  if (!doc["title_sets"].is_array())
+    return;
+  for (json &ts : doc["title_sets"])
+    ts["scrambled"] = ts["number"].is_number() ? verdict(ts["number"].get<int>()) : json(nullptr);
+}
+
+// What the mapfile leaves unreadable: `unreadable_blocks` at the end of
+// each title's and each chapter's object.
+void add_unreadable(const DiscSource &src, const zurudovoru_catalog_t *cat,
+                    nlohmann::ordered_json &doc) {
+  if (!doc["titles"].is_array())
+    return;
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
+    const TitleDamage d = title_damage(src.disc.get(), zurudovoru_catalog_title(cat, i));
+    nlohmann::ordered_json &t = doc["titles"][static_cast<size_t>(i)];
+    t["unreadable_blocks"] = d.blocks;
+    if (!t["chapters"].is_array())
+      continue;
+    for (size_t k = 0; k < d.chapters.size() && k < t["chapters"].size(); ++k)
+      t["chapters"][k]["unreadable_blocks"] = d.chapters[k];
+  }
+}
+
 // The library's document with the inspector's own members after "schema":
 // the DISC argument, how it was opened and the volume names. With a title,
 // only that title's object.
@@ -285,6 +368,12 @@ nlohmann::ordered_json json_document(const DiscSource &src, const zurudovoru_cat
             ? json{{"volume_id", opt(v.udf_volume_id)}, {"volume_set_id", opt(v.udf_volume_set_id)}}
             : json(nullptr);
   }
+  // New members go at the end, so that the order of the others stays.
+  const char *fs = zurudovoru_file_system(src.disc.get());
+  doc["file_system"] = fs != nullptr ? json(fs) : json(nullptr);
+  add_scrambled(src, cat, doc);
+  if (!mapfile_option().empty())
+    add_unreadable(src, cat, doc);
   if (scan_subtitles && doc.contains("titles"))
     add_subtitle_counts(src, cat, doc["titles"], title);
   return title > 0 ? doc["titles"][static_cast<size_t>(title - 1)] : doc;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "inspect.hpp"
+#include "rescue.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -105,6 +106,8 @@ DiscSource open_source(const std::string &path) {
   src.path = path;
   src.disc = open_disc(path, &src.audio, &src.mode);
   src.volumes = volume_names(src.disc.get());
+  if (!mapfile_option().empty())
+    apply_mapfile(src, mapfile_option(), mapfile_written());
   return src;
 }
 

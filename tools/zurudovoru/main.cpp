@@ -9,6 +9,7 @@
 //   zurudovoru commands DISC [--title-set N] every navigation command
 //   zurudovoru play DISC [--press N]...     what a player plays first, step by step
 //   zurudovoru map DISC [-o FILE.svg]       an SVG of where everything lies
+//   zurudovoru sectors DISC [--title N]     the blocks a title needs, as a ddrescue domain
 //   zurudovoru graph DISC [--format dot|svg] [-o FILE]  the navigation graph
 //   zurudovoru chapters DISC --title N [--format F] [-o FILE]  a title's chapter file
 //   zurudovoru audio DISC --title N -o FILE  a title's sound: WAVE, FLAC or its stream
@@ -37,10 +38,12 @@
 #include "nav.hpp"
 #include "output.hpp"
 #include "pictures.hpp"
+#include "rescue.hpp"
 #include "sample_disc.hpp"
 #include "subtitles.hpp"
 #include "scan.hpp"
 #include "title_reader.hpp"
+#include "sectors.hpp"
 #include "vm_commands.hpp"
 
 namespace {
@@ -131,7 +134,7 @@ bool with_command(CLI::App &app, int argc, char **argv, std::vector<char *> *arg
   return true;
 }
 
-// The commands and their options, one after another: long, not intricate.
+// One branch per command: the dispatch grows with the commands, not harder.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
 int run(int argc, char **argv) {
   // Usage lines name the program, not the path it was started by.
@@ -159,6 +162,9 @@ int run(int argc, char **argv) {
   info->add_flag("--scan-subtitles", scan_subtitles,
                  "With --json: read every title's sub-picture units and add their counts")
       ->needs("--json");
+  const char *const mapfile_help = "GNU ddrescue mapfile of the image: blocks it does not mark "
+                                   "read count as unreadable";
+  info->add_option("--mapfile", inspector::mapfile_option(), mapfile_help);
 
   int title_set = -1;
   auto *dump = app.add_subcommand("dump", "Dump the manager's and each title set's "
@@ -173,11 +179,15 @@ int run(int argc, char **argv) {
 
   inspector::NavArgs nav_args;
   auto *nav = inspector::add_nav_command(app, nav_args);
+  nav->add_option("--mapfile", inspector::mapfile_option(), mapfile_help);
   nav->get_option("--title")->check(in_range("title", 1, 99));
   nav->get_option("--chapters")->check(chapters_check());
 
   inspector::CopyArgs copy_args;
   auto *copy = inspector::add_copy_command(app, copy_args);
+  copy->add_option("--mapfile", inspector::mapfile_option(),
+                   "GNU ddrescue mapfile of the image: read as with info; with --skip-errors, "
+                   "written back with what this copy read and what failed");
   copy->get_option("--title")->check(in_range("title", 1, 99));
   copy->get_option("--chapters")->check(chapters_check());
 
@@ -209,7 +219,11 @@ int run(int argc, char **argv) {
                                         "cells, to scale");
   map->add_option("disc", disc, "Disc image, drive or directory")->required();
   map->add_option("-o,--output", out, "SVG file; - for standard output (the default)");
+  map->add_option("--mapfile", inspector::mapfile_option(), mapfile_help);
   map->add_flag("-f,--force", force, "Replace an existing regular file");
+
+  inspector::SectorsArgs sectors_args;
+  auto *sectors = inspector::add_sectors_command(app, sectors_args);
 
   std::string format = "dot";
   auto *graph = app.add_subcommand("graph", "The navigation graph: first play, menus and title "
@@ -267,6 +281,8 @@ int run(int argc, char **argv) {
       return inspector::cmd_commands(disc, title_set, json);
     if (*play)
       return inspector::cmd_play(disc, presses, play_titles, play_steps, json);
+    if (*sectors)
+      return inspector::cmd_sectors(sectors_args);
     if (*map)
       return inspector::cmd_map(disc, out, force);
     if (*graph)

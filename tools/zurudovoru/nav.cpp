@@ -15,6 +15,7 @@
 #include <CLI/CLI.hpp>
 
 #include "inspect.hpp"
+#include "rescue.hpp"
 #include "title_reader.hpp"
 
 namespace inspector {
@@ -53,6 +54,8 @@ CLI::App *add_nav_command(CLI::App &app, NavArgs &a) {
       ->check(CLI::Range(0, ZURUDOVORU_READER_MAX_RETRIES));
   nav->add_option("--limit", a.limit, "Stop after K VOBUs")->check(CLI::NonNegativeNumber);
   nav->add_flag("--summary", a.summary, "One line per VOBU instead of the packet dumps");
+  nav->add_flag("--allow-scrambled", a.allow_scrambled,
+                "With --summary: walk a scrambled title all the same");
   return nav;
 }
 
@@ -69,6 +72,8 @@ int cmd_nav(const NavArgs &a) {
   choice.retries = a.retries;
   choice.nav_packs = true;
   const TitleReader reader = open_title_reader(src.disc.get(), cat.get(), a.disc, choice);
+  if (a.summary)
+    refuse_scrambled(src.disc.get(), cat.get(), a.title, a.allow_scrambled);
   const zurudovoru_title_t *title = find_title(cat.get(), a.title);
   const std::string name = objects_name(zurudovoru_title_title_set(title), false);
   const zurudovoru::File vob = or_empty(

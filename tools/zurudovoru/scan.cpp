@@ -153,8 +153,9 @@ void size_and_time(const Found &f, json *r) {
 json volume(const std::optional<std::string> &id, const std::optional<std::string> &set) {
   if (!id && !set)
     return nullptr;
+  // The names are UTF-8 already (volume_names decodes both file systems).
   const auto text = [](const std::optional<std::string> &s) {
-    return s ? json(latin1_to_utf8(*s)) : json(nullptr);
+    return s ? json(*s) : json(nullptr);
   };
   return json{{"volume_id", text(id)}, {"volume_set_id", text(set)}};
 }

@@ -43,7 +43,14 @@ def overview(disc: Disc) -> str:
                  f"volume set: {_quoted(vol.iso_volume_set_id)}")
     lines.append(f"UDF volume: {_quoted(vol.udf_volume_id)}, "
                  f"volume set: {_quoted(vol.udf_volume_set_id)}")
-    return "\n".join(lines) + "\n" + disc._overview().removesuffix("\n")
+    if disc.file_system == "iso9660":
+        lines.append("file system: ISO 9660 (the image has no UDF)")
+    text = "\n".join(lines) + "\n" + disc._overview().removesuffix("\n")
+    if disc.kind != Kind.AUDIO:
+        for n, scrambled in sorted(disc.scrambled().items()):
+            if scrambled:
+                text += f"\ntitle set {n}: scrambled"
+    return text
 
 
 def document(disc: Disc) -> dict[str, Any]:
@@ -63,6 +70,14 @@ def document(disc: Disc) -> dict[str, Any]:
             doc["mode"] = disc.mode
             doc["iso9660"] = names(vol.iso_volume_id, vol.iso_volume_set_id)
             doc["udf"] = names(vol.udf_volume_id, vol.udf_volume_set_id)
+    doc["file_system"] = disc.file_system  # new members at the end
+    if isinstance(doc.get("titles"), list):
+        # Scrambled packs per title set, and each of its titles.
+        sets = disc.scrambled()
+        for entry, title in zip(doc["titles"], disc.titles):
+            entry["scrambled"] = sets.get(title.title_set)
+        for ts in doc.get("title_sets") or []:
+            ts["scrambled"] = sets.get(ts.get("number"))
     return doc
 
 
@@ -77,7 +92,7 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     args = parser.parse_args(argv)
     try:
         with open_disc(args.disc) as disc:
-            for w in disc.warnings:
+            for w in disc._catalog_warnings():  # the inspector's: no count of checks
                 print(f"zurudovoru: warning: {_shown(w)}", file=sys.stderr)
             if args.json:
                 print(json.dumps(document(disc), indent=2, ensure_ascii=True))

@@ -288,8 +288,18 @@ class Disc:
         if status != Status.OK:
             raise self._fail(_catalog.text(lib.zurudovoru_strerror(status)) or "", status)
         self._cat = cat.value
-        self._ctx.opening = False
-        self._ctx.errors.clear()
+        self._opened()
+
+    def _opened(self) -> None:
+        """The open is over: what the library said on the way was the
+        catalogue's to put in words, and its warnings are said once."""
+        ctx = self._ctx
+        ctx.opening = False
+        ctx.errors.clear()
+        ctx.checks_at_open = ctx.checks
+        where = self.path if self.path is not None else "stream"
+        for warning in self.warnings:
+            log.warning("%s: %s", where, warning)
 
     def _open_catalog(self, opener: Callable[[bool], Optional[int]]) -> None:
         ctx = self._ctx
@@ -313,12 +323,7 @@ class Disc:
         if status != Status.OK:
             raise self._fail(_catalog.text(lib.zurudovoru_strerror(status)) or "", status)
         self._cat = cat.value
-        ctx.opening = False
-        ctx.errors.clear()
-        ctx.checks_at_open = ctx.checks
-        where = self.path if self.path is not None else "stream"
-        for warning in self.warnings:
-            log.warning("%s: %s", where, warning)
+        self._opened()
 
     # ---- closing ---------------------------------------------------------
 
@@ -387,12 +392,16 @@ class Disc:
         """False for a disc of title set files without their manager."""
         return bool(lib.zurudovoru_catalog_has_manager(self._live()))
 
+    def _catalog_warnings(self) -> list[str]:
+        """The catalogue's own warnings, as the inspector prints them."""
+        cat = self._live()
+        return [_catalog.text(lib.zurudovoru_catalog_warning(cat, i)) or ""
+                for i in range(lib.zurudovoru_catalog_warning_count(cat))]
+
     @property
     def warnings(self) -> list[str]:
         """What is damaged or missing, in words; empty for a sound disc."""
-        cat = self._live()
-        found = [_catalog.text(lib.zurudovoru_catalog_warning(cat, i)) or ""
-                 for i in range(lib.zurudovoru_catalog_warning_count(cat))]
+        found = self._catalog_warnings()
         failed = self._ctx.checks_at_open
         if failed:
             found.append(f"{failed} field check{'s' if failed != 1 else ''} of the information "
@@ -437,6 +446,26 @@ class Disc:
         if self._volume is None:
             self._volume = self._read_volume()
         return self._volume
+
+    @property
+    def file_system(self) -> Optional[str]:
+        """Where the disc's files are found: "udf", "iso9660" (an image
+        without UDF), "directory", or None (an image with neither)."""
+        self._live()
+        raw = lib.zurudovoru_file_system(self._disc)
+        return raw.decode("ascii") if raw is not None else None
+
+    def scrambled(self) -> dict[int, Optional[bool]]:
+        """For each title set with titles: whether the sampled packs of its
+        first title are scrambled, or None when none could be read. The
+        library reads scrambled packs but does not descramble them."""
+        cat = self._live()
+        sets: dict[int, Optional[bool]] = {}
+        for i, title in enumerate(self.titles):
+            if title.title_set not in sets:
+                v = lib.zurudovoru_title_scrambled(self._disc, lib.zurudovoru_catalog_title(cat, i))
+                sets[title.title_set] = None if v < 0 else v == 1
+        return sets
 
     def _read_volume(self) -> Volume:
         volid = create_string_buffer(33)

@@ -122,6 +122,9 @@ _PROTOTYPES: dict[str, tuple[Any, ...]] = {
     "QuillonBlocks": (c_int32, P, c_int32, c_int32, P),
     "DVDISOVolumeInfo": (c_int, P, P, c_uint, P, c_uint),
     "zurudovoru_udf_volume_name": (c_int64, P, c_int, P, c_size_t),
+    "DVDUDFVolumeInfo": (c_int, P, P, c_uint, P, c_uint),
+    "zurudovoru_file_system": (c_char_p, P),
+    "zurudovoru_title_scrambled": (c_int, P, P),
     # the catalogue
     "zurudovoru_catalog_open": (c_int, P, POINTER(c_void_p)),
     "zurudovoru_catalog_close": (None, P),
