@@ -89,6 +89,14 @@ ZURU_API const char *zurudovoru_strerror(int status) {
     return "no such chapter";
   case ZURUDOVORU_NO_SUCH_TRACK:
     return "no such track";
+  case ZURUDOVORU_TITLE_SET_MISSING:
+    return "the title set's information files are not on the disc";
+  case ZURUDOVORU_TITLE_SET_DAMAGED:
+    return "the title set's information file and its backup are both damaged";
+  case ZURUDOVORU_NO_CELL:
+    return "the title's chapters name no cell of its program chains";
+  case ZURUDOVORU_CELLS_DAMAGED:
+    return "the cell tables place no block of it on the disc";
   default:
     return "unknown status";
   }

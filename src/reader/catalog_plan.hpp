@@ -8,7 +8,8 @@
 
 namespace zuru::reader {
 
-// A status: kOk, kNoMemory, or one of the public NO_SUCH_* statuses.
+// A status: kOk, kNoMemory, or one of the public NO_SUCH_* statuses, or
+// ZURUDOVORU_NO_CELL / ZURUDOVORU_CELLS_DAMAGED when nothing could be read.
 // first_chapter and last_chapter are 1-based; 0 and 0 take every chapter.
 int plan_title(const catalog::Title &title, int angle, int first_chapter, int last_chapter,
                Plan *out);

@@ -177,6 +177,8 @@ IfoCanvas TitleDisc::title_set_ifo() const {
       c.interleaved = lc.interleaved ? 1 : 0;
       c.seamless_angle = lc.interleaved && lc.block_type == 1 ? 1 : 0;
       c.seamless_play = 1;
+      if (cells_end_before_start)
+        c.first_sector = c.last_sector + 1;
       p.cells.push_back(c);
       p.positions.push_back(CellPosition{lc.vob_id, 0, lc.cell_id});
     }

@@ -110,6 +110,9 @@ struct TitleDisc {
   VobLayout layout;
   std::vector<PgcSpec> pgcs;
   std::vector<TitleSpec> titles;
+  // Broken cell tables: every cell of the chains ends the block before it
+  // starts.
+  bool cells_end_before_start = false;
 
   // The image; `vob_block` receives the first block of VTS_01_1.VOB.
   std::vector<uint8_t> image(uint32_t *vob_block = nullptr) const;

@@ -284,7 +284,7 @@ ProgressStyle progress_style(const CopyArgs &a) {
 // Every block of the reader into `out`; a failure abandons the output and
 // says what it left.
 void pump(zurudovoru_reader_t *reader, Output &out, Progress &progress, const std::string &what,
-          bool audio) {
+          const DiscSource &src) {
   constexpr int32_t kChunk = 512; // 1 MiB per call
   std::vector<unsigned char> buf(static_cast<size_t>(kChunk) * DVD_BLOCK_LEN);
   progress.update(0);
@@ -297,10 +297,7 @@ void pump(zurudovoru_reader_t *reader, Output &out, Progress &progress, const st
       const std::string left = out.leftover();
       out.abandon();
       if (-n == ZURUDOVORU_IO)
-        throw Failure{objects_name(zurudovoru_reader_error_title_set(reader), audio) +
-                      ": read error at block " +
-                      std::to_string(zurudovoru_reader_error_block(reader)) + " (copy of " + what +
-                      " stopped; " + left + ")"};
+        throw Failure{read_error_text(src, reader, "copy of " + what + " stopped; " + left)};
       throw Failure{std::string("copy of ") + what + " failed: " + zurudovoru_strerror(-n) + " (" +
                     left + ")"};
     }
@@ -338,7 +335,7 @@ int cmd_copy(const CopyArgs &a) {
   ::signal(SIGPIPE, SIG_IGN);
   Output out(a.out, a.force, a.disc);
   Progress progress(stderr, progress_style(a), zurudovoru_reader_estimated_blocks(reader.get()));
-  pump(reader.get(), out, progress, what, src.audio);
+  pump(reader.get(), out, progress, what, src);
   out.commit();
   progress.finish(true);
 

@@ -114,9 +114,7 @@ int cmd_nav(const NavArgs &a) {
     if (n == 0)
       break;
     if (n < 0 && -n == ZURUDOVORU_IO)
-      throw Failure{objects_name(zurudovoru_reader_error_title_set(reader.get()), false) +
-                    ": read error at block " +
-                    std::to_string(zurudovoru_reader_error_block(reader.get()))};
+      throw Failure{read_error_text(src, reader.get())};
     if (n < 0)
       throw Failure{name + ": " + zurudovoru_strerror(-n)};
     int set = 0;

@@ -139,6 +139,22 @@ class DamagedDiscs(unittest.TestCase):
             self.assertTrue(disc.warnings)
             self.assertIsNone(disc.main_title)
 
+    def test_titles_that_cannot_be_read_raise(self):
+        tmp = TempDir(self)
+        missing = tmp.sample_tree(leave_out=("VTS_01_0.IFO", "VTS_01_0.BUP"))
+        cases = {"title set missing": (missing, Error, Status.TITLE_SET_MISSING,
+                                       "information files are not on the disc")}
+        damaged = TempDir(self).sample_tree()
+        damage(damaged / "VIDEO_TS" / "VTS_01_0.IFO")
+        damage(damaged / "VIDEO_TS" / "VTS_01_0.BUP")
+        cases["title set damaged"] = (damaged, Damaged, Status.TITLE_SET_DAMAGED, "both damaged")
+        for name, (root, kind, status, reason) in cases.items():
+            with self.subTest(name), zurudovoru.open(root) as disc:
+                with self.assertRaises(kind) as cm:
+                    disc.title_blocks(1)
+                self.assertEqual(cm.exception.status, status)
+                self.assertIn(reason, cm.exception.reason)
+
 
 class HostileImages(unittest.TestCase):
     def test_mutated_information_files(self):

@@ -20,6 +20,10 @@ class Status(enum.IntEnum):
     NO_SUCH_ANGLE = 17
     NO_SUCH_CHAPTER = 18
     NO_SUCH_TRACK = 19
+    TITLE_SET_MISSING = 20  # the title exists but cannot be read: its title set's files are absent
+    TITLE_SET_DAMAGED = 21  # its title set's IFO and BUP are both damaged
+    NO_CELL = 22            # its chapters name no cell
+    CELLS_DAMAGED = 23      # its cells place no block to read
 
 
 class Error(Exception):

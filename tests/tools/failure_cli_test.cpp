@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+// The inspector's failures tell the truth: a title that cannot be read
+// ends copy and nav with status 1 and the reason (and copy leaves no
+// file); a read error names the part file, the block in it and, on an
+// image, the disc block.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_cli.hpp"
+#include "support/ifo_builder.hpp"
+#include "support/temp_dir.hpp"
+#include "support/title_disc.hpp"
+#include "support/udf_image.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTree = zuru_test::sample_path("sample");
+
+std::vector<uint8_t> sample_file(const std::string &name) {
+  return zuru_test::read_file(kTree + "/VIDEO_TS/" + name);
+}
+
+// A folder of the sample's files by name, with the given bytes instead
+// where `replace` names a file.
+void sample_folder(const zuru_test::TempDir &dir, const std::vector<std::string> &names,
+                   const std::vector<uint8_t> *replace_title_set_info = nullptr) {
+  for (const std::string &n : names) {
+    const bool info = n.rfind("VTS_01_0.", 0) == 0;
+    dir.write("VIDEO_TS/" + n, info && replace_title_set_info != nullptr ? *replace_title_set_info
+                                                                          : sample_file(n));
+  }
+}
+
+TEST(TitleFailures, CopyAndNavEndWithTheReasonAndNoFile) {
+  zuru_test::TempDir manager_only, damaged, no_cell;
+  sample_folder(manager_only, {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VIDEO_TS.VOB"});
+  std::vector<uint8_t> garbage = sample_file("VTS_01_0.IFO");
+  zuru_test::damage(garbage);
+  sample_folder(damaged,
+                {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP", "VTS_01_1.VOB"},
+                &garbage);
+  zuru_test::TitleDisc t;
+  t.layout.add_cell(1, 1, 2);
+  t.pgcs = {zuru_test::PgcSpec{{0}, {1}}};
+  t.titles = {zuru_test::TitleSpec{1, {zuru_test::Ptt{1, 4}}}}; // program 4: no such program
+  const std::string image = no_cell.write("no-cell.img", t.image());
+  struct Case {
+    std::string disc, reason;
+  } cases[] = {
+      {manager_only.path(), "title 1 cannot be read: the title set's information files are not on "
+                            "the disc (VTS_01_0.IFO)"},
+      {damaged.path(), "title 1 cannot be read: the title set's information file and its backup "
+                       "are both damaged (VTS_01_0.IFO)"},
+      {image, "title 1 cannot be read: the title's chapters name no cell of its program chains"},
+  };
+  zuru_test::TempDir out;
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.disc);
+    const std::string file = out.at("title.vob");
+    Result r = run({"copy", k.disc, "--title", "1", "-o", file, "--progress", "none"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(k.reason), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(file));
+    r = run({"nav", k.disc, "--title", "1", "--summary"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(k.reason), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// The sample's title objects cut into two parts: blocks [0, 300) and
+// [300, end). `cut` drops the second part's blocks from there on.
+std::vector<uint8_t> part(size_t first_block, size_t end_block) {
+  const std::vector<uint8_t> vob = sample_file("VTS_01_1.VOB");
+  end_block = std::min(end_block, vob.size() / 2048);
+  return {vob.begin() + static_cast<ptrdiff_t>(first_block * 2048),
+          vob.begin() + static_cast<ptrdiff_t>(end_block * 2048)};
+}
+
+TEST(ReadErrors, NameThePartTheBlockInItAndTheDiscBlock) {
+  constexpr size_t kPart1 = 300, kLost = 100; // part 2 ends (or the image) 100 blocks in
+  // A folder: VTS_01_2.VOB ends early.
+  zuru_test::TempDir folder;
+  sample_folder(folder, {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP"});
+  folder.write("VIDEO_TS/VTS_01_1.VOB", part(0, kPart1));
+  folder.write("VIDEO_TS/VTS_01_2.VOB", part(kPart1, kPart1 + kLost));
+  // An image that ends inside VTS_01_2.VOB.
+  zuru_test::UdfImage img;
+  for (const char *n : {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP"})
+    img.add_file(std::string("/VIDEO_TS/") + n, sample_file(n));
+  img.add_file("/VIDEO_TS/VTS_01_1.VOB", part(0, kPart1));
+  img.add_file("/VIDEO_TS/VTS_01_2.VOB", part(kPart1, SIZE_MAX));
+  std::vector<uint8_t> bytes = img.build();
+  const uint32_t part2 = img.file_block("/VIDEO_TS/VTS_01_2.VOB");
+  bytes.resize((part2 + kLost) * size_t{2048});
+  zuru_test::TempDir dir;
+  const std::string image = dir.write("cut.img", bytes);
+
+  const std::string in_part = "VTS_01_2.VOB: read error at block " + std::to_string(kLost) +
+                              " (block " + std::to_string(kPart1 + kLost) +
+                              " of the title set's objects";
+  struct Case {
+    std::string disc, want;
+  } cases[] = {
+      {folder.path(), in_part + "; copy of title 1 stopped"},
+      {image, in_part + ", disc block " + std::to_string(part2 + kLost) + "; copy of title 1"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.disc);
+    Result r = run({"copy", k.disc, "--title", "1", "-o", dir.at("out.vob"), "--progress", "none"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(k.want), std::string::npos) << r.err;
+    r = run({"nav", k.disc, "--title", "1", "--summary"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("VTS_01_2.VOB: read error at block "), std::string::npos) << r.err;
+  }
+}
+
+} // namespace
