@@ -281,7 +281,8 @@ ZURU_API int zurudovoru_audio_index(const zurudovoru_audio_t *a);
 ZURU_API int zurudovoru_audio_stream_id(const zurudovoru_audio_t *a);
 /* "AC-3", "MPEG-1", "MPEG-2", "LPCM", "DTS" or "unknown (n)". */
 ZURU_API const char *zurudovoru_audio_format(const zurudovoru_audio_t *a);
-/* Two-letter language code, or null when the stream names none. */
+/* Two-letter language code, or null when the stream names none or its code
+ * is not two letters (0xFFFF, control bytes, digits: an unknown language). */
 ZURU_API const char *zurudovoru_audio_language(const zurudovoru_audio_t *a);
 /* Content from the code extension: "normal", "visually impaired",
  * "director's comments", "alternate director's comments", or null when not

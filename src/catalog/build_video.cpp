@@ -182,7 +182,7 @@ bool fill_streams(Title &t, const vtsi_mat_t *m, const pgc_t *entry) {
     AudioStream *s = t.audio.push();
     s->index = static_cast<uint8_t>(i);
     s->format = static_cast<uint8_t>(a.audio_format);
-    s->has_language = a.lang_type == 1 && a.lang_code != 0;
+    s->has_language = a.lang_type == 1 && is_language_code(a.lang_code);
     s->language[0] = static_cast<char>(a.lang_code >> 8);
     s->language[1] = static_cast<char>(a.lang_code & 0xff);
     s->code_extension = static_cast<uint8_t>(a.code_extension);
@@ -206,7 +206,7 @@ bool fill_streams(Title &t, const vtsi_mat_t *m, const pgc_t *entry) {
     const subp_attr_t &a = m->vts_subp_attr[i];
     SubpStream *s = t.subpictures.push();
     s->index = static_cast<uint8_t>(i);
-    s->has_language = a.type == 1 && a.lang_code != 0;
+    s->has_language = a.type == 1 && is_language_code(a.lang_code);
     s->language[0] = static_cast<char>(a.lang_code >> 8);
     s->language[1] = static_cast<char>(a.lang_code & 0xff);
     s->code_extension = static_cast<uint8_t>(a.code_extension);

@@ -497,7 +497,7 @@ ZURU_API const char *zurudovoru_menu_language_code(const zurudovoru_menu_languag
   if (l == nullptr)
     return nullptr;
   // The code as two characters, kept beside the record's integer.
-  return ML(l)->lang_code != 0 ? ML(l)->lang_text : nullptr;
+  return is_language_code(ML(l)->lang_code) ? ML(l)->lang_text : nullptr;
 }
 ZURU_API int zurudovoru_menu_language_exists(const zurudovoru_menu_language_t *l) {
   return l ? ML(l)->exists : 0;

@@ -48,7 +48,7 @@ struct Line {
 struct Chain {
   std::string domain; // "first_play", "vmg_menu", "vts_menu", "title"
   int title_set = 0;
-  std::string language; // menus: the unit's language code, its two bytes as on the disc
+  std::string language; // menus: the unit's language code (two letters), empty when unknown
   int unit = 0;         // menus: the language unit, from 1
   int pgc = 0;          // 0: the first-play chain
   int entry_id = -1;
@@ -87,7 +87,8 @@ std::string label(const Chain &c) {
   s = c.domain == "vmg_menu"
           ? "manager menu chain " + std::to_string(c.pgc)
           : "title set " + std::to_string(c.title_set) + " menu chain " + std::to_string(c.pgc);
-  s += ", language unit " + std::to_string(c.unit) + " (" + disc_text(c.language) + ")";
+  s += ", language unit " + std::to_string(c.unit) + " (" +
+       (c.language.empty() ? std::string("unknown") : disc_text(c.language)) + ")";
   if (c.entry_id >= 0 && (c.entry_id & 0x80) != 0) {
     const char *type = menu_type(c.entry_id & 0x0F);
     s += std::string(", entry of the ") +
@@ -147,8 +148,14 @@ void add_menus(dvd_disc_t *disc, std::vector<Chain> &out, const pgci_ut_t *ut, c
   if (ut == nullptr || ut->lu == nullptr)
     return;
   for (int i = 0; i < ut->nr_of_lus; ++i) {
+    // Two letters, or no language at all: 0xFFFF, control bytes and
+    // digits name none.
     const uint16_t code = ut->lu[i].lang_code;
-    const std::string language{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    const auto letter = [](unsigned c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const std::string language =
+        letter(code >> 8) && letter(code & 0xFFu)
+            ? std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}
+            : std::string();
     add_table(disc, out, ut->lu[i].pgcit, domain, title_set, i + 1, language);
   }
 }
@@ -184,7 +191,8 @@ nlohmann::ordered_json to_json(const std::vector<Chain> &chains) {
     j["domain"] = c.domain;
     j["title_set"] = c.title_set;
     j["language_unit"] = c.unit == 0 ? json(nullptr) : json(c.unit);
-    j["language"] = c.unit == 0 ? json(nullptr) : json(disc_text_utf8(c.language));
+    j["language"] =
+        c.unit == 0 || c.language.empty() ? json(nullptr) : json(disc_text_utf8(c.language));
     j["pgc"] = c.domain == "first_play" ? json(nullptr) : json(c.pgc);
     j["entry_id"] = c.entry_id < 0 ? json(nullptr) : json(c.entry_id);
     for (const char *group : {"pre", "post", "cell", "button"})
