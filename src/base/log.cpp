@@ -96,6 +96,13 @@ void log_system_error(void *priv, const dvd_log_cb *logger, int err) {
   std::fflush(stderr);
 }
 
+void log_call_error(void *priv, const dvd_log_cb *logger, dvd_log_level_t level, const char *call,
+                    const char *target, int err) {
+  char buf[256];
+  const char *text = strerror_text(::strerror_r(err, buf, sizeof buf), buf);
+  QuillonLog(priv, logger, level, "%s(%s): %s", call, path_or(target), text);
+}
+
 bool log_to_default_logger(dvd_log_level_t level, const char *format, ...) {
   DefaultLogger d = current_default();
   if (d.fn == nullptr)

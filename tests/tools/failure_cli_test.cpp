@@ -5,6 +5,11 @@
 // image, the disc block.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -119,6 +124,68 @@ TEST(ReadErrors, NameThePartTheBlockInItAndTheDiscBlock) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("VTS_01_2.VOB: read error at block "), std::string::npos) << r.err;
   }
+}
+
+// Runs the inspector as a user who may not read what root may: as itself
+// when not root, else as "nobody" (uid 65534). Standard error goes to
+// `err_file`. The exit status, or -1 when the user cannot be changed.
+int run_unprivileged(std::vector<std::string> args, const std::string &err_file) {
+  args.insert(args.begin(), ZURU_CLI_PATH);
+  const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (err < 0)
+    return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(126);
+    ::dup2(err, 2);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    std::vector<char *> argv;
+    for (auto &a : args)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(err);
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// An image or a folder the user may not read says so ("Permission
+// denied"), not that it is no disc; -v adds the host call that failed.
+TEST(OpenFailures, PermissionDeniedKeepsItsCause) {
+  zuru_test::TempDir dir;
+  ::chmod(dir.path().c_str(), 0755); // others may pass through, not read what is locked
+  const std::string image = dir.write("locked.iso", zuru_test::read_file(
+                                                        zuru_test::sample_path("sample.iso")));
+  sample_folder(dir, {"VIDEO_TS.IFO", "VIDEO_TS.BUP"});
+  ::chmod(image.c_str(), 0);
+  ::chmod(dir.at("VIDEO_TS").c_str(), 0);
+  const std::string err_file = dir.at("err.txt");
+  struct Case {
+    std::vector<std::string> args;
+    std::string want;
+  } cases[] = {
+      {{"info", image}, "zurudovoru: " + image + ": Permission denied\n"},
+      {{"info", dir.path()}, "zurudovoru: " + dir.at("VIDEO_TS") + ": Permission denied\n"},
+      {{"-v", "info", image}, "open(" + image + "): Permission denied"},
+      {{"-v", "info", dir.path()}, "opendir(" + dir.at("VIDEO_TS")},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.args.back());
+    const int status = run_unprivileged(k.args, err_file);
+    if (status == 126)
+      GTEST_SKIP() << "cannot run as another user";
+    EXPECT_EQ(status, 1);
+    const std::vector<uint8_t> bytes = zuru_test::read_file(err_file);
+    const std::string err(bytes.begin(), bytes.end());
+    EXPECT_NE(err.find(k.want), std::string::npos) << err;
+    EXPECT_EQ(err.find("not a disc image"), std::string::npos) << err;
+  }
+  ::chmod(dir.at("VIDEO_TS").c_str(), 0755);
 }
 
 } // namespace

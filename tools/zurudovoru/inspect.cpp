@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "inspect.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -81,6 +84,31 @@ bool ends_with_info_name(const std::string &path) {
   return ext == ".IFO" || ext == ".BUP";
 }
 
+// Why the user cannot read `path` (a file opened read-only, a folder
+// listed), as the system says it ("Permission denied"); empty when it can
+// be read. A folder's VIDEO_TS and AUDIO_TS folders are tried too, as the
+// disc's files are found there.
+std::string unreadable_cause(const std::string &path, bool folder) {
+  if (!folder) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+      return path + ": " + std::strerror(errno);
+    ::close(fd);
+    return "";
+  }
+  for (const char *sub : {"", "/VIDEO_TS", "/AUDIO_TS", "/video_ts", "/audio_ts"}) {
+    const std::string dir = path + sub;
+    struct stat st;
+    if (*sub != '\0' && (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+      continue;
+    DIR *d = ::opendir(dir.c_str());
+    if (d == nullptr)
+      return dir + ": " + std::strerror(errno);
+    ::closedir(d);
+  }
+  return "";
+}
+
 } // namespace
 
 zurudovoru::Disc open_disc(const std::string &given, bool *audio_out, std::string *mode_out) {
@@ -99,8 +127,12 @@ zurudovoru::Disc open_disc(const std::string &given, bool *audio_out, std::strin
   if (mode_out != nullptr)
     *mode_out = tree ? "tree" : "image";
   zurudovoru::Disc disc = or_empty(zurudovoru::Disc::open(path, nullptr, library_logger()));
-  if (!disc)
-    throw Failure{given + ": not a disc image, drive or disc directory that can be read"};
+  if (!disc) {
+    const std::string cause = unreadable_cause(path, tree);
+    throw Failure{!cause.empty() ? cause
+                                 : given + ": not a disc image, drive or disc directory that can "
+                                           "be read"};
+  }
   if (audio_out != nullptr)
     *audio_out = false;
   if (has_info(disc.get(), 0))
@@ -116,6 +148,8 @@ zurudovoru::Disc open_disc(const std::string &given, bool *audio_out, std::strin
   for (int title = 1; title <= 99; ++title)
     if (has_info(disc.get(), title))
       return disc;
+  if (const std::string cause = unreadable_cause(path, tree); !cause.empty())
+    throw Failure{cause};
   throw Failure{given + ": no VIDEO_TS or AUDIO_TS manager information file (VIDEO_TS.IFO, "
                         "AUDIO_TS.IFO) nor any title set information file on this disc"};
 }

@@ -15,7 +15,7 @@ from ctypes import (byref, c_char, c_void_p, create_string_buffer, memmove, stri
 from typing import Any, Callable, Optional, Protocol, Union, cast
 
 from . import _catalog
-from ._errors import DiscNotFound, Error, NotADisc, Status, from_status
+from ._errors import DiscNotFound, DiscNotReadable, Error, NotADisc, Status, from_status
 from ._native import (LOG_FN, READ_FN, SEEK_FN, LogCallbacks, StreamCallbacks, lib,
                       vsnprintf)
 from ._reader import BlockReader, open_reader
@@ -212,6 +212,7 @@ class Disc:
             target = os.path.dirname(target) or b"."
             st = os.stat(target)
         mode = "tree" if stat.S_ISDIR(st.st_mode) else "image"
+        _check_readable(target, mode == "tree")
         ctx = _Context()
         self = cls._start(ctx, shown, mode)
         _register(ctx)
@@ -500,6 +501,26 @@ class Disc:
                             None, self.path)
             self._files[key] = handle
         return handle
+
+
+def _check_readable(target: bytes, folder: bool) -> None:
+    """Raises DiscNotReadable when the user may not read the image, or list
+    the folder or the VIDEO_TS / AUDIO_TS folder in it, that the disc's files
+    would come from: the library would only say it found no disc."""
+    places = [target]
+    if folder:
+        places += [p for p in (os.path.join(target, sub) for sub in
+                               (b"VIDEO_TS", b"AUDIO_TS", b"video_ts", b"audio_ts"))
+                   if os.path.isdir(p)]
+    for place in places:
+        try:
+            if place is target and not folder:
+                os.close(os.open(place, os.O_RDONLY | os.O_NONBLOCK))
+            else:
+                os.listdir(place)
+        except PermissionError as e:
+            raise DiscNotReadable(e.strerror or "Permission denied", os.fsdecode(place),
+                                  e.errno) from None
 
 
 def open(path: PathLike) -> Disc:  # noqa: A001 - the package's verb, as io.open

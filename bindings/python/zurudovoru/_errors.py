@@ -63,6 +63,20 @@ class DiscNotFound(NotADisc, FileNotFoundError):
         return f"{self.path}: {self.reason}"
 
 
+class DiscNotReadable(NotADisc, PermissionError):
+    """The user may not read the image, drive or folder (or its VIDEO_TS or
+    AUDIO_TS folder). Also a PermissionError."""
+
+    def __init__(self, reason: str, path: str, errno_: int) -> None:
+        NotADisc.__init__(self, reason, None, path)
+        self.errno = errno_
+        self.strerror = reason
+        self.filename = path
+
+    def __str__(self) -> str:
+        return f"{self.path}: {self.reason}"
+
+
 class Damaged(Error):
     """The disc's information files are there but cannot be read."""
 
