@@ -126,6 +126,38 @@ TEST(ReadErrors, NameThePartTheBlockInItAndTheDiscBlock) {
   }
 }
 
+// A folder of title set files without their manager: commands lists the
+// title sets that are there, and refuses only the manager it lacks.
+TEST(CommandsWithoutManager, TitleSetsThatAreThereAreListed) {
+  zuru_test::TempDir dir;
+  sample_folder(dir, {"VTS_01_0.IFO", "VTS_01_0.BUP", "VTS_01_1.VOB"});
+  const std::string chain = "title set 1 title chain 1, entry of title 1 of the set\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{"commands", dir.path(), "--title-set", "1"}, 0, chain, ""},
+      {{"commands", dir.path()}, 0, chain, ""},
+      {{"commands", dir.path(), "--title-set", "0"},
+       1,
+       "",
+       "the manager's information file (VIDEO_TS.IFO) and its backup are not on the disc"},
+      {{"commands", dir.path(), "--title-set", "2"}, 1, "", "no title set 2 (the disc has 1)"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.args.back());
+    Result r = run(k.args);
+    EXPECT_EQ(r.status, k.status) << r.err;
+    EXPECT_EQ(r.out.rfind(k.out, 0), 0u) << r.out;
+    EXPECT_NE(r.err.find(k.err), std::string::npos) << r.err;
+  }
+  Result r = run({"commands", dir.path(), "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"domain\": \"title\""), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("first_play"), std::string::npos) << r.out;
+}
+
 // Runs the inspector as a user who may not read what root may: as itself
 // when not root, else as "nobody" (uid 65534). Standard error goes to
 // `err_file`. The exit status, or -1 when the user cannot be changed.

@@ -211,19 +211,33 @@ int cmd_commands(const std::string &path, int title_set, bool json) {
   if (audio)
     throw Failure{path + ": a DVD-Audio disc has no navigation commands to list"};
   zurudovoru::Ifo vmg = or_empty(zurudovoru::Ifo::open(disc, 0));
-  if (!vmg)
-    throw Failure{path + ": the manager's information file (VIDEO_TS.IFO) and its backup are "
-                         "unreadable"};
+  // Without a readable manager (a folder of title set files, or a damaged
+  // VIDEO_TS.IFO and BUP) the title sets that are there are listed: the
+  // sets whose information file or backup the disc has.
+  dvd_file_stat_t st;
+  const bool manager_there = DVDFileStat(disc.get(), 0, DVD_DOMAIN_INFO, &st) == 0 ||
+                             DVDFileStat(disc.get(), 0, DVD_DOMAIN_INFO_BACKUP, &st) == 0;
+  if (!vmg && (title_set == 0 || manager_there))
+    throw Failure{path + ": the manager's information file (VIDEO_TS.IFO) and its backup are " +
+                  (manager_there ? "unreadable" : "not on the disc")};
   std::vector<Chain> chains;
-  if (title_set <= 0) {
+  if (vmg && title_set <= 0) {
     if (vmg->first_play_pgc != nullptr)
       chains.push_back(chain_of(disc.get(), vmg->first_play_pgc, "first_play", 0, 0, -1, false));
     add_menus(disc.get(), chains, vmg->pgci_ut, "vmg_menu", 0);
   }
-  const int sets = vmg->vmgi_mat != nullptr ? vmg->vmgi_mat->vmg_nr_of_title_sets : 0;
+  int sets = vmg && vmg->vmgi_mat != nullptr ? vmg->vmgi_mat->vmg_nr_of_title_sets : 0;
+  if (!vmg)
+    for (int n = 1; n <= 99; ++n)
+      if (DVDFileStat(disc.get(), n, DVD_DOMAIN_INFO, &st) == 0 ||
+          DVDFileStat(disc.get(), n, DVD_DOMAIN_INFO_BACKUP, &st) == 0)
+        sets = n;
   for (int n = 1; n <= sets && n <= 99; ++n) {
     if (title_set == 0 || (title_set > 0 && n != title_set))
       continue;
+    if (!vmg && DVDFileStat(disc.get(), n, DVD_DOMAIN_INFO, &st) != 0 &&
+        DVDFileStat(disc.get(), n, DVD_DOMAIN_INFO_BACKUP, &st) != 0 && title_set < 0)
+      continue; // a gap among the sets of a folder without its manager
     zurudovoru::Ifo vts = or_empty(zurudovoru::Ifo::open(disc, n));
     if (!vts) {
       std::fprintf(stderr,
