@@ -113,6 +113,12 @@ ZURU_API const char *zurudovoru_kind_name(int kind);
  * for a disc of title set files only, whose titles are those of each title
  * set's part-of-title table, numbered within their set. */
 ZURU_API int zurudovoru_catalog_has_manager(const zurudovoru_catalog_t *cat);
+/* The state of the manager's information file, as a title set's
+ * (zurudovoru_set_state_t): ZURUDOVORU_SET_OK, ZURUDOVORU_SET_FROM_BACKUP
+ * when VIDEO_TS.IFO (AUDIO_TS.IFO) is damaged or missing and its BUP was
+ * read, ZURUDOVORU_SET_MISSING for a disc of title set files only;
+ * ZURUDOVORU_SET_MISSING for a null catalogue. */
+ZURU_API int zurudovoru_catalog_manager_state(const zurudovoru_catalog_t *cat);
 
 /* The disc identifier (DVDDiscID) as 32 lower-case hexadecimal digits, or
  * null when it cannot be computed (no manager, or a file it covers cannot

@@ -135,6 +135,9 @@ ZURU_API const char *zurudovoru_kind_name(int kind) { return kind_name(kind); }
 ZURU_API int zurudovoru_catalog_has_manager(const zurudovoru_catalog_t *cat) {
   return cat != nullptr && cat->model.has_manager;
 }
+ZURU_API int zurudovoru_catalog_manager_state(const zurudovoru_catalog_t *cat) {
+  return cat != nullptr ? static_cast<int>(cat->model.manager_state) : ZURUDOVORU_SET_MISSING;
+}
 ZURU_API const char *zurudovoru_catalog_disc_id(const zurudovoru_catalog_t *cat) {
   return cat != nullptr ? cat->model.disc_id.hex() : nullptr;
 }

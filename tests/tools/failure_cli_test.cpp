@@ -158,6 +158,40 @@ TEST(CommandsWithoutManager, TitleSetsThatAreThereAreListed) {
   EXPECT_EQ(r.out.find("first_play"), std::string::npos) << r.out;
 }
 
+// id on a disc whose information files are damaged or missing says which
+// files the identifier was computed from; an intact disc says nothing more.
+TEST(IdSources, DamagedOrMissingFilesAreNamed) {
+  const std::vector<std::string> all = {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO",
+                                        "VTS_01_0.BUP"};
+  std::vector<uint8_t> damaged_manager = sample_file("VIDEO_TS.IFO");
+  zuru_test::damage(damaged_manager);
+  struct Case {
+    const char *what;
+    std::vector<std::string> files;
+    bool damage_manager;
+    std::string err;
+  } cases[] = {
+      {"intact", all, false, ""},
+      {"VIDEO_TS.IFO damaged", all, true,
+       "zurudovoru: warning: the identifier was computed from VIDEO_TS.IFO (damaged), "
+       "VTS_01_0.IFO; an undamaged copy of the disc has another\n"},
+      {"VIDEO_TS.IFO missing", {"VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP"}, false,
+       "zurudovoru: warning: the identifier was computed from VTS_01_0.IFO, without VIDEO_TS.IFO "
+       "(missing); an undamaged copy of the disc has another\n"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    zuru_test::TempDir dir;
+    sample_folder(dir, k.files);
+    if (k.damage_manager)
+      dir.write("VIDEO_TS/VIDEO_TS.IFO", damaged_manager);
+    Result r = run({"id", dir.path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.size(), 33u) << r.out;
+    EXPECT_EQ(r.err, k.err);
+  }
+}
+
 // Runs the inspector as a user who may not read what root may: as itself
 // when not root, else as "nobody" (uid 65534). Standard error goes to
 // `err_file`. The exit status, or -1 when the user cannot be changed.

@@ -14,12 +14,73 @@
 
 namespace inspector {
 
+namespace {
+
+// The identifier digests the information files VIDEO_TS.IFO, VTS_01_0.IFO,
+// ... as they stand (backups never take part): a damaged file is digested
+// damaged, a missing one is left out, and the identifier is then not the
+// one an undamaged copy of the disc has. Says so on standard error, naming
+// the files it was computed from.
+void note_identity_sources(const zurudovoru::Disc &disc, bool audio) {
+  zurudovoru_catalog_t *cat = nullptr;
+  if (zurudovoru_catalog_open(disc.get(), &cat) != ZURUDOVORU_OK)
+    return;
+  zurudovoru::Ifo mgr = or_empty(zurudovoru::Ifo::open(disc, 0));
+  int sets = 0;
+  if (mgr && audio && mgr->amgi_mat != nullptr)
+    sets = mgr->amgi_mat->amg_nr_of_title_sets;
+  else if (mgr && !audio && mgr->vmgi_mat != nullptr)
+    sets = mgr->vmgi_mat->vmg_nr_of_title_sets;
+  const int files = sets + 1 < 10 ? sets + 1 : 10;
+  std::string used, left_out;
+  bool differs = false;
+  for (int n = 0; n < files; ++n) {
+    char name[32];
+    if (n == 0)
+      std::snprintf(name, sizeof name, "%s_TS.IFO", audio ? "AUDIO" : "VIDEO");
+    else
+      std::snprintf(name, sizeof name, audio ? "ATS_%02d_0.IFO" : "VTS_%02d_0.IFO", n);
+    int state = n == 0 ? zurudovoru_catalog_manager_state(cat) : ZURUDOVORU_SET_MISSING;
+    const int count = audio ? zurudovoru_catalog_audio_title_set_count(cat)
+                            : zurudovoru_catalog_title_set_count(cat);
+    for (int i = 0; n > 0 && i < count; ++i) {
+      const zurudovoru_title_set_t *ts = audio ? zurudovoru_catalog_audio_title_set(cat, i)
+                                               : zurudovoru_catalog_title_set(cat, i);
+      if (zurudovoru_title_set_number(ts) == n)
+        state = zurudovoru_title_set_state(ts);
+    }
+    dvd_file_stat_t st;
+    const bool there = DVDFileStat(disc.get(), n, DVD_DOMAIN_INFO, &st) == 0;
+    if (!there) {
+      left_out += (left_out.empty() ? "" : ", ") + std::string(name);
+      differs = true;
+      continue;
+    }
+    const bool damaged = state == ZURUDOVORU_SET_FROM_BACKUP || state == ZURUDOVORU_SET_DAMAGED;
+    differs = differs || damaged;
+    used += (used.empty() ? "" : ", ") + std::string(name) + (damaged ? " (damaged)" : "");
+  }
+  zurudovoru_catalog_close(cat);
+  if (!differs)
+    return;
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "zurudovoru: warning: the identifier was computed from %s%s%s; an undamaged copy "
+               "of the disc has another\n",
+               used.empty() ? "no file" : used.c_str(), left_out.empty() ? "" : ", without ",
+               left_out.empty() ? "" : (left_out + " (missing)").c_str());
+}
+
+} // namespace
+
 int cmd_id(const std::string &path) {
-  zurudovoru::Disc disc = open_disc(path);
+  bool audio = false;
+  zurudovoru::Disc disc = open_disc(path, &audio);
   std::string id = disc_id_hex(disc);
   if (id.empty())
     throw Failure{path + ": the disc identifier cannot be computed (no readable IFO)"};
   std::printf("%s\n", id.c_str());
+  note_identity_sources(disc, audio);
   return 0;
 }
 
