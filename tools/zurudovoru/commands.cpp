@@ -64,11 +64,11 @@ void note_identity_sources(const zurudovoru::Disc &disc, bool audio) {
   if (!differs)
     return;
   std::fflush(stdout);
-  std::fprintf(stderr,
-               "zurudovoru: warning: the identifier was computed from %s%s%s; an undamaged copy "
-               "of the disc has another\n",
-               used.empty() ? "no file" : used.c_str(), left_out.empty() ? "" : ", without ",
-               left_out.empty() ? "" : (left_out + " (missing)").c_str());
+  const std::string text = "zurudovoru: warning: the identifier was computed from " +
+                           (used.empty() ? std::string("no file") : used) +
+                           (left_out.empty() ? "" : ", without " + left_out + " (missing)") +
+                           "; an undamaged copy of the disc has another\n";
+  std::fputs(text.c_str(), stderr);
 }
 
 } // namespace
