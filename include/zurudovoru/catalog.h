@@ -192,7 +192,10 @@ ZURU_API uint64_t zurudovoru_title_duration_frames(const zurudovoru_title_t *t);
 ZURU_API void zurudovoru_title_frame_rate(const zurudovoru_title_t *t, uint32_t *num,
                                           uint32_t *den);
 ZURU_API int64_t zurudovoru_title_duration_ms(const zurudovoru_title_t *t);
-/* Bytes of the cells played with angle 1 (blocks * 2048). */
+/* Bytes of the cells played with angle 1 (blocks * 2048). Of an
+ * interleaved angle block only angle 1's units count, as the cell address
+ * table lists them: the bytes the title reader hands out for angle 1 (an
+ * estimate, the block's share, when the table does not list the units). */
 ZURU_API uint64_t zurudovoru_title_size_bytes(const zurudovoru_title_t *t);
 
 /* ---- Chapters ---------------------------------------------------------- */

@@ -110,6 +110,26 @@ TEST(ReaderTitles, AnglesOfAnInterleavedTitle) {
   EXPECT_EQ(read_title(c, 1, 4, 0, 0, &unused), ZURUDOVORU_NO_SUCH_ANGLE);
 }
 
+// The catalogue's size of a title with an interleaved angle block counts
+// angle 1's units only: the bytes a copy of the title writes, and of the
+// block's chapter the bytes of that chapter.
+TEST(ReaderTitles, SizeOfAnInterleavedTitleIsWhatAngleOneReads) {
+  TitleDisc t;
+  t.layout.add_cell(1, 1, 2);
+  t.layout.add_angle_block(1, 2, 3, 3, 2);
+  t.layout.add_cell(1, 5, 2);
+  t.pgcs = {PgcSpec{{0, 1, 2, 3, 4}, {1, 2, 5}}};
+  t.titles = {TitleSpec{3, {Ptt{1, 1}, Ptt{1, 2}, Ptt{1, 3}}}};
+  Catalogued c(t);
+  ASSERT_NE(c.cat, nullptr);
+  const zurudovoru_title_t *title = zurudovoru_catalog_title(c.cat, 0);
+  std::vector<uint8_t> whole, block;
+  ASSERT_EQ(read_title(c, 1, 1, 0, 0, &whole), ZURUDOVORU_OK);
+  ASSERT_EQ(read_title(c, 1, 1, 2, 2, &block), ZURUDOVORU_OK);
+  EXPECT_EQ(zurudovoru_title_size_bytes(title), whole.size());
+  EXPECT_EQ(zurudovoru_chapter_blocks(zurudovoru_title_chapter(title, 1)) * 2048, block.size());
+}
+
 TEST(ReaderTitles, RefusalsAndArguments) {
   Catalogued c(two_titles());
   std::vector<uint8_t> unused;

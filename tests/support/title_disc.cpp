@@ -205,7 +205,17 @@ IfoCanvas TitleDisc::title_set_ifo() const {
   c_adt.cells.clear();
   uint16_t vobs = 1;
   for (const LaidCell &lc : layout.cells()) {
-    c_adt.cells.push_back(CellAdr{lc.vob_id, lc.cell_id, 0, lc.first, lc.last});
+    // One entry for each stretch of the cell's own blocks: an interleaved
+    // cell's units each get theirs, as mastering tools write them.
+    for (size_t i = 0; i < lc.blocks.size();) {
+      size_t j = i + 1;
+      while (j < lc.blocks.size() && lc.blocks[j] == lc.blocks[j - 1] + 1)
+        ++j;
+      c_adt.cells.push_back(CellAdr{lc.vob_id, lc.cell_id, 0, lc.blocks[i], lc.blocks[j - 1]});
+      i = j;
+    }
+    if (lc.blocks.empty())
+      c_adt.cells.push_back(CellAdr{lc.vob_id, lc.cell_id, 0, lc.first, lc.last});
     vobs = std::max(vobs, lc.vob_id);
   }
   c_adt.nr_of_vobs = vobs;
