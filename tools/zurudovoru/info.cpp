@@ -380,17 +380,17 @@ nlohmann::ordered_json opt(const std::optional<std::string> &s) {
 
 // RFC 8259 needs only the controls below U+0020 escaped; DEL may stand
 // raw in a string, and a terminal showing the document obeys it. It only
-// ever occurs inside strings, so the replacement keeps the document valid.
-std::string escape_del(const std::string &doc) {
-  std::string out;
-  out.reserve(doc.size());
-  for (char c : doc) {
-    if (c == '\x7f')
-      out += "\\u007f";
-    else
-      out += c;
+// ever occurs inside strings, so writing it as \u007f keeps the document
+// valid. Written in the runs between DELs: no second copy of a large
+// document.
+void write_escaping_del(const std::string &doc) {
+  size_t from = 0;
+  for (size_t del; (del = doc.find('\x7f', from)) != std::string::npos; from = del + 1) {
+    std::fwrite(doc.data() + from, 1, del - from, stdout);
+    std::fputs("\\u007f", stdout);
   }
-  return out;
+  std::fwrite(doc.data() + from, 1, doc.size() - from, stdout);
+  std::fputc('\n', stdout);
 }
 
 // The library's document with the inspector's own members after "schema":
@@ -407,8 +407,9 @@ void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int titl
     throw Failure{src.path + ": the catalogue's document does not parse"};
   const VolumeNames &v = src.volumes;
   json doc;
+  // Moved, not copied: a catalogue of many menus is held once.
   for (auto it = lib.begin(); it != lib.end(); ++it) {
-    doc[it.key()] = it.value();
+    doc[it.key()] = std::move(it.value());
     if (it.key() != "schema")
       continue;
     doc["path"] = src.path;
@@ -423,8 +424,9 @@ void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int titl
             : json(nullptr);
   }
   // Escaped to ASCII: no byte of disc text reaches the terminal raw.
+  lib = json();
   const json &shown = title > 0 ? doc["titles"][static_cast<size_t>(title - 1)] : doc;
-  std::printf("%s\n", escape_del(shown.dump(2, ' ', true)).c_str());
+  write_escaping_del(shown.dump(2, ' ', true));
 }
 
 } // namespace
