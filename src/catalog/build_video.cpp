@@ -199,8 +199,8 @@ bool add_cells(TitleBuild &tb, Chapter *ch, const pgc_t *pgc, int pgcn, int firs
     else if (cell_rate != kRateNone && cell_rate != tb.rate)
       tb.mixed_rates = true;
     frames += convert_frames(cell_frames, cell_rate, tb.rate);
-    blocks += pc->interleaved && pc->block_type == 1 ? interleaved_blocks(tb, pgc, c, *pc)
-                                                     : pc->blocks();
+    blocks +=
+        pc->interleaved && pc->block_type == 1 ? interleaved_blocks(tb, pgc, c, *pc) : pc->blocks();
   }
   ch->first_entry = first_entry;
   ch->last_entry = last_entry;

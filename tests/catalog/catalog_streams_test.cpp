@@ -125,7 +125,7 @@ TEST(Streams, LanguageCodesThatAreNotTwoLettersAreUnknown) {
     uint16_t code;
     const char *want;
   } cases[] = {
-      {0x656e, "en"}, {0x4652, "FR"}, {0xffff, nullptr}, {0x1b22, nullptr},
+      {0x656e, "en"},    {0x4652, "FR"},    {0xffff, nullptr}, {0x1b22, nullptr},
       {0x3132, nullptr}, {0x6500, nullptr}, {0x85e9, nullptr}, {0x0000, nullptr},
   };
   for (const auto &k : cases) {

@@ -137,8 +137,7 @@ TEST(FileSystemCalls, RefusedAccessIsLoggedWithItsCall) {
     dvd_disc_t *disc = DVDOpen2(log.priv(), log.cb(), tree.root().c_str());
     ASSERT_NE(disc, nullptr);
     EXPECT_EQ(DVDOpenFile(disc, 0, DVD_DOMAIN_INFO), nullptr);
-    EXPECT_TRUE(log.has("opendir(" + tree.root() + "): Permission denied",
-                        DVD_LOGGER_LEVEL_WARN))
+    EXPECT_TRUE(log.has("opendir(" + tree.root() + "): Permission denied", DVD_LOGGER_LEVEL_WARN))
         << log.dump();
     DVDClose(disc);
   }

@@ -246,12 +246,11 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> CommandDisc::files() c
     }
   }
   m.tt_srpt = l.place(tt.bytes());
-  m.vmgm_pgci_ut =
-      vmg_menus.empty()
-          ? 0
-          : l.place(menu_units(vmg_menus, vmg_menu_language, vobs, more_vmg_menu_units,
-                               shared_menu_pointers, shared_menu_units)
-                        .bytes());
+  m.vmgm_pgci_ut = vmg_menus.empty()
+                       ? 0
+                       : l.place(menu_units(vmg_menus, vmg_menu_language, vobs, more_vmg_menu_units,
+                                            shared_menu_pointers, shared_menu_units)
+                                     .bytes());
   m.vts_atrt = l.place(atrt.bytes());
   m.vmgi_last_sector = l.sector - 1;
   m.vmgm_vobs = vobs.data.empty() ? 0 : l.sector;

@@ -36,8 +36,8 @@ void sample_folder(const zuru_test::TempDir &dir, const std::vector<std::string>
                    const std::vector<uint8_t> *replace_title_set_info = nullptr) {
   for (const std::string &n : names) {
     const bool info = n.rfind("VTS_01_0.", 0) == 0;
-    dir.write("VIDEO_TS/" + n, info && replace_title_set_info != nullptr ? *replace_title_set_info
-                                                                          : sample_file(n));
+    dir.write("VIDEO_TS/" + n,
+              info && replace_title_set_info != nullptr ? *replace_title_set_info : sample_file(n));
   }
 }
 
@@ -175,7 +175,9 @@ TEST(IdSources, DamagedOrMissingFilesAreNamed) {
       {"VIDEO_TS.IFO damaged", all, true,
        "zurudovoru: warning: the identifier was computed from VIDEO_TS.IFO (damaged), "
        "VTS_01_0.IFO; an undamaged copy of the disc has another\n"},
-      {"VIDEO_TS.IFO missing", {"VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP"}, false,
+      {"VIDEO_TS.IFO missing",
+       {"VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP"},
+       false,
        "zurudovoru: warning: the identifier was computed from VTS_01_0.IFO, without VIDEO_TS.IFO "
        "(missing); an undamaged copy of the disc has another\n"},
   };
@@ -225,8 +227,8 @@ int run_unprivileged(std::vector<std::string> args, const std::string &err_file)
 TEST(OpenFailures, PermissionDeniedKeepsItsCause) {
   zuru_test::TempDir dir;
   ::chmod(dir.path().c_str(), 0755); // others may pass through, not read what is locked
-  const std::string image = dir.write("locked.iso", zuru_test::read_file(
-                                                        zuru_test::sample_path("sample.iso")));
+  const std::string image =
+      dir.write("locked.iso", zuru_test::read_file(zuru_test::sample_path("sample.iso")));
   sample_folder(dir, {"VIDEO_TS.IFO", "VIDEO_TS.BUP"});
   ::chmod(image.c_str(), 0);
   ::chmod(dir.at("VIDEO_TS").c_str(), 0);

@@ -70,7 +70,7 @@ zuru_test::CommandDisc shared_chains() {
   menu.entry_id = 0x82;
   for (int i = 0; i < 120; ++i)
     menu.pre.push_back(cmd("71 00 00 01 00 05 00 00")); // Set r1 = 5
-  menu.post = {cmd("30 02 00 00 00 01 00 00")};           // JumpTT 1
+  menu.post = {cmd("30 02 00 00 00 01 00 00")};         // JumpTT 1
   d.vmg_menus = {menu};
   d.shared_menu_pointers = 200;
   d.shared_menu_units = 200;
@@ -105,8 +105,7 @@ TEST(MemoryBound, EveryCommandStaysWithinTheDiscsBound) {
     SCOPED_TRACE(shown);
     const auto [status, peak] = run_measured(args);
     EXPECT_LE(status, 1);
-    EXPECT_LT(peak, bound) << "peak " << (peak >> 20) << " MiB, bound " << (bound >> 20)
-                           << " MiB";
+    EXPECT_LT(peak, bound) << "peak " << (peak >> 20) << " MiB, bound " << (bound >> 20) << " MiB";
   }
 }
 

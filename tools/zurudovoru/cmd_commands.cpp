@@ -150,8 +150,8 @@ Chain chain_of(dvd_disc_t *disc, const pgc_t *p, const char *domain, int title_s
   return c;
 }
 
-void add_table(dvd_disc_t *disc, Listing &out, const pgcit_t *t, const char *domain,
-               int title_set, int unit, const std::string &language) {
+void add_table(dvd_disc_t *disc, Listing &out, const pgcit_t *t, const char *domain, int title_set,
+               int unit, const std::string &language) {
   if (t == nullptr || t->pgci_srp == nullptr)
     return;
   const bool menu = std::string(domain) != "title";
@@ -174,9 +174,9 @@ void add_table(dvd_disc_t *disc, Listing &out, const pgcit_t *t, const char *dom
     const pgc_t *pgc = t->pgci_srp[i].pgc;
     const auto [at, fresh] = pgc != nullptr ? out.chain_at.emplace(pgc, out.chains.size())
                                             : std::make_pair(out.chain_at.end(), true);
-    Chain c = fresh ? chain_of(disc, pgc, domain, title_set, i + 1, t->pgci_srp[i].entry_id, menu)
-                    : chain_of(disc, nullptr, domain, title_set, i + 1, t->pgci_srp[i].entry_id,
-                               menu);
+    Chain c =
+        fresh ? chain_of(disc, pgc, domain, title_set, i + 1, t->pgci_srp[i].entry_id, menu)
+              : chain_of(disc, nullptr, domain, title_set, i + 1, t->pgci_srp[i].entry_id, menu);
     if (!fresh)
       c.same_as = static_cast<int>(at->second);
     c.unit = unit;

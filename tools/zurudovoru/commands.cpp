@@ -44,8 +44,8 @@ void note_identity_sources(const zurudovoru::Disc &disc, bool audio) {
     const int count = audio ? zurudovoru_catalog_audio_title_set_count(cat)
                             : zurudovoru_catalog_title_set_count(cat);
     for (int i = 0; n > 0 && i < count; ++i) {
-      const zurudovoru_title_set_t *ts = audio ? zurudovoru_catalog_audio_title_set(cat, i)
-                                               : zurudovoru_catalog_title_set(cat, i);
+      const zurudovoru_title_set_t *ts =
+          audio ? zurudovoru_catalog_audio_title_set(cat, i) : zurudovoru_catalog_title_set(cat, i);
       if (zurudovoru_title_set_number(ts) == n)
         state = zurudovoru_title_set_state(ts);
     }

@@ -142,8 +142,8 @@ std::pair<std::string, std::string> place_text(const DiscSource &src, int title_
   if (p.part > 1)
     where = "block " + std::to_string(block) + " of the title set's objects";
   if (p.disc_block >= 0)
-    where += (where.empty() ? "" : ", ") + std::string("disc block ") +
-             std::to_string(p.disc_block);
+    where +=
+        (where.empty() ? "" : ", ") + std::string("disc block ") + std::to_string(p.disc_block);
   return {part_name(title_set, p.part, src.audio) + " block " + std::to_string(p.in_part), where};
 }
 
