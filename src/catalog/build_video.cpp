@@ -107,27 +107,31 @@ constexpr uint64_t kCellAddressBudget = uint64_t{1} << 24;
 // their sum is what angle 1 reads. Without such pieces the span is shared
 // among the block's cells when they overlap, as the title reader
 // estimates; cells of a block that lie apart keep their own span.
+// The blocks of the cell's own pieces in the cell address table, within
+// its span; 0 when the table lists none (or the budget is spent).
+uint64_t listed_pieces(TitleBuild &tb, const PlayCell &pc) {
+  const c_adt_t *adt = tb.c_adt;
+  if (adt == nullptr || adt->cell_adr_table == nullptr || adt->last_byte < 7 || pc.vob_id == 0)
+    return 0;
+  const uint64_t entries = (uint64_t{adt->last_byte} + 1 - 8) / 12;
+  if (tb.b.c_adt_looked + entries > kCellAddressBudget)
+    return 0;
+  tb.b.c_adt_looked += entries;
+  uint64_t pieces = 0;
+  for (uint64_t i = 0; i < entries; ++i) {
+    const cell_adr_t &e = adt->cell_adr_table[i];
+    if (e.vob_id == pc.vob_id && e.cell_id == pc.cell_id && e.last_sector >= e.start_sector &&
+        e.start_sector >= pc.first_sector && e.last_sector <= pc.last_sector)
+      pieces += uint64_t{e.last_sector} - e.start_sector + 1;
+  }
+  return pieces;
+}
+
 uint64_t interleaved_blocks(TitleBuild &tb, const pgc_t *pgc, int c, const PlayCell &pc) {
   const uint64_t span = pc.blocks();
-  const c_adt_t *adt = tb.c_adt;
-  if (adt != nullptr && adt->cell_adr_table != nullptr && adt->last_byte >= 7 && pc.vob_id != 0) {
-    const uint64_t entries = (uint64_t{adt->last_byte} + 1 - 8) / 12;
-    if (tb.b.c_adt_looked + entries <= kCellAddressBudget) {
-      tb.b.c_adt_looked += entries;
-      uint64_t pieces = 0;
-      bool found = false;
-      for (uint64_t i = 0; i < entries; ++i) {
-        const cell_adr_t &e = adt->cell_adr_table[i];
-        if (e.vob_id != pc.vob_id || e.cell_id != pc.cell_id || e.last_sector < e.start_sector ||
-            e.start_sector < pc.first_sector || e.last_sector > pc.last_sector)
-          continue;
-        found = true;
-        pieces += uint64_t{e.last_sector} - e.start_sector + 1;
-      }
-      if (found && pieces <= span)
-        return pieces;
-    }
-  }
+  const uint64_t pieces = listed_pieces(tb, pc);
+  if (pieces != 0 && pieces <= span)
+    return pieces;
   // The block's cells: this one and those after it up to its last cell.
   const cell_playback_t *playback = pgc->cell_playback;
   int cells = 1;

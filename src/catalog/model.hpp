@@ -308,7 +308,7 @@ struct Model {
   int kind = 0; // zurudovoru_kind_t
   bool has_manager = false;
   SetState manager_state = SetState::missing; // of VIDEO_TS.IFO (AUDIO_TS.IFO), as title sets'
-  DiscIdentity disc_id; // computed on first request
+  DiscIdentity disc_id;                       // computed on first request
   Vec<Text> warnings;
   Vec<TitleSet> title_sets; // video title sets
   Vec<TitleSet> audio_title_sets;

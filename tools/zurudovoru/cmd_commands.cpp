@@ -246,60 +246,26 @@ nlohmann::ordered_json to_json(const std::vector<Chain> &chains) {
   return doc;
 }
 
-} // namespace
-
-int cmd_commands(const std::string &path, int title_set, bool json) {
-  bool audio = false;
-  zurudovoru::Disc disc = open_disc(path, &audio);
-  if (audio)
-    throw Failure{path + ": a DVD-Audio disc has no navigation commands to list"};
-  zurudovoru::Ifo vmg = or_empty(zurudovoru::Ifo::open(disc, 0));
-  // Without a readable manager (a folder of title set files, or a damaged
-  // VIDEO_TS.IFO and BUP) the title sets that are there are listed: the
-  // sets whose information file or backup the disc has.
+// Whether the disc has information file `n` or its backup.
+bool has_info(dvd_disc_t *disc, int n) {
   dvd_file_stat_t st;
-  const bool manager_there = DVDFileStat(disc.get(), 0, DVD_DOMAIN_INFO, &st) == 0 ||
-                             DVDFileStat(disc.get(), 0, DVD_DOMAIN_INFO_BACKUP, &st) == 0;
-  if (!vmg && (title_set == 0 || manager_there))
-    throw Failure{path + ": the manager's information file (VIDEO_TS.IFO) and its backup are " +
-                  (manager_there ? "unreadable" : "not on the disc")};
-  Listing listing;
-  std::vector<Chain> &chains = listing.chains;
-  if (vmg && title_set <= 0) {
-    if (vmg->first_play_pgc != nullptr)
-      chains.push_back(chain_of(disc.get(), vmg->first_play_pgc, "first_play", 0, 0, -1, false));
-    add_menus(disc.get(), listing, vmg->pgci_ut, "vmg_menu", 0);
-  }
-  int sets = vmg && vmg->vmgi_mat != nullptr ? vmg->vmgi_mat->vmg_nr_of_title_sets : 0;
-  if (!vmg)
-    for (int n = 1; n <= 99; ++n)
-      if (DVDFileStat(disc.get(), n, DVD_DOMAIN_INFO, &st) == 0 ||
-          DVDFileStat(disc.get(), n, DVD_DOMAIN_INFO_BACKUP, &st) == 0)
-        sets = n;
-  for (int n = 1; n <= sets && n <= 99; ++n) {
-    if (title_set == 0 || (title_set > 0 && n != title_set))
-      continue;
-    if (!vmg && DVDFileStat(disc.get(), n, DVD_DOMAIN_INFO, &st) != 0 &&
-        DVDFileStat(disc.get(), n, DVD_DOMAIN_INFO_BACKUP, &st) != 0 && title_set < 0)
-      continue; // a gap among the sets of a folder without its manager
-    zurudovoru::Ifo vts = or_empty(zurudovoru::Ifo::open(disc, n));
-    if (!vts) {
-      std::fprintf(stderr,
-                   "zurudovoru: title set %d: its information file and backup are "
-                   "unreadable\n",
-                   n);
-      continue;
-    }
-    add_menus(disc.get(), listing, vts->pgci_ut, "vts_menu", n);
-    add_table(disc.get(), listing, vts->vts_pgcit, "title", n, 0, "");
-  }
-  if (title_set > sets)
-    throw Failure{path + ": no title set " + std::to_string(title_set) + " (the disc has " +
-                  std::to_string(sets) + ")"};
-  if (json) {
-    std::printf("%s\n", to_json(chains).dump(2).c_str());
-    return 0;
-  }
+  return DVDFileStat(disc, n, DVD_DOMAIN_INFO, &st) == 0 ||
+         DVDFileStat(disc, n, DVD_DOMAIN_INFO_BACKUP, &st) == 0;
+}
+
+// The title sets to list: as many as the manager declares, or without a
+// manager up to the last set whose files are there.
+int title_sets_of(dvd_disc_t *disc, const ifo_info_t *vmg) {
+  if (vmg != nullptr)
+    return vmg->vmgi_mat != nullptr ? vmg->vmgi_mat->vmg_nr_of_title_sets : 0;
+  int sets = 0;
+  for (int n = 1; n <= 99; ++n)
+    if (has_info(disc, n))
+      sets = n;
+  return sets;
+}
+
+void print_text(const std::vector<Chain> &chains) {
   for (const Chain &c : chains) {
     if (c.same_as >= 0) {
       const Chain &first = chains[static_cast<size_t>(c.same_as)];
@@ -321,6 +287,54 @@ int cmd_commands(const std::string &path, int title_set, bool json) {
       std::printf("  %-16s %s  %s\n", where.c_str(), l.bytes.c_str(), l.text.c_str());
     }
   }
+}
+
+} // namespace
+
+int cmd_commands(const std::string &path, int title_set, bool json) {
+  bool audio = false;
+  zurudovoru::Disc disc = open_disc(path, &audio);
+  if (audio)
+    throw Failure{path + ": a DVD-Audio disc has no navigation commands to list"};
+  zurudovoru::Ifo vmg = or_empty(zurudovoru::Ifo::open(disc, 0));
+  // Without a readable manager (a folder of title set files, or a damaged
+  // VIDEO_TS.IFO and BUP) the title sets that are there are listed: the
+  // sets whose information file or backup the disc has.
+  const bool manager_there = has_info(disc.get(), 0);
+  if (!vmg && (title_set == 0 || manager_there))
+    throw Failure{path + ": the manager's information file (VIDEO_TS.IFO) and its backup are " +
+                  (manager_there ? "unreadable" : "not on the disc")};
+  Listing listing;
+  std::vector<Chain> &chains = listing.chains;
+  if (vmg && title_set <= 0) {
+    if (vmg->first_play_pgc != nullptr)
+      chains.push_back(chain_of(disc.get(), vmg->first_play_pgc, "first_play", 0, 0, -1, false));
+    add_menus(disc.get(), listing, vmg->pgci_ut, "vmg_menu", 0);
+  }
+  const int sets = title_sets_of(disc.get(), vmg ? vmg.get() : nullptr);
+  for (int n = 1; n <= sets && n <= 99; ++n) {
+    if (title_set == 0 || (title_set > 0 && n != title_set))
+      continue;
+    if (!vmg && title_set < 0 && !has_info(disc.get(), n))
+      continue; // a gap among the sets of a folder without its manager
+    zurudovoru::Ifo vts = or_empty(zurudovoru::Ifo::open(disc, n));
+    if (!vts) {
+      std::fprintf(stderr,
+                   "zurudovoru: title set %d: its information file and backup are "
+                   "unreadable\n",
+                   n);
+      continue;
+    }
+    add_menus(disc.get(), listing, vts->pgci_ut, "vts_menu", n);
+    add_table(disc.get(), listing, vts->vts_pgcit, "title", n, 0, "");
+  }
+  if (title_set > sets)
+    throw Failure{path + ": no title set " + std::to_string(title_set) + " (the disc has " +
+                  std::to_string(sets) + ")"};
+  if (json)
+    std::printf("%s\n", to_json(chains).dump(2).c_str());
+  else
+    print_text(chains);
   return 0;
 }
 

@@ -16,6 +16,42 @@ namespace inspector {
 
 namespace {
 
+// The state of information file `n` (0: the manager) in the catalogue.
+int info_state(const zurudovoru_catalog_t *cat, int n, bool audio) {
+  if (n == 0)
+    return zurudovoru_catalog_manager_state(cat);
+  const int count = audio ? zurudovoru_catalog_audio_title_set_count(cat)
+                          : zurudovoru_catalog_title_set_count(cat);
+  for (int i = 0; i < count; ++i) {
+    const zurudovoru_title_set_t *ts =
+        audio ? zurudovoru_catalog_audio_title_set(cat, i) : zurudovoru_catalog_title_set(cat, i);
+    if (zurudovoru_title_set_number(ts) == n)
+      return zurudovoru_title_set_state(ts);
+  }
+  return ZURUDOVORU_SET_MISSING;
+}
+
+// The number of information files the identifier covers: the manager and
+// at most nine title sets, as many as the manager declares.
+int identity_files(const zurudovoru::Disc &disc, bool audio) {
+  zurudovoru::Ifo mgr = or_empty(zurudovoru::Ifo::open(disc, 0));
+  int sets = 0;
+  if (mgr && audio && mgr->amgi_mat != nullptr)
+    sets = mgr->amgi_mat->amg_nr_of_title_sets;
+  else if (mgr && !audio && mgr->vmgi_mat != nullptr)
+    sets = mgr->vmgi_mat->vmg_nr_of_title_sets;
+  return sets + 1 < 10 ? sets + 1 : 10;
+}
+
+std::string info_name(int n, bool audio) {
+  char name[32];
+  if (n == 0)
+    std::snprintf(name, sizeof name, "%s_TS.IFO", audio ? "AUDIO" : "VIDEO");
+  else
+    std::snprintf(name, sizeof name, audio ? "ATS_%02d_0.IFO" : "VTS_%02d_0.IFO", n);
+  return name;
+}
+
 // The identifier digests the information files VIDEO_TS.IFO, VTS_01_0.IFO,
 // ... as they stand (backups never take part): a damaged file is digested
 // damaged, a missing one is left out, and the identifier is then not the
@@ -25,40 +61,21 @@ void note_identity_sources(const zurudovoru::Disc &disc, bool audio) {
   zurudovoru_catalog_t *cat = nullptr;
   if (zurudovoru_catalog_open(disc.get(), &cat) != ZURUDOVORU_OK)
     return;
-  zurudovoru::Ifo mgr = or_empty(zurudovoru::Ifo::open(disc, 0));
-  int sets = 0;
-  if (mgr && audio && mgr->amgi_mat != nullptr)
-    sets = mgr->amgi_mat->amg_nr_of_title_sets;
-  else if (mgr && !audio && mgr->vmgi_mat != nullptr)
-    sets = mgr->vmgi_mat->vmg_nr_of_title_sets;
-  const int files = sets + 1 < 10 ? sets + 1 : 10;
+  const int files = identity_files(disc, audio);
   std::string used, left_out;
   bool differs = false;
   for (int n = 0; n < files; ++n) {
-    char name[32];
-    if (n == 0)
-      std::snprintf(name, sizeof name, "%s_TS.IFO", audio ? "AUDIO" : "VIDEO");
-    else
-      std::snprintf(name, sizeof name, audio ? "ATS_%02d_0.IFO" : "VTS_%02d_0.IFO", n);
-    int state = n == 0 ? zurudovoru_catalog_manager_state(cat) : ZURUDOVORU_SET_MISSING;
-    const int count = audio ? zurudovoru_catalog_audio_title_set_count(cat)
-                            : zurudovoru_catalog_title_set_count(cat);
-    for (int i = 0; n > 0 && i < count; ++i) {
-      const zurudovoru_title_set_t *ts =
-          audio ? zurudovoru_catalog_audio_title_set(cat, i) : zurudovoru_catalog_title_set(cat, i);
-      if (zurudovoru_title_set_number(ts) == n)
-        state = zurudovoru_title_set_state(ts);
-    }
+    const std::string name = info_name(n, audio);
     dvd_file_stat_t st;
-    const bool there = DVDFileStat(disc.get(), n, DVD_DOMAIN_INFO, &st) == 0;
-    if (!there) {
-      left_out += (left_out.empty() ? "" : ", ") + std::string(name);
+    if (DVDFileStat(disc.get(), n, DVD_DOMAIN_INFO, &st) != 0) {
+      left_out += (left_out.empty() ? "" : ", ") + name;
       differs = true;
       continue;
     }
+    const int state = info_state(cat, n, audio);
     const bool damaged = state == ZURUDOVORU_SET_FROM_BACKUP || state == ZURUDOVORU_SET_DAMAGED;
     differs = differs || damaged;
-    used += (used.empty() ? "" : ", ") + std::string(name) + (damaged ? " (damaged)" : "");
+    used += (used.empty() ? "" : ", ") + name + (damaged ? " (damaged)" : "");
   }
   zurudovoru_catalog_close(cat);
   if (!differs)
