@@ -5,9 +5,8 @@
 // named by many search pointers of a table that many language units name
 // (read once, as the bytes are the same, but a listing that ignores the
 // sharing grows as pointers x units x commands). info --json and dump list
-// a unit's menus however often its table is shared: they are bounded by the
-// catalogue's entry ceiling and by streaming, not by the disc, and pass here
-// because the disc stays below that ceiling.
+// a unit's menus however often its table is shared: the catalogue's entry
+// ceiling bounds the one, the other streams.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -107,6 +106,28 @@ TEST(MemoryBound, EveryCommandStaysWithinTheDiscsBound) {
     EXPECT_LE(status, 1);
     EXPECT_LT(peak, bound) << "peak " << (peak >> 20) << " MiB, bound " << (bound >> 20) << " MiB";
   }
+}
+
+// info --json on a disc naming one table from 1000 units, each naming the
+// chain 1000 times: the catalogue holds its entry ceiling of menus, and the
+// document is written without being parsed.
+TEST(MemoryBound, InfoJsonOfAManyMenuCatalogue) {
+  zuru_test::CommandDisc d = shared_chains();
+  d.shared_menu_pointers = 1000;
+  d.shared_menu_units = 1000;
+  zuru_test::TempDir dir;
+  d.write(dir);
+  const uint64_t bound = (uint64_t{64} << 20) + 20 * info_bytes(dir.path() + "/VIDEO_TS");
+  const auto [status, peak] = run_measured({"info", "--json", dir.path()});
+  EXPECT_EQ(status, 0);
+  EXPECT_LT(peak, bound) << "peak " << (peak >> 20) << " MiB";
+  Result r = run({"info", "--json", dir.path()});
+  ASSERT_EQ(r.status, 0);
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["schema"], "zurudovoru-info/2");
+  EXPECT_EQ(j["path"], dir.path());
+  // The units up to the catalogue's ceiling of 2^17 menu entries.
+  EXPECT_GT(j["menus"][0]["languages"].size(), 100u);
 }
 
 // commands lists a shared chain once and refers to it: a chain named by a

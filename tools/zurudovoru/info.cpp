@@ -393,35 +393,84 @@ void write_escaping_del(const std::string &doc) {
   std::fputc('\n', stdout);
 }
 
-// The library's document with the inspector's own members after "schema":
-// the DISC argument, how it was opened and the volume names. With a title,
-// only that title's object.
+// The inspector's own members: the DISC argument, how it was opened and
+// the volume names.
+void add_own_members(const DiscSource &src, nlohmann::ordered_json &doc) {
+  using json = nlohmann::ordered_json;
+  const VolumeNames &v = src.volumes;
+  doc["path"] = src.path;
+  doc["mode"] = src.mode;
+  doc["iso9660"] =
+      (v.iso_volume_id || v.iso_volume_set_id)
+          ? json{{"volume_id", opt(v.iso_volume_id)}, {"volume_set_id", opt(v.iso_volume_set_id)}}
+          : json(nullptr);
+  doc["udf"] =
+      (v.udf_volume_id || v.udf_volume_set_id)
+          ? json{{"volume_id", opt(v.udf_volume_id)}, {"volume_set_id", opt(v.udf_volume_set_id)}}
+          : json(nullptr);
+}
+
+// Above this size the library's document is not parsed: a disc whose
+// tables name the same menus thousands of times makes a document of tens
+// of megabytes, whose tree would take several times that.
+constexpr size_t kParsedDocumentLimit = size_t{4} << 20;
+
+// The library's document (`text`, two-space indented, one member a line)
+// written as it stands with the inspector's members after the "schema"
+// line, its text escaped to ASCII as the parsed form's dump escapes it.
+bool write_spliced(const DiscSource &src, const std::string &text) {
+  const size_t schema = text.find("\n  \"schema\": ");
+  const size_t line_end = schema == std::string::npos ? schema : text.find('\n', schema + 1);
+  if (line_end == std::string::npos || text.compare(0, 2, "{\n") != 0)
+    return false;
+  nlohmann::ordered_json own = nlohmann::ordered_json::object();
+  add_own_members(src, own);
+  std::string members = own.dump(2, ' ', true); // "{\n  ...\n}"
+  members = members.substr(2, members.size() - 4) + ",";
+  std::string out;
+  out.reserve(text.size() + members.size() + 64);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0xc0 && c < 0xe0 && i + 1 < text.size()) {
+      // Disc text is Latin-1 decoded to two-byte UTF-8: \u00XX.
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x",
+                    ((c & 0x1fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3fu));
+      out += esc;
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+    if (i == line_end)
+      out += members + "\n";
+  }
+  write_escaping_del(out);
+  return true;
+}
+
+// The library's document with the inspector's own members after "schema".
+// With a title, only that title's object.
 void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int title) {
   using json = nlohmann::ordered_json;
-  char *text = zurudovoru_catalog_json(cat);
-  if (text == nullptr)
+  char *raw = zurudovoru_catalog_json(cat);
+  if (raw == nullptr)
     throw Failure{src.path + ": out of memory"};
+  std::string text = raw;
+  zurudovoru_json_free(raw);
+  if (!text.empty() && text.back() == '\n')
+    text.pop_back();
+  if (title <= 0 && text.size() > kParsedDocumentLimit && write_spliced(src, text))
+    return;
   json lib = json::parse(text, nullptr, false);
-  zurudovoru_json_free(text);
+  text = std::string();
   if (lib.is_discarded())
     throw Failure{src.path + ": the catalogue's document does not parse"};
-  const VolumeNames &v = src.volumes;
   json doc;
   // Moved, not copied: a catalogue of many menus is held once.
   for (auto it = lib.begin(); it != lib.end(); ++it) {
     doc[it.key()] = std::move(it.value());
-    if (it.key() != "schema")
-      continue;
-    doc["path"] = src.path;
-    doc["mode"] = src.mode;
-    doc["iso9660"] =
-        (v.iso_volume_id || v.iso_volume_set_id)
-            ? json{{"volume_id", opt(v.iso_volume_id)}, {"volume_set_id", opt(v.iso_volume_set_id)}}
-            : json(nullptr);
-    doc["udf"] =
-        (v.udf_volume_id || v.udf_volume_set_id)
-            ? json{{"volume_id", opt(v.udf_volume_id)}, {"volume_set_id", opt(v.udf_volume_set_id)}}
-            : json(nullptr);
+    if (it.key() == "schema")
+      add_own_members(src, doc);
   }
   // Escaped to ASCII: no byte of disc text reaches the terminal raw.
   lib = json();
