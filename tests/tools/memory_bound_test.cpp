@@ -27,6 +27,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A sanitizer build's shadow memory and quarantine say nothing of what a
+// command needs: the peaks are measured in the plain builds only.
+#ifdef ZURU_SANITIZED
+#define SKIP_WHEN_SANITIZED() GTEST_SKIP() << "peak memory is not measured under sanitizers"
+#else
+#define SKIP_WHEN_SANITIZED() (void)0
+#endif
+
 // Runs the inspector with its output thrown away; its exit status and peak
 // resident memory in bytes.
 std::pair<int, uint64_t> run_measured(std::vector<std::string> args) {
@@ -78,6 +86,7 @@ zuru_test::CommandDisc shared_chains() {
 }
 
 TEST(MemoryBound, EveryCommandStaysWithinTheDiscsBound) {
+  SKIP_WHEN_SANITIZED();
   zuru_test::TempDir dir;
   shared_chains().write(dir);
   const std::string disc = dir.path();
@@ -112,6 +121,7 @@ TEST(MemoryBound, EveryCommandStaysWithinTheDiscsBound) {
 // chain 1000 times: the catalogue holds its entry ceiling of menus, and the
 // document is written without being parsed.
 TEST(MemoryBound, InfoJsonOfAManyMenuCatalogue) {
+  SKIP_WHEN_SANITIZED();
   zuru_test::CommandDisc d = shared_chains();
   d.shared_menu_pointers = 1000;
   d.shared_menu_units = 1000;
