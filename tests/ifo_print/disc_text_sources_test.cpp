@@ -35,9 +35,15 @@ const std::map<std::string, std::set<std::string>> kOwnText = {
       "r.disc_id.c_str()", // hexadecimal digits
       "t.length.c_str()",  // digits from format_time
       "audio_text(t.audio[i]).c_str()", "printable(t.subpictures[i]).c_str()", "eltm.c_str()",
-      "id.c_str()", "escape_c1(doc.dump(2, ' ', false, json::error_handler_t::replace)).c_str()"}},
-    {"tools/zurudovoru/main.cpp", {"f.what.c_str()", "e.what()"}},
-    {"tools/zurudovoru/progress.cpp", {"bar.c_str()", "clock_text(left).c_str()"}},
+      "id.c_str()", "escape_c1(doc.dump(2, ' ', false, json::error_handler_t::replace)).c_str()",
+      "id_of(paths[0]).c_str()"}}, // hexadecimal digits
+    {"tools/zurudovoru/main.cpp",
+     {"f.what.c_str()", "e.what()", "inspector::disc_text(word).c_str()",
+      "list.c_str()"}}, // the command names
+    {"tools/zurudovoru/inspect.cpp", {"f.what.c_str()"}},
+    {"tools/zurudovoru/progress.cpp",
+     {"line.c_str()", "text.c_str()", "clock_text(left).c_str()",
+      "clock_text(elapsed).c_str()"}}, // figures and bars
     // Chains and steps of the navigation commands: places, command bytes in
     // hexadecimal and their disassembly; the language through disc_text.
     {"tools/zurudovoru/cmd_commands.cpp",
@@ -51,9 +57,9 @@ const std::map<std::string, std::set<std::string>> kOwnText = {
      {"where.c_str()", "what.c_str()", "command_text(c->bytes).c_str()", "changes_text.c_str()",
       "doc.dump(2).c_str()"}},
     {"tools/zurudovoru/info.cpp",
-     {"video.c_str()", "type", "format", "mode",            // chosen from literals
-      "src.path.c_str()",                                   // the path the user gave
-      "id", "escape_del(shown.dump(2, ' ', true)).c_str()", // hex digits; ASCII JSON
+     {"video.c_str()", "type", "format", "mode",          // chosen from literals
+      "src.path.c_str()",                                 // the path the user gave
+      "id", "escape_del(doc.dump(2, ' ', true)).c_str()", // hex digits; ASCII JSON
       "(\"title set \" + std::to_string(set)).c_str()"}},
 };
 

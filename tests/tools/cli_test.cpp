@@ -241,7 +241,7 @@ TEST(Cli, ErrorsAreOneLineWithStatus) {
       {{"nav", kIso, "--title", "7"}, 1, "title 7 is out of range (the disc has 1 titles)"},
       {{"copy", kIso, "--title", "2", "-o", dir.at("x")}, 1, "title 2 is out of range"},
       {{"nav", kIso}, 2, "--title is required"},
-      {{"frobnicate"}, 2, ""},
+      {{"frobnicate"}, 2, "zurudovoru: frobnicate: no such command (the commands: info, "},
   };
   for (const Case &c : cases) {
     Result r = run(c.args);
@@ -338,7 +338,8 @@ TEST(Cli, InfoShowsOneTitleInFull) {
 }
 
 TEST(Cli, OptionDetails) {
-  const std::string version = std::string(zurudovoru_version()) + "\n";
+  // The inspector's version (the library's beside it only when another).
+  const std::string version = std::string("zurudovoru ") + zurudovoru_version() + "\n";
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -455,6 +456,100 @@ TEST(Cli, EverySubcommandHasHelp) {
     EXPECT_EQ(r.status, 0) << sub;
     EXPECT_NE(r.out.find("Usage"), std::string::npos) << sub << r.out;
   }
+}
+
+TEST(CliUsage, UsageLinesNameTheProgramNotItsPath) {
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{"--help"}, {"copy", "--help"}, {"map", "--help"}}) {
+    const Result r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Usage: zurudovoru "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(ZURU_CLI_PATH), std::string::npos) << r.out;
+  }
+}
+
+TEST(CliUsage, CommandWordsAndDiscsWithoutOne) {
+  // A word that is neither a command nor a path: one line, a usage error.
+  Result r = run({"-v", "inf"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "zurudovoru: inf: no such command (the commands: info, dump, nav, copy, id, "
+                   "commands, play, map, graph, chapters)\n");
+  // A disc without a command is shown by info, the default.
+  r = run({kIso});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, run({"info", kIso}).out);
+  // A path that does not exist is a disc that cannot be read, not a command.
+  r = run({"missing.iso"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zurudovoru: missing.iso: No such file or directory\n");
+}
+
+TEST(CliUsage, MalformedOrReversedChaptersAreUsageErrors) {
+  zuru_test::TempDir dir;
+  for (const char *chapters : {"3-1", "0", "0-2", "x", "1-", "-2", "2-x", "1--2"}) {
+    for (const char *cmd : {"copy", "nav"}) {
+      SCOPED_TRACE(std::string(cmd) + " --chapters '" + chapters + "'");
+      std::vector<std::string> args = {cmd, kIso, "--title", "1", "--chapters", chapters};
+      if (std::string(cmd) == "copy")
+        args.insert(args.end(), {"-o", dir.at("out.vob")});
+      const Result r = run(args);
+      EXPECT_EQ(r.status, 2) << r.err;
+      EXPECT_EQ(r.err.rfind("--chapters: ", 0), 0U) << r.err;
+      EXPECT_TRUE(r.out.empty());
+      EXPECT_FALSE(std::filesystem::exists(dir.at("out.vob")));
+    }
+  }
+  EXPECT_EQ(
+      run({"copy", kIso, "--title", "1", "--chapters", "2-3", "-o", dir.at("out.vob")}).status, 0);
+}
+
+TEST(CliUsage, InfoAndIdTakeSeveralDiscs) {
+  const std::string missing = "/nonexistent/disc";
+  const std::string one_iso = run({"info", kIso}).out, one_tree = run({"info", kTree}).out;
+  const std::string id = "3747869b4ab56124b14044430e6af1b6";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"info", kIso, kTree}, 0, one_iso + "\n" + one_tree, ""},
+      {{"info", kIso, missing, kTree},
+       1,
+       one_iso + "\n" + one_tree,
+       "zurudovoru: " + missing + ": No such file or directory\n"},
+      {{"info", missing, kIso},
+       1,
+       one_iso,
+       "zurudovoru: " + missing + ": No such file or directory\n"},
+      {{"id", kIso, kTree}, 0, id + "  " + kIso + "\n" + id + "  " + kTree + "\n", ""},
+      {{"id", missing, kIso},
+       1,
+       id + "  " + kIso + "\n",
+       "zurudovoru: " + missing + ": No such file or directory\n"},
+      {{"id", kIso}, 0, id + "\n", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args[0] + " with " + std::to_string(c.args.size() - 1) + " discs");
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+
+  // --json: one document for one disc, an array of them for several.
+  Result r = run({"info", "--json", kIso, missing, kTree});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zurudovoru: " + missing + ": No such file or directory\n");
+  const auto docs = nlohmann::json::parse(r.out);
+  ASSERT_TRUE(docs.is_array());
+  ASSERT_EQ(docs.size(), 2U);
+  EXPECT_EQ(docs[0], nlohmann::json::parse(run({"info", "--json", kIso}).out));
+  EXPECT_EQ(docs[1]["path"], kTree);
+  EXPECT_EQ(docs[1]["mode"], "tree");
+  r = run({"info", "--json", kIso, kTree, "--title", "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(r.out).size(), 2U);
 }
 
 } // namespace

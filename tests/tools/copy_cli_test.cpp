@@ -6,9 +6,12 @@
 
 #include <pty.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -65,7 +68,9 @@ TEST(CopyOutput, NewFileAndExistingFilesOnlyWithForce) {
   const std::string iso = dir.write("disc.iso", zuru_test::read_file(kIso));
   r = run({"copy", iso, "--title", "1", "-o", iso, "--quiet", "--force"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("is the disc being copied"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(iso + ": is the disc being read (never written, even with --force)"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(zuru_test::read_file(iso), zuru_test::read_file(kIso));
 
   r = run({"copy", kIso, "--title", "1", "-o", out, "--quiet", "--force"});
@@ -84,6 +89,86 @@ TEST(CopyOutput, ProgressBarShowsBytesSpeedAndTimeLeft) {
     EXPECT_NE(r.err.find(part), std::string::npos) << part << "\n" << r.err;
   r = run({"copy", kIso, "--title", "1", "-o", dir.at("q"), "--progress", "bar", "--quiet"});
   EXPECT_EQ(r.err, "");
+}
+
+// The longest piece of a progress display between line starts and ends.
+size_t widest_line(const std::string &err) {
+  size_t widest = 0, start = 0;
+  for (size_t i = 0; i <= err.size(); ++i) {
+    if (i == err.size() || err[i] == '\r' || err[i] == '\n') {
+      widest = std::max(widest, i - start);
+      start = i + 1;
+    }
+  }
+  return widest;
+}
+
+size_t count(const std::string &s, const std::string &part) {
+  size_t n = 0;
+  for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at + 1))
+    ++n;
+  return n;
+}
+
+TEST(CopyProgress, TheBarFitsTheTerminalDrawsTheEndOnceAndSaysTheTimeTaken) {
+  zuru_test::TempDir dir;
+  // Standard error is no terminal here: COLUMNS says how wide it is.
+  for (const int columns : {200, 80, 60, 40, 20, 8}) {
+    SCOPED_TRACE(columns);
+    ::setenv("COLUMNS", std::to_string(columns).c_str(), 1);
+    const std::string out = dir.at("t" + std::to_string(columns));
+    const Result r = run({"copy", kIso, "--title", "1", "-o", out, "--progress", "bar"});
+    ::unsetenv("COLUMNS");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_LE(widest_line(r.err), static_cast<size_t>(columns - 1)) << r.err;
+    EXPECT_EQ(count(r.err, "100.0%"), 1U) << r.err;
+    if (columns >= 60) {
+      EXPECT_EQ(count(r.err, "1.4 MB of 1.4 MB"), 1U) << r.err;
+    }
+    // The last line: the whole copy and the time it took, as far as it fits.
+    const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+    const std::string says = columns >= 60   ? "copied 696 blocks (1.4 MB) in 00:00:0"
+                             : columns >= 40 ? "copied 1.4 MB in 00:00:0"
+                             : columns >= 20 ? "took 00:00:0"
+                                             : "00:00:0";
+    EXPECT_EQ(last.rfind(says, 0), 0U) << r.err;
+    EXPECT_EQ(r.err.back(), '\n');
+  }
+
+  // A terminal's own width comes first.
+  int master = -1, slave = -1;
+  winsize ws{};
+  ws.ws_col = 50;
+  ws.ws_row = 20;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+  ::setenv("COLUMNS", "200", 1);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(slave, 2);
+    ::close(master);
+    std::vector<std::string> args = {ZURU_CLI_PATH, "copy",        kIso,         "--title", "1",
+                                     "-o",          dir.at("tty"), "--progress", "auto"};
+    std::vector<char *> argv;
+    for (auto &a : args)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::unsetenv("COLUMNS");
+  ::close(slave);
+  std::string err;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+    err.append(buf, static_cast<size_t>(n));
+  ::close(master);
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 0) << err;
+  EXPECT_NE(err.find("\r["), std::string::npos) << err;
+  EXPECT_LE(widest_line(err), 49U) << err;
+  EXPECT_EQ(count(err, "100.0%"), 1U) << err;
 }
 
 TEST(CopyOutput, SymlinksStayAndTheirTargetsAreWritten) {

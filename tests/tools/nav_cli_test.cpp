@@ -324,12 +324,13 @@ TEST(NavRefusals, OutOfRangeAndWrongDiscsInWords) {
       {{"nav", kIso, "--title", "1", "--chapters", "2-5"},
        1,
        "chapters 2-5 are out of range (title 1 has 3 chapters)"},
+      // Malformed or reversed: a usage error, before the disc is opened.
       {{"nav", kIso, "--title", "1", "--chapters", "x"},
-       1,
-       "--chapters x: expected A or A-B (chapter numbers from 1)"},
+       2,
+       "--chapters: x: expected A or A-B (chapter numbers from 1)"},
       {{"nav", kIso, "--title", "1", "--chapters", "3-2"},
-       1,
-       "--chapters 3-2: expected A or A-B with 1 <= A <= B"},
+       2,
+       "--chapters: 3-2: expected A or A-B with 1 <= A <= B"},
       {{"nav", kIso, "--title", "1", "--angle", "0"}, 2, "--angle"},
       {{"nav", tree.root(), "--title", "1"}, 1, "a DVD-Audio disc"},
   };

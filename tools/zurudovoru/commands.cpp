@@ -55,12 +55,12 @@ std::string info_name(int n, bool audio) {
 // The identifier digests the information files VIDEO_TS.IFO, VTS_01_0.IFO,
 // ... as they stand (backups never take part): a damaged file is digested
 // damaged, a missing one is left out, and the identifier is then not the
-// one an undamaged copy of the disc has. Says so on standard error, naming
-// the files it was computed from.
-void note_identity_sources(const zurudovoru::Disc &disc, bool audio) {
+// one an undamaged copy of the disc has. The warning that says so, naming
+// the files it was computed from; empty when the disc is whole.
+std::string identity_note(const zurudovoru::Disc &disc, bool audio) {
   zurudovoru_catalog_t *cat = nullptr;
   if (zurudovoru_catalog_open(disc.get(), &cat) != ZURUDOVORU_OK)
-    return;
+    return "";
   const int files = identity_files(disc, audio);
   std::string used, left_out;
   bool differs = false;
@@ -79,26 +79,53 @@ void note_identity_sources(const zurudovoru::Disc &disc, bool audio) {
   }
   zurudovoru_catalog_close(cat);
   if (!differs)
-    return;
-  std::fflush(stdout);
-  const std::string text = "zurudovoru: warning: the identifier was computed from " +
-                           (used.empty() ? std::string("no file") : used) +
-                           (left_out.empty() ? "" : ", without " + left_out + " (missing)") +
-                           "; an undamaged copy of the disc has another\n";
-  std::fputs(text.c_str(), stderr);
+    return "";
+  return "the identifier was computed from " + (used.empty() ? std::string("no file") : used) +
+         (left_out.empty() ? "" : ", without " + left_out + " (missing)") +
+         "; an undamaged copy of the disc has another";
 }
 
-} // namespace
-
-int cmd_id(const std::string &path) {
+// The identifier of the disc at `path`, and the warning of identity_note.
+std::pair<std::string, std::string> id_of(const std::string &path) {
   bool audio = false;
   zurudovoru::Disc disc = open_disc(path, &audio);
   std::string id = disc_id_hex(disc);
   if (id.empty())
     throw Failure{path + ": the disc identifier cannot be computed (no readable IFO)"};
-  std::printf("%s\n", id.c_str());
-  note_identity_sources(disc, audio);
-  return 0;
+  return {id, identity_note(disc, audio)};
+}
+
+void print_note(const std::string &note, const std::string &disc) {
+  if (note.empty())
+    return;
+  std::fflush(stdout);
+  const std::string line = "zurudovoru: warning: " + disc + note + "\n";
+  std::fputs(line.c_str(), stderr);
+}
+
+} // namespace
+
+int cmd_id(const std::vector<std::string> &paths) {
+  if (paths.size() == 1) {
+    const auto [id, note] = id_of(paths[0]);
+    std::printf("%s\n", id.c_str());
+    print_note(note, "");
+    return 0;
+  }
+  // Several discs: "ID  DISC" a line, as checksum tools print; a disc that
+  // fails says why on standard error and the others go on.
+  bool failed = false;
+  for (const std::string &path : paths) {
+    try {
+      const auto [id, note] = id_of(path);
+      std::printf("%s  %s\n", id.c_str(), disc_text(path).c_str());
+      print_note(note, disc_text(path) + ": ");
+    } catch (const Failure &f) {
+      report_failure(f);
+      failed = true;
+    }
+  }
+  return failed ? 1 : 0;
 }
 
 namespace {

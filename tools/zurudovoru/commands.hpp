@@ -4,12 +4,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace inspector {
 
 // title: 0 for the whole disc, else the title (1-based) shown in full.
-int cmd_info(const std::string &path, int title, bool json);
-int cmd_id(const std::string &path);
+// Several discs: a text block each, or a JSON array; status 1 when any
+// failed (each failure said on standard error, the others shown).
+int cmd_info(const std::vector<std::string> &paths, int title, bool json);
+// The identifier of one disc, or "ID  DISC" lines for several (status as
+// for cmd_info).
+int cmd_id(const std::vector<std::string> &paths);
 // title_set: -1 the manager and every title set; title > 0: the title set
 // holding that title.
 int cmd_dump(const std::string &path, int title_set, int title);

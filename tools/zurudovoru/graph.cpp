@@ -12,6 +12,8 @@
 // the chains of titles the catalogue ranks as decoys are dashed.
 //
 // DOT is written here; SVG comes from Graphviz's dot, found on PATH.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "inspect.hpp"
+#include "output.hpp"
 #include "pictures.hpp"
 #include "zurudovoru/catalog.h"
 #include "zurudovoru/ifo_read.h"
@@ -609,25 +612,39 @@ std::string find_dot() {
   return "";
 }
 
-void render_svg(const std::string &dot, const std::string &out) {
-  const std::string exe = find_dot();
-  if (exe.empty())
-    throw Failure{"--format svg needs Graphviz's dot on PATH (Debian package graphviz); "
-                  "--format dot writes the graph without it"};
-  int in[2];
-  if (::pipe(in) != 0)
-    throw Failure{std::string("cannot start dot: ") + std::strerror(errno)};
-  std::fflush(stdout);
-  const pid_t pid = ::fork();
-  if (pid < 0)
-    throw Failure{std::string("cannot start dot: ") + std::strerror(errno)};
-  if (pid == 0) {
-    ::dup2(in[0], 0);
+[[noreturn]] void no_dot() {
+  throw Failure{"--format svg needs Graphviz's dot on PATH (Debian package graphviz); "
+                "--format dot writes the graph without it"};
+}
+
+[[noreturn]] void cannot_start(int error) {
+  throw Failure{std::string("cannot start dot: ") + std::strerror(error)};
+}
+
+// Starts `exe -Tsvg` with *to_dot as its standard input and *from_dot as its
+// standard output.
+pid_t start_dot(const std::string &exe, int *to_dot, int *from_dot) {
+  int in[2], out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0)
+    cannot_start(errno);
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    const int e = errno;
     ::close(in[0]);
     ::close(in[1]);
+    cannot_start(e);
+  }
+  std::fflush(stdout);
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    const int e = errno;
+    for (int fd : {in[0], in[1], out[0], out[1]})
+      ::close(fd);
+    cannot_start(e);
+  }
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
     std::vector<std::string> args = {exe, "-Tsvg"};
-    if (!out.empty())
-      args.push_back("-o" + out);
     std::vector<char *> argv;
     for (std::string &a : args)
       argv.push_back(a.data());
@@ -636,21 +653,72 @@ void render_svg(const std::string &dot, const std::string &out) {
     ::_exit(127);
   }
   ::close(in[0]);
-  // dot may stop reading early; its status says why, not a signal to us.
+  ::close(out[1]);
+  *to_dot = in[1];
+  *from_dot = out[0];
+  return pid;
+}
+
+// One write of what is left of `dot`; closes *to when all is written or
+// dot stopped reading (its status then says why).
+void feed(int *to, const std::string &dot, size_t *done) {
+  const ssize_t n = ::write(*to, dot.data() + *done, dot.size() - *done);
+  if (n > 0)
+    *done += static_cast<size_t>(n);
+  if ((n < 0 && errno != EINTR && errno != EAGAIN) || *done == dot.size()) {
+    ::close(*to);
+    *to = -1;
+  }
+}
+
+// Writes `dot` to `to` and reads `from` to its end, each as it becomes
+// ready, so that neither side waits on a full pipe of the other. Closes
+// both.
+std::string exchange(int to, int from, const std::string &dot) {
+  std::string svg;
+  size_t done = 0;
+  if (dot.empty()) {
+    ::close(to);
+    to = -1;
+  }
+  char buf[65536];
+  for (;;) {
+    pollfd fds[2] = {{from, POLLIN, 0}, {to, POLLOUT, 0}};
+    if (::poll(fds, to >= 0 ? 2 : 1, -1) < 0) {
+      if (errno == EINTR)
+        continue;
+      break;
+    }
+    if (to >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) != 0)
+      feed(&to, dot, &done);
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      const ssize_t n = ::read(from, buf, sizeof buf);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        break;
+      svg.append(buf, static_cast<size_t>(n));
+    }
+  }
+  if (to >= 0)
+    ::close(to);
+  ::close(from);
+  return svg;
+}
+
+// Feeds `dot` to Graphviz's dot and returns the SVG it prints.
+std::string render_svg(const std::string &dot) {
+  const std::string exe = find_dot();
+  if (exe.empty())
+    no_dot();
+  int to = -1, from = -1;
+  const pid_t pid = start_dot(exe, &to, &from);
+  // A dot that stops reading is no signal to us.
   struct sigaction ignore {
   }, old{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &old);
-  size_t done = 0;
-  while (done < dot.size()) {
-    const ssize_t n = ::write(in[1], dot.data() + done, dot.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    done += static_cast<size_t>(n);
-  }
-  ::close(in[1]);
+  std::string svg = exchange(to, from, dot);
   ::sigaction(SIGPIPE, &old, nullptr);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -659,13 +727,17 @@ void render_svg(const std::string &dot, const std::string &out) {
     throw Failure{exe + " failed" +
                   (WIFEXITED(status) ? " (exit status " + std::to_string(WEXITSTATUS(status)) + ")"
                                      : std::string(" (killed)"))};
+  return svg;
 }
 
 } // namespace
 
-int cmd_graph(const std::string &path, const std::string &format, const std::string &out) {
+int cmd_graph(const std::string &path, const std::string &format, const std::string &out,
+              bool force) {
   if (format == "svg" && find_dot().empty())
-    render_svg("", out); // the clear message, before any work
+    no_dot(); // the clear message, before any work
+  // The output is refused (an existing file, the disc) before any work too.
+  Output output(out.empty() ? "-" : out, force, path, "");
   DiscSource src = open_source(path);
   const zurudovoru::Catalog catalog = open_catalog(src);
   zurudovoru_catalog_t *const cat = catalog.get();
@@ -677,10 +749,9 @@ int cmd_graph(const std::string &path, const std::string &format, const std::str
   else if (src.volumes.iso_volume_id)
     heading += ": " + disc_text(src.volumes.iso_volume_id->c_str());
   const std::string text = g.dot(heading);
-  if (format == "svg")
-    render_svg(text, out);
-  else
-    write_output(out, text);
+  const std::string written = format == "svg" ? render_svg(text) : text;
+  output.write(written.data(), written.size());
+  output.commit();
   return 0;
 }
 

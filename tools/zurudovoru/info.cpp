@@ -410,10 +410,22 @@ void add_own_members(const DiscSource &src, nlohmann::ordered_json &doc) {
           : json(nullptr);
 }
 
-// Above this size the library's document is not parsed: a disc whose
-// tables name the same menus thousands of times makes a document of tens
-// of megabytes, whose tree would take several times that.
+// Above this size the library's document is not parsed when it is written
+// alone: a disc whose tables name the same menus thousands of times makes a
+// document of tens of megabytes, whose tree would take several times that.
 constexpr size_t kParsedDocumentLimit = size_t{4} << 20;
+
+// The library's document, without its final newline.
+std::string library_document(const DiscSource &src, const zurudovoru_catalog_t *cat) {
+  char *raw = zurudovoru_catalog_json(cat);
+  if (raw == nullptr)
+    throw Failure{src.path + ": out of memory"};
+  std::string text = raw;
+  zurudovoru_json_free(raw);
+  if (!text.empty() && text.back() == '\n')
+    text.pop_back();
+  return text;
+}
 
 // The library's document (`text`, two-space indented, one member a line)
 // written as it stands with the inspector's members after the "schema"
@@ -448,19 +460,10 @@ bool write_spliced(const DiscSource &src, const std::string &text) {
   return true;
 }
 
-// The library's document with the inspector's own members after "schema".
-// With a title, only that title's object.
-void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int title) {
+// The library's document (`text`) with the inspector's own members after
+// "schema". With a title, only that title's object.
+nlohmann::ordered_json json_document(const DiscSource &src, std::string &&text, int title) {
   using json = nlohmann::ordered_json;
-  char *raw = zurudovoru_catalog_json(cat);
-  if (raw == nullptr)
-    throw Failure{src.path + ": out of memory"};
-  std::string text = raw;
-  zurudovoru_json_free(raw);
-  if (!text.empty() && text.back() == '\n')
-    text.pop_back();
-  if (title <= 0 && text.size() > kParsedDocumentLimit && write_spliced(src, text))
-    return;
   json lib = json::parse(text, nullptr, false);
   text = std::string();
   if (lib.is_discarded())
@@ -472,15 +475,21 @@ void print_json(const DiscSource &src, const zurudovoru_catalog_t *cat, int titl
     if (it.key() == "schema")
       add_own_members(src, doc);
   }
-  // Escaped to ASCII: no byte of disc text reaches the terminal raw.
-  lib = json();
-  const json &shown = title > 0 ? doc["titles"][static_cast<size_t>(title - 1)] : doc;
-  write_escaping_del(shown.dump(2, ' ', true));
+  if (title <= 0)
+    return doc;
+  json shown = std::move(doc["titles"][static_cast<size_t>(title - 1)]);
+  return shown;
 }
 
-} // namespace
+// Escaped to ASCII: no byte of disc text reaches the terminal raw.
+void print_json(const nlohmann::ordered_json &doc) { write_escaping_del(doc.dump(2, ' ', true)); }
 
-int cmd_info(const std::string &path, int title, bool json) {
+// One disc: its text, or its document for `json_out`. `*first`: no text
+// block came before (the next one is set off by a blank line). With
+// `written` given, a large whole document is written at once (*written set)
+// rather than handed back.
+void info_of(const std::string &path, int title, nlohmann::ordered_json *json_out, bool *first,
+             bool *written = nullptr) {
   DiscSource src = open_source(path);
   const zurudovoru::Catalog c = open_catalog(src);
   if (title > 0) {
@@ -489,14 +498,55 @@ int cmd_info(const std::string &path, int title, bool json) {
       throw Failure{"title " + std::to_string(title) + " is out of range (the disc has " +
                     plural(n, "title") + ")"};
   }
-  if (json) {
-    print_json(src, c.get(), title);
-  } else if (title > 0) {
-    print_title(c.get(), zurudovoru_catalog_title(c.get(), title - 1));
-  } else {
-    print_overview(src, c.get());
+  if (json_out != nullptr) {
+    std::string text = library_document(src, c.get());
+    if (written != nullptr && title <= 0 && text.size() > kParsedDocumentLimit &&
+        write_spliced(src, text)) {
+      *written = true;
+      return;
+    }
+    *json_out = json_document(src, std::move(text), title);
+    return;
   }
-  return 0;
+  if (!*first)
+    std::printf("\n");
+  *first = false;
+  if (title > 0)
+    print_title(c.get(), zurudovoru_catalog_title(c.get(), title - 1));
+  else
+    print_overview(src, c.get());
+}
+
+} // namespace
+
+int cmd_info(const std::vector<std::string> &paths, int title, bool json) {
+  if (paths.size() == 1) {
+    nlohmann::ordered_json doc;
+    bool first = true, written = false;
+    info_of(paths[0], title, json ? &doc : nullptr, &first, &written);
+    if (json && !written)
+      print_json(doc);
+    return 0;
+  }
+  // Several discs: a text block each, a blank line between; or one JSON
+  // array of the documents of the discs that could be read. A disc that
+  // fails says why on standard error and the others go on.
+  nlohmann::ordered_json docs = nlohmann::ordered_json::array();
+  bool failed = false, first = true;
+  for (const std::string &path : paths) {
+    try {
+      nlohmann::ordered_json doc;
+      info_of(path, title, json ? &doc : nullptr, &first);
+      if (json)
+        docs.push_back(std::move(doc));
+    } catch (const Failure &f) {
+      report_failure(f);
+      failed = true;
+    }
+  }
+  if (json)
+    print_json(docs);
+  return failed ? 1 : 0;
 }
 
 } // namespace inspector

@@ -67,6 +67,11 @@ std::string udf_dstring(const unsigned char *s, size_t n) {
 const dvd_log_cb *library_logger() { return &g_logger; }
 void set_verbose(bool verbose) { g_verbose = verbose; }
 
+void report_failure(const Failure &f) {
+  std::fflush(stdout); // what came before it, first
+  std::fprintf(stderr, "zurudovoru: %s\n", f.what.c_str());
+}
+
 namespace {
 
 bool has_info(dvd_disc_t *disc, int title) {

@@ -17,6 +17,8 @@ namespace inspector {
 struct Failure {
   std::string what;
 };
+// The line of a failure on standard error: "zurudovoru: " and its text.
+void report_failure(const Failure &f);
 
 // The volume names of an image (none for a directory tree), as the bytes
 // on the disc (Latin-1; a UDF character beyond it as '?').

@@ -10,9 +10,11 @@
 //   zurudovoru play DISC [--press N]...     what a player plays first, step by step
 //   zurudovoru map DISC [-o FILE.svg]       an SVG of where everything lies
 //   zurudovoru graph DISC [--format dot|svg] [-o FILE]  the navigation graph
+//   zurudovoru chapters DISC --title N [--format F] [-o FILE]  a title's chapter file
 //
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error, 3 a
 // copy or nav walk that left out unreadable blocks.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,12 +24,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include "chapters.hpp"
 #include "commands.hpp"
 #include "copy.hpp"
 #include "inspect.hpp"
 #include "nav.hpp"
+#include "output.hpp"
 #include "pictures.hpp"
 #include "sample_disc.hpp"
+#include "title_reader.hpp"
 #include "vm_commands.hpp"
 
 namespace {
@@ -49,22 +54,91 @@ CLI::Validator in_range(const char *what, int low, int high) {
       std::to_string(low) + "-" + std::to_string(high));
 }
 
+// --chapters A or A-B, checked as the command line is read (a usage error).
+CLI::Validator chapters_check() {
+  return CLI::Validator(
+      [](std::string &s) -> std::string {
+        try {
+          (void)inspector::chapter_range(s);
+        } catch (const inspector::Failure &f) {
+          const std::string prefix = "--chapters ";
+          return f.what.rfind(prefix, 0) == 0 ? f.what.substr(prefix.size()) : f.what;
+        }
+        return "";
+      },
+      "A[-B]");
+}
+
+// The inspector's version, and the library's when it is another.
+std::string version_text() {
+  std::string v = "zurudovoru " ZURU_TOOL_VERSION;
+  const std::string lib = zurudovoru_version();
+  if (lib != ZURU_TOOL_VERSION)
+    v += " (library " + lib + ")";
+  return v;
+}
+
+constexpr const char *kCommands[] = {"info",     "dump", "nav", "copy",  "id",
+                                     "commands", "play", "map", "graph", "chapters"};
+
+bool is_command(const std::string &word) {
+  for (const char *c : kCommands)
+    if (word == c)
+      return true;
+  return false;
+}
+
+// A word that names a disc rather than a mistyped command: a path.
+bool names_a_disc(const std::string &word) {
+  struct stat st;
+  return word.find_first_of("/.") != std::string::npos || ::stat(word.c_str(), &st) == 0;
+}
+
+// The command line with "info" put before a DISC given without a command
+// (info is the default); false when the first word is neither a command
+// nor a disc, which has been said on standard error.
+bool with_command(int argc, char **argv, std::vector<char *> *args) {
+  static char info[] = "info";
+  args->assign(argv, argv + argc);
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "-v" || word == "--verbose")
+      continue;
+    if (word.empty() || word[0] == '-' || is_command(word))
+      return true; // CLI11 takes it from here
+    if (names_a_disc(word)) {
+      args->insert(args->begin() + i, info);
+      return true;
+    }
+    std::string list;
+    for (const char *c : kCommands)
+      list += std::string(list.empty() ? "" : ", ") + c;
+    std::fprintf(stderr, "zurudovoru: %s: no such command (the commands: %s)\n",
+                 inspector::disc_text(word).c_str(), list.c_str());
+    return false;
+  }
+  return true;
+}
+
 int run(int argc, char **argv) {
+  // Usage lines name the program, not the path it was started by.
   CLI::App app{"zurudovoru: inspect DVD-Video and DVD-Audio discs (image files, drives or "
-               "directory trees holding VIDEO_TS/AUDIO_TS)"};
-  app.set_version_flag("-V,--version", std::string(zurudovoru_version()));
+               "directory trees holding VIDEO_TS/AUDIO_TS)",
+               "zurudovoru"};
+  app.set_version_flag("-V,--version", version_text());
   // Options of the program (-v) are accepted after the subcommand too.
   app.fallthrough();
   bool verbose = false;
   app.add_flag("-v,--verbose", verbose, "Show the library's own log lines on standard error");
   app.require_subcommand(0, 1);
 
-  std::string disc = inspector::sample_disc(); // empty when not installed
+  std::string disc;
+  std::vector<std::string> discs; // info and id
   bool json = false;
   int title = -1;
   auto *info = app.add_subcommand("info", "Volume names, disc identifier and every title "
                                           "(the default; without DISC, the bundled sample)");
-  info->add_option("disc", disc, "Disc image, drive, directory or information file");
+  info->add_option("disc", discs, "Disc images, drives, directories or information files");
   info->add_option("--title", title, "Show title N in full (chapters, cells, streams)")
       ->check(in_range("title", 1, 99));
   info->add_flag("--json", json, "One JSON document (schema zurudovoru-info/2)");
@@ -83,13 +157,15 @@ int run(int argc, char **argv) {
   inspector::NavArgs nav_args;
   auto *nav = inspector::add_nav_command(app, nav_args);
   nav->get_option("--title")->check(in_range("title", 1, 99));
+  nav->get_option("--chapters")->check(chapters_check());
 
   inspector::CopyArgs copy_args;
   auto *copy = inspector::add_copy_command(app, copy_args);
   copy->get_option("--title")->check(in_range("title", 1, 99));
+  copy->get_option("--chapters")->check(chapters_check());
 
   auto *id = app.add_subcommand("id", "Print the disc identifier in hexadecimal");
-  id->add_option("disc", disc, "Disc image, drive or directory")->required();
+  id->add_option("disc", discs, "Disc images, drives or directories")->required();
 
   auto *commands = app.add_subcommand("commands", "Every program chain's pre, post and cell "
                                                   "commands and every menu button, disassembled");
@@ -111,10 +187,12 @@ int run(int argc, char **argv) {
       ->check(in_range("step limit", 1, 1000000));
   play->add_flag("--json", json, "One JSON document (schema zurudovoru-play/1)");
   std::string out; // map and graph
+  bool force = false;
   auto *map = app.add_subcommand("map", "An SVG of the disc's sectors: files, title sets and "
                                         "cells, to scale");
   map->add_option("disc", disc, "Disc image, drive or directory")->required();
-  map->add_option("-o,--output", out, "SVG file (default: standard output)");
+  map->add_option("-o,--output", out, "SVG file; - for standard output (the default)");
+  map->add_flag("-f,--force", force, "Replace an existing regular file");
 
   std::string format = "dot";
   auto *graph = app.add_subcommand("graph", "The navigation graph: first play, menus and title "
@@ -122,10 +200,19 @@ int run(int argc, char **argv) {
   graph->add_option("disc", disc, "Disc image, drive or directory")->required();
   graph->add_option("--format", format, "dot (written directly) or svg (through Graphviz's dot)")
       ->check(CLI::IsMember({"dot", "svg"}));
-  graph->add_option("-o,--output", out, "Output file (default: standard output)");
+  graph->add_option("-o,--output", out, "Output file; - for standard output (the default)");
+  graph->add_flag("-f,--force", force, "Replace an existing regular file");
 
+  inspector::ChaptersArgs chapters_args;
+  auto *chapters = inspector::add_chapters_command(app, chapters_args);
+  chapters->get_option("--title")->check(in_range("title", 1, 99));
+  chapters->get_option("--angle")->check(in_range("angle", 1, 9));
+
+  std::vector<char *> args;
+  if (!with_command(argc, argv, &args))
+    return 2;
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(args.size()), args.data());
   } catch (const CLI::ParseError &e) {
     int rc = app.exit(e);
     return rc == 0 ? 0 : 2;
@@ -135,6 +222,8 @@ int run(int argc, char **argv) {
   zurudovoru_set_default_logger(nullptr, inspector::library_logger());
 
   try {
+    if (*chapters)
+      return inspector::cmd_chapters(chapters_args);
     if (*dump)
       return inspector::cmd_dump(disc, title_set, title);
     if (*nav)
@@ -142,21 +231,23 @@ int run(int argc, char **argv) {
     if (*copy)
       return inspector::cmd_copy(copy_args);
     if (*id)
-      return inspector::cmd_id(disc);
+      return inspector::cmd_id(discs);
     if (*commands)
       return inspector::cmd_commands(disc, title_set, json);
     if (*play)
       return inspector::cmd_play(disc, presses, play_titles, play_steps, json);
     if (*map)
-      return inspector::cmd_map(disc, out);
+      return inspector::cmd_map(disc, out, force);
     if (*graph)
-      return inspector::cmd_graph(disc, format, out);
-    if (disc.empty())
-      throw inspector::Failure{inspector::no_sample_disc_reason()};
-    return inspector::cmd_info(disc, title > 0 ? title : 0, json);
+      return inspector::cmd_graph(disc, format, out, force);
+    if (discs.empty()) {
+      discs.push_back(inspector::sample_disc()); // empty when not installed
+      if (discs[0].empty())
+        throw inspector::Failure{inspector::no_sample_disc_reason()};
+    }
+    return inspector::cmd_info(discs, title > 0 ? title : 0, json);
   } catch (const inspector::Failure &f) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "zurudovoru: %s\n", f.what.c_str());
+    inspector::report_failure(f);
     return 1;
   }
 }
@@ -164,10 +255,19 @@ int run(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
+  inspector::capture_standard_output();
   // Whatever run() lets through (memory running out while the options
   // are set up, say) ends with one line and status 1, not an abort.
   try {
-    return run(argc, argv);
+    const int status = run(argc, argv);
+    // Output that never arrived is a failure, whatever the command said.
+    try {
+      inspector::finish_standard_output();
+    } catch (const inspector::Failure &f) {
+      inspector::report_failure(f);
+      return 1;
+    }
+    return status;
   } catch (const std::exception &e) {
     std::fflush(stdout);
     std::fprintf(stderr, "zurudovoru: %s\n", e.what());

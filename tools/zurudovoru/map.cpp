@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "inspect.hpp"
+#include "output.hpp"
 #include "pictures.hpp"
 #include "zurudovoru/catalog.h"
 #include "zurudovoru/ifo_read.h"
@@ -577,7 +578,9 @@ void draw_title_set(Svg &svg, double &y, int n, const VobParts &p, CellMap &map,
 
 } // namespace
 
-int cmd_map(const std::string &path, const std::string &out) {
+int cmd_map(const std::string &path, const std::string &out, bool force) {
+  // The output is refused (an existing file, the disc) before any work.
+  Output output(out.empty() ? "-" : out, force, path, "");
   DiscSource src = open_source(path);
   const zurudovoru::Catalog catalog = open_catalog(src);
   zurudovoru_catalog_t *const cat = catalog.get();
@@ -617,7 +620,9 @@ int cmd_map(const std::string &path, const std::string &out) {
   for (const auto &[n, p] : parts)
     draw_title_set(svg, y, n, p, map, angles_used);
   draw_legend(svg, y, angles_used, cat, map.decoys);
-  write_output(out, svg_document(heading, y, angles_used, svg.body));
+  const std::string document = svg_document(heading, y, angles_used, svg.body);
+  output.write(document.data(), document.size());
+  output.commit();
   return 0;
 }
 

@@ -2,8 +2,6 @@
 // Escaping and output shared by the map and the graph.
 #include "pictures.hpp"
 
-#include <cstdio>
-
 #include "inspect.hpp"
 
 namespace inspector {
@@ -44,20 +42,6 @@ std::string dot_text(const std::string &printable) {
     out += c;
   }
   return out;
-}
-
-void write_output(const std::string &out, const std::string &text) {
-  if (out.empty()) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-    return;
-  }
-  std::FILE *f = std::fopen(out.c_str(), "wb");
-  if (f == nullptr)
-    throw Failure{out + ": cannot be created"};
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) != 0 || !ok)
-    throw Failure{out + ": cannot be written"};
 }
 
 } // namespace inspector

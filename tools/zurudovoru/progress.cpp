@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "progress.hpp"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace inspector {
 
 namespace {
 constexpr double kBlockBytes = 2048.0;
+// Narrower than this, the bar is left out and the figures alone shown.
+constexpr int kMinBar = 10;
 
 std::string clock_text(double seconds) {
   if (seconds < 0 || seconds > 359999)
@@ -19,9 +27,22 @@ std::string clock_text(double seconds) {
 }
 } // namespace
 
+int terminal_width(int fd) {
+  winsize ws{};
+  if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0)
+    return ws.ws_col;
+  if (const char *c = std::getenv("COLUMNS")) {
+    char *end = nullptr;
+    const long v = std::strtol(c, &end, 10);
+    if (end != c && *end == '\0' && v > 0 && v <= 10000)
+      return static_cast<int>(v);
+  }
+  return 80;
+}
+
 Progress::Progress(FILE *out, ProgressStyle style, uint64_t total_blocks)
-    : out_(out), style_(style), total_(total_blocks), start_(std::chrono::steady_clock::now()),
-      last_draw_(start_) {}
+    : out_(out), style_(style), total_(total_blocks), width_(terminal_width(::fileno(out))),
+      start_(std::chrono::steady_clock::now()), last_draw_(start_) {}
 
 void Progress::update(uint64_t done_blocks) {
   done_ = done_blocks;
@@ -29,7 +50,8 @@ void Progress::update(uint64_t done_blocks) {
     return;
   auto now = std::chrono::steady_clock::now();
   if (style_ == ProgressStyle::Bar) {
-    if (now - last_draw_ < std::chrono::milliseconds(100) && done_ < total_)
+    const bool full = done_ >= total_;
+    if (full ? drew_full_ : now - last_draw_ < std::chrono::milliseconds(100))
       return;
     last_draw_ = now;
     draw(done_, false);
@@ -52,6 +74,26 @@ std::string Progress::bytes_text(uint64_t blocks) {
   return buf;
 }
 
+// The bar and its figures in the terminal's width less one column (a line
+// that fills the last column wraps on some terminals). `stats` runs from
+// the fullest figures to the barest; the first that leaves room for a bar
+// is drawn with one, else the first that fits alone.
+std::string Progress::bar_line(double pct, const std::vector<std::string> &stats) const {
+  const int usable = std::max(width_ - 1, 1);
+  for (const std::string &s : stats) {
+    const int room = usable - static_cast<int>(s.size()) - 2;
+    if (room < kMinBar)
+      continue;
+    const int fill = std::min(room, static_cast<int>(pct / 100.0 * room));
+    return "[" + std::string(static_cast<size_t>(fill), '#') +
+           std::string(static_cast<size_t>(room - fill), ' ') + "]" + s;
+  }
+  for (const std::string &s : stats)
+    if (s.size() <= static_cast<size_t>(usable) + 1)
+      return s.substr(1);
+  return stats.back().substr(1, static_cast<size_t>(usable));
+}
+
 void Progress::draw(uint64_t done, bool final) {
   double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   // The total may be an estimate (interleaved angles): never past 100%.
@@ -64,15 +106,20 @@ void Progress::draw(uint64_t done, bool final) {
                     ? elapsed * static_cast<double>(total - done) / static_cast<double>(done)
                     : -1;
   if (style_ == ProgressStyle::Bar) {
-    const int width = 30;
-    int fill = static_cast<int>(pct / 100.0 * width);
-    std::string bar(static_cast<size_t>(fill), '#');
-    bar.append(static_cast<size_t>(width - fill), ' ');
-    std::fprintf(out_, "\r[%s] %5.1f%%  %s of %s  %7.2f MB/s  %s left", bar.c_str(), pct,
-                 bytes_text(done).c_str(), bytes_text(total).c_str(), mbps,
-                 clock_text(left).c_str());
-    if (final)
-      std::fputc('\n', out_);
+    char percent[16], amount[64], speed[32];
+    std::snprintf(percent, sizeof percent, " %5.1f%%", pct);
+    std::snprintf(amount, sizeof amount, "  %s of %s", bytes_text(done).c_str(),
+                  bytes_text(total).c_str());
+    std::snprintf(speed, sizeof speed, "  %.2f MB/s", mbps);
+    const std::string p = percent, a = p + amount, sp = a + speed;
+    std::string line = bar_line(pct, {sp + "  " + clock_text(left) + " left", sp, a, p});
+    // Over whatever a longer line before left.
+    const size_t length = line.size();
+    if (length < drawn_)
+      line.append(drawn_ - length, ' ');
+    std::fprintf(out_, "\r%s", line.c_str());
+    drawn_ = length;
+    drew_full_ = done >= total;
   } else {
     std::fprintf(out_, "copied %llu of %llu blocks (%.0f%%, %s), %.2f MB/s, %s left\n",
                  static_cast<unsigned long long>(done), static_cast<unsigned long long>(total), pct,
@@ -82,10 +129,44 @@ void Progress::draw(uint64_t done, bool final) {
 }
 
 void Progress::finish(bool ok) {
-  // A bar is always closed with its final state; lines end with one
-  // for the whole copy unless the last tenth already said so.
-  if (style_ == ProgressStyle::Bar || (style_ == ProgressStyle::Lines && ok && last_tenth_ != 10))
+  if (style_ == ProgressStyle::None || finished_)
+    return;
+  finished_ = true;
+  if (!ok) {
+    if (style_ == ProgressStyle::Bar && drawn_ > 0)
+      std::fputc('\n', out_); // the failure's message on a line of its own
+    std::fflush(out_);
+    return;
+  }
+  // The whole copy once: the bar at 100 % (the last tenth for lines), then
+  // one line with the time it took.
+  if (style_ == ProgressStyle::Bar) {
+    if (!drew_full_ || done_ < total_)
+      draw(done_, true);
+    std::fputc('\n', out_);
+  } else if (last_tenth_ != 10) {
     draw(done_, true);
+  }
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  const double mbps = elapsed > 0 ? static_cast<double>(done_) * kBlockBytes / 1e6 / elapsed : 0.0;
+  char line[160];
+  std::snprintf(line, sizeof line, "copied %llu blocks (%s) in %s, %.2f MB/s",
+                static_cast<unsigned long long>(done_), bytes_text(done_).c_str(),
+                clock_text(elapsed).c_str(), mbps);
+  std::string text = line;
+  // A bar's terminal gets what fits of it, the time taken first.
+  if (style_ == ProgressStyle::Bar) {
+    const size_t usable = static_cast<size_t>(std::max(width_ - 1, 1));
+    for (const std::string &shorter : {"copied " + bytes_text(done_) + " in " + clock_text(elapsed),
+                                       "took " + clock_text(elapsed), clock_text(elapsed)})
+      if (text.size() > usable)
+        text = shorter;
+    if (text.size() > usable)
+      text.resize(usable);
+  }
+  std::fprintf(out_, "%s\n", text.c_str());
+  std::fflush(out_);
 }
 
 } // namespace inspector

@@ -211,7 +211,8 @@ def _subpictures(t: int) -> list[SubpictureStream]:
     return out
 
 
-def title(t: int, durations: Optional[_Durations] = None) -> Title:
+def title(t: int, durations: Optional[_Durations] = None,
+          disc: Optional[Callable[[], Any]] = None) -> Title:
     R = reads
     if durations is None:
         durations = _Durations()
@@ -241,13 +242,16 @@ def title(t: int, durations: Optional[_Durations] = None) -> Title:
         palette=palette,
         rank=R.zurudovoru_title_rank(t),
         rank_text=text(R.zurudovoru_title_rank_text(t)) or "",
+        _disc=disc,
     )
 
 
-def titles(cat: int) -> list[Title]:
+def titles(cat: int, disc: Optional[Callable[[], Any]] = None) -> list[Title]:
+    """The catalogue's titles; ``disc`` (a weak reference to their Disc)
+    lets each make its chapter file."""
     durations = _Durations()
     title_at = reads.zurudovoru_catalog_title
-    return [title(title_at(cat, i), durations)
+    return [title(title_at(cat, i), durations, disc)
             for i in range(reads.zurudovoru_catalog_title_count(cat))]
 
 
