@@ -32,6 +32,9 @@ void walk(dvd_disc_t *disc) {
   unsigned char volset[128];
   DVDISOVolumeInfo(disc, volid, sizeof volid, volset, sizeof volset);
   DVDUDFVolumeInfo(disc, volid, sizeof volid, volset, sizeof volset);
+  char name[3 * 128];
+  zurudovoru_udf_volume_name(disc, ZURUDOVORU_UDF_VOLUME_ID, name, sizeof name);
+  zurudovoru_udf_volume_name(disc, ZURUDOVORU_UDF_VOLUME_SET_ID, name, sizeof name);
   unsigned char id[16];
   DVDDiscID(disc, id);
 

@@ -137,6 +137,31 @@ ZURU_API dvd_disc_t *DVDOpenAudio(void *priv, const dvd_log_cb *logger, const ch
 ZURU_API dvd_disc_t *DVDOpenStreamAudio(void *priv, const dvd_log_cb *logger,
                                         dvd_stream_cb *stream);
 /*
+ * Opens a disc the way a user names it: an image, a drive or a directory
+ * tree is read as DVD-Video when it holds the video manager's information
+ * file (VIDEO_TS.IFO or .BUP), else as DVD-Audio when it holds the audio
+ * manager's (AUDIO_TS.IFO or .BUP), else as DVD-Video when it holds any
+ * title set information file. A path naming a regular file ending in .IFO
+ * or .BUP (any case) opens the folder that holds it. Messages go to logger
+ * (may be null) as those of DVDOpen2 do.
+ *
+ * Returns a zurudovoru_status_t (catalog.h): ZURUDOVORU_OK with the disc
+ * in *out (released with DVDClose); ZURUDOVORU_NO_SUCH_PATH when the path,
+ * or the folder of the file it names, cannot be examined, or when it is
+ * there but the user may not read it (an image that cannot be opened, a
+ * folder or its VIDEO_TS or AUDIO_TS folder that cannot be listed: errno
+ * EACCES or EPERM), errno then saying why; ZURUDOVORU_NOT_A_DISC when it cannot be opened as a
+ * disc; ZURUDOVORU_NOT_A_DVD when it opens but holds none of those files; ZURUDOVORU_NO_MEMORY;
+ * ZURUDOVORU_INVALID_ARGUMENT for a null path or out. *out is null on every failure.
+ */
+ZURU_API int zurudovoru_open_path(void *priv, const dvd_log_cb *logger, const char *path,
+                                  dvd_disc_t **out);
+/* 1 when the disc was opened as DVD-Audio (AUDIO_TS), else 0. */
+ZURU_API int zurudovoru_disc_is_audio(const dvd_disc_t *disc);
+/* 1 when the disc is a directory tree read through the host's files, else 0
+ * (an image, a drive or a stream, read block by block). */
+ZURU_API int zurudovoru_disc_is_tree(const dvd_disc_t *disc);
+/*
  * Tells the library how many bytes a disc opened from a stream holds, as an
  * image file's size tells it for a disc opened by path. Lengths that the
  * disc claims (file sizes, table lengths) beyond what the stream holds from

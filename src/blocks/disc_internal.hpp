@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "base/log.hpp"
+#include "blocks/disc_log.hpp"
+#include "blocks/disc_query.hpp"
 #include "blocks/input.hpp"
 #include "zurudovoru/disc.h"
 
@@ -50,14 +52,5 @@ uint64_t image_bytes_from(const dvd_disc_t *disc, uint32_t block);
 
 // Opens the image-mode device record for an image, a drive or a stream.
 dvd_device_t *DVDOpenDevice(dvd_disc_t *disc, const char *path, dvd_stream_cb *stream);
-
-// The ifo_backup_first flags; titles outside 0..127 read as clear.
-bool backup_first(const dvd_disc_t *disc, int title);
-void set_backup_first(dvd_disc_t *disc, int title);
-
-// Logs on behalf of a disc (its private pointer and logger copy). A null
-// disc logs to the default sink.
-void log_disc(const dvd_disc_t *disc, dvd_log_level_t level, const char *format, ...)
-    __attribute__((format(printf, 3, 4)));
 
 } // namespace zuru

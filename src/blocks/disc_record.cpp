@@ -6,10 +6,31 @@
 
 #include <climits>
 #include <cstdarg>
+#include <cstring>
+#include <new>
 
 #include "base/alloc.hpp"
 
 namespace zuru {
+
+bool disc_is_audio(const dvd_disc_t *disc) { return disc != nullptr && disc->is_audio != 0; }
+
+bool disc_has_device(const dvd_disc_t *disc) { return disc != nullptr && disc->device != nullptr; }
+
+bool disc_reads_blocks(const dvd_disc_t *disc) {
+  return disc_has_device(disc) && disc->device->input != nullptr;
+}
+
+DiscSide::DiscSide(const dvd_disc_t *disc, bool audio) {
+  static_assert(sizeof(dvd_disc_s) <= sizeof record_, "DiscSide::record_ holds a disc record");
+  static_assert(alignof(dvd_disc_s) <= 8, "DiscSide::record_ is aligned for a disc record");
+  dvd_disc_s *side = new (record_) dvd_disc_s{};
+  if (disc != nullptr)
+    *side = *disc; // the same device, caches and logger; the flags as they stand
+  side->is_audio = audio ? 1 : 0;
+}
+
+dvd_disc_t *DiscSide::side() { return std::launder(reinterpret_cast<dvd_disc_s *>(record_)); }
 
 bool backup_first(const dvd_disc_t *disc, int title) {
   if (disc == nullptr || title < 0 || title > 127)

@@ -81,6 +81,10 @@ ZURU_API const char *zurudovoru_strerror(int status) {
     return "out of memory";
   case ZURUDOVORU_INVALID_ARGUMENT:
     return "invalid argument";
+  case ZURUDOVORU_NO_SUCH_PATH:
+    return "the path cannot be examined";
+  case ZURUDOVORU_NOT_A_DISC:
+    return "not a disc image, drive or disc directory that can be read";
   case ZURUDOVORU_NO_SUCH_TITLE:
     return "no such title";
   case ZURUDOVORU_NO_SUCH_ANGLE:

@@ -15,6 +15,11 @@ namespace zuru {
 // then, and use a ceiling of their own. False for a null file.
 bool file_reads_past_size(const dvd_file_t *file);
 
+// Byte reads address a file with 32-bit signed offsets: an information
+// file of 2 GiB or more cannot be read whole, so the disc identifier
+// (DVDDiscID, and the catalogue's copy of its files) refuses one.
+constexpr uint64_t kMaxIdentityFileBytes = uint64_t{1} << 31;
+
 // The most bytes that reads from the start of `file` can ever deliver: in
 // image mode what the image holds from the file's first block on (the
 // recorded size is only a hint there), in path mode the part files' real

@@ -13,6 +13,7 @@
 #include "support/capture_log.hpp"
 #include "support/disc_tree.hpp"
 #include "support/system_calls.hpp"
+#include "zurudovoru/catalog.h"
 
 using namespace zuru_files_test;
 using zuru_test::Call;
@@ -129,6 +130,17 @@ TEST(FileSystemCalls, RefusedAccessIsLoggedWithItsCall) {
     EXPECT_EQ(DVDOpen2(log.priv(), log.cb(), image.c_str()), nullptr);
     EXPECT_TRUE(log.has("open(" + image + "): Permission denied", kError)) << log.dump();
     EXPECT_TRUE(calls.open_fds().empty());
+  }
+  {
+    // Opened by the name a user gives, the refusal is the status's cause.
+    ScopedSystemCalls calls;
+    calls.fail(Call::open, EACCES, 100);
+    CaptureLog log;
+    dvd_disc_t *disc = nullptr;
+    EXPECT_EQ(zurudovoru_open_path(log.priv(), log.cb(), image.c_str(), &disc),
+              ZURUDOVORU_NO_SUCH_PATH);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(disc, nullptr);
   }
   {
     ScopedSystemCalls calls;

@@ -14,6 +14,8 @@
 //                of nine titles, each title one chain of 99 one-cell
 //                programs of 37 s): the disc of many records the
 //                package's benchmark and its fast-path tests read.
+//   names.iso    DVD-Video whose UDF volume set identifier holds 16-bit
+//                characters, one beyond Latin-1 (wide_udf_names_image).
 //
 // Usage: python_discs FOLDER
 #include <cstdio>
@@ -22,6 +24,7 @@
 
 #include "support/audio_disc.hpp"
 #include "support/catalog_disc.hpp"
+#include "support/hostile_disc.hpp"
 
 namespace {
 
@@ -80,7 +83,8 @@ int main(int argc, char **argv) {
   const std::string dir = argv[1];
   if (!write(dir + "/feature.iso", feature()) ||
       !write(dir + "/audio.iso", zuru_test::AudioDisc::small().image()) ||
-      !write(dir + "/hybrid.iso", hybrid()) || !write(dir + "/many.iso", many())) {
+      !write(dir + "/hybrid.iso", hybrid()) || !write(dir + "/many.iso", many()) ||
+      !write(dir + "/names.iso", zuru_test::wide_udf_names_image())) {
     std::perror(argv[1]);
     return 1;
   }

@@ -238,7 +238,7 @@ TEST(OpenFailures, PermissionDeniedKeepsItsCause) {
     std::string want;
   } cases[] = {
       {{"info", image}, "zurudovoru: " + image + ": Permission denied\n"},
-      {{"info", dir.path()}, "zurudovoru: " + dir.at("VIDEO_TS") + ": Permission denied\n"},
+      {{"info", dir.path()}, "zurudovoru: " + dir.path() + ": Permission denied\n"},
       {{"-v", "info", image}, "open(" + image + "): Permission denied"},
       {{"-v", "info", dir.path()}, "opendir(" + dir.at("VIDEO_TS")},
   };

@@ -105,158 +105,19 @@ bool readable(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
   return state == ZURUDOVORU_SET_OK || state == ZURUDOVORU_SET_FROM_BACKUP;
 }
 
-void print_title_line(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
-  const int number = zurudovoru_title_number(t);
-  const int set = zurudovoru_title_title_set(t);
-  std::printf("  title %d: ", number);
-  if (!readable(cat, t)) {
-    const zurudovoru_title_set_t *ts = set_of(cat, set);
-    std::printf("title set %d %s, not listed\n", set,
-                ts != nullptr ? zurudovoru_set_state_name(zurudovoru_title_set_state(ts))
-                              : "missing");
-    return;
-  }
-  std::printf("%s, %s, %s, title set %d, %s", format_ms(zurudovoru_title_duration_ms(t)).c_str(),
-              plural(zurudovoru_title_chapter_count(t), "chapter").c_str(),
-              plural(zurudovoru_title_angles(t), "angle").c_str(), set,
-              size_text(zurudovoru_title_size_bytes(t)).c_str());
-  const std::string video = video_brief(t);
-  if (!video.empty())
-    std::printf(", %s", video.c_str());
-  if (zurudovoru_catalog_main_title(cat) == number)
-    std::printf("  [main title]");
-  else if (zurudovoru_title_rank(t) == 0)
-    std::printf("  [%s]", zurudovoru_title_rank_text(t));
-  std::printf("\n    audio:");
-  const int na = zurudovoru_title_audio_count(t);
-  if (na == 0)
-    std::printf(" none");
-  for (int i = 0; i < na; ++i)
-    std::printf("%s %s", i ? "," : "", audio_brief(zurudovoru_title_audio(t, i)).c_str());
-  std::printf("\n    subpictures:");
-  const int ns = zurudovoru_title_subpicture_count(t);
-  if (ns == 0)
-    std::printf(" none");
-  for (int i = 0; i < ns; ++i)
-    std::printf("%s %s", i ? "," : "", subpicture_brief(zurudovoru_title_subpicture(t, i)).c_str());
-  std::printf("\n");
-}
-
-// One language unit of a menu domain: "; en: root 0:00:10.000, 2 other chains".
-void print_menu_language(const zurudovoru_menu_language_t *lu, bool first) {
-  const char *code = zurudovoru_menu_language_code(lu);
-  std::printf("%s %s:", first ? "" : ";", code != nullptr ? disc_text(code).c_str() : "(none)");
-  int shown = 0;
-  for (int m = 0; m < zurudovoru_menu_language_menu_count(lu); ++m) {
-    const zurudovoru_menu_t *menu = zurudovoru_menu_language_menu(lu, m);
-    const char *type = zurudovoru_menu_type_name(menu);
-    if (type == nullptr)
-      continue;
-    std::printf("%s %s %s", shown++ ? "," : "", type,
-                format_ms(zurudovoru_menu_duration_ms(menu)).c_str());
-  }
-  const int others = zurudovoru_menu_language_menu_count(lu) - shown;
-  if (others > 0)
-    std::printf("%s %s", shown ? "," : "", plural(others, "other chain").c_str());
-}
-
-void print_menus(const zurudovoru_catalog_t *cat) {
-  const int nd = zurudovoru_catalog_menu_domain_count(cat);
-  if (nd == 0)
-    return;
-  std::printf("menus:\n");
-  for (int i = 0; i < nd; ++i) {
-    const zurudovoru_menu_domain_t *d = zurudovoru_catalog_menu_domain(cat, i);
-    const int set = zurudovoru_menu_domain_title_set(d);
-    std::printf("  %s:", set == 0 ? "manager" : ("title set " + std::to_string(set)).c_str());
-    for (int l = 0; l < zurudovoru_menu_domain_language_count(d); ++l)
-      print_menu_language(zurudovoru_menu_domain_language(d, l), l == 0);
-    std::printf("\n");
-  }
-}
-
-void print_audio_side(const zurudovoru_catalog_t *cat) {
-  const int sets = zurudovoru_catalog_audio_title_set_count(cat);
-  std::printf("audio title sets: %d\n", sets);
-  for (int i = 0; i < sets; ++i) {
-    const zurudovoru_title_set_t *ts = zurudovoru_catalog_audio_title_set(cat, i);
-    std::printf("  audio title set %d: ", zurudovoru_title_set_number(ts));
-    const char *format = zurudovoru_title_set_audio_format(ts);
-    if (format == nullptr) {
-      std::printf("%s\n", zurudovoru_set_state_name(zurudovoru_title_set_state(ts)));
-      continue;
-    }
-    std::printf("%s", format);
-    if (int hz = zurudovoru_title_set_audio_sample_rate(ts))
-      std::printf(" %s", rate_text(hz).c_str());
-    if (int ch = zurudovoru_title_set_audio_channels(ts))
-      std::printf(" %dch", ch);
-    std::printf("\n");
-  }
-  std::printf("audio titles: %d\n", zurudovoru_catalog_audio_title_count(cat));
-  for (int i = 0; i < zurudovoru_catalog_audio_title_count(cat); ++i) {
-    const zurudovoru_audio_title_t *t = zurudovoru_catalog_audio_title(cat, i);
-    const int nt = zurudovoru_audio_title_track_count(t);
-    std::printf("  title set %d title %d: %s, %s\n", zurudovoru_audio_title_title_set(t),
-                zurudovoru_audio_title_number(t),
-                format_ms(zurudovoru_audio_title_duration_ms(t)).c_str(),
-                plural(nt, "track").c_str());
-    for (int k = 0; k < nt; ++k) {
-      const zurudovoru_audio_track_t *tr = zurudovoru_audio_title_track(t, k);
-      std::printf("    track %d: starts %s, length %s", zurudovoru_audio_track_number(tr),
-                  format_ms(zurudovoru_audio_track_start_ms(tr)).c_str(),
-                  format_ms(zurudovoru_audio_track_duration_ms(tr)).c_str());
-      const int64_t first = zurudovoru_audio_track_first_sector(tr);
-      const int64_t last = zurudovoru_audio_track_last_sector(tr);
-      if (first >= 0)
-        std::printf(", from sector %" PRId64, first);
-      if (last >= 0)
-        std::printf(" to %" PRId64, last);
-      std::printf("\n");
-    }
-  }
-}
-
-// " (the title the disc plays first)": the ranking signal that made the
-// main title, from its verdict.
-std::string deciding_signal(const zurudovoru_catalog_t *cat, int number) {
-  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
-    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
-    if (zurudovoru_title_number(t) != number)
-      continue;
-    std::string text = zurudovoru_title_rank_text(t);
-    const std::string prefix = "main title: ";
-    if (text.compare(0, prefix.size(), prefix) == 0)
-      text.erase(0, prefix.size());
-    return " (" + text + ")";
-  }
-  return "";
-}
-
 void print_overview(const DiscSource &src, const zurudovoru_catalog_t *cat) {
   const int kind = zurudovoru_catalog_kind(cat);
+  char *overview = zurudovoru_catalog_overview(cat);
+  if (overview == nullptr)
+    throw Failure{src.path + ": out of memory"};
   std::printf("disc: %s\n", src.path.c_str());
   std::printf("opened as: %s, %s\n", src.mode == "tree" ? "directory tree" : "image",
               kind == ZURUDOVORU_KIND_HYBRID  ? "DVD-Video and DVD-Audio (hybrid)"
               : kind == ZURUDOVORU_KIND_AUDIO ? "DVD-Audio"
                                               : "DVD-Video");
   print_volume_names(src.volumes);
-  const char *id = zurudovoru_catalog_disc_id(cat);
-  std::printf("disc id: %s\n", id != nullptr ? id : "-");
-  if (kind != ZURUDOVORU_KIND_AUDIO) {
-    std::printf("title sets: %d\n", zurudovoru_catalog_title_set_count(cat));
-    const int n = zurudovoru_catalog_title_count(cat);
-    std::printf("titles: %d", n);
-    const int main_title = zurudovoru_catalog_main_title(cat);
-    if (main_title != 0)
-      std::printf(", main title: %d%s", main_title, deciding_signal(cat, main_title).c_str());
-    std::printf("\n");
-    for (int i = 0; i < n; ++i)
-      print_title_line(cat, zurudovoru_catalog_title(cat, i));
-    print_menus(cat);
-  }
-  if (kind != ZURUDOVORU_KIND_VIDEO)
-    print_audio_side(cat);
+  std::fputs(overview, stdout); // the library's lines: disc text made printable
+  zurudovoru_json_free(overview);
 }
 
 const char *yes_no(int v) { return v ? "yes" : "no"; }
@@ -373,9 +234,9 @@ void print_title(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
   }
 }
 
-// Volume names are disc text: decoded as Latin-1, so always valid UTF-8.
+// Volume names are UTF-8 already (VolumeNames).
 nlohmann::ordered_json opt(const std::optional<std::string> &s) {
-  return s ? nlohmann::ordered_json(latin1_to_utf8(*s)) : nlohmann::ordered_json(nullptr);
+  return s ? nlohmann::ordered_json(*s) : nlohmann::ordered_json(nullptr);
 }
 
 // RFC 8259 needs only the controls below U+0020 escaped; DEL may stand

@@ -14,6 +14,17 @@ import zurudovoru
 from zurudovoru import Domain, Kind
 
 
+class NamesDisc(unittest.TestCase):
+    """names.iso: a UDF volume set identifier in 16-bit characters."""
+
+    def test_udf_names_beyond_latin1(self):
+        with zurudovoru.open(builder_discs(self) / "names.iso") as disc:
+            v = disc.volume
+        # As the library decodes the d-string, the inspector's names too.
+        self.assertEqual(v.udf_volume_id, "SETNAME")
+        self.assertEqual(v.udf_volume_set_id, "S\u009b\u00e9\u0414")
+
+
 class FeatureDisc(unittest.TestCase):
     """feature.iso: title 1 (PAL) with a three-angle block, title 2 (NTSC)
     of three one-minute chapters; see tests/python/python_discs.cpp."""

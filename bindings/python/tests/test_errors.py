@@ -71,7 +71,7 @@ class OpeningWhatIsNoDisc(unittest.TestCase):
         os.chmod(image, 0)
         os.chmod(tree / "VIDEO_TS", 0)
         self.addCleanup(os.chmod, tree / "VIDEO_TS", 0o755)
-        for path, shown in ((image, image), (tree, tree / "VIDEO_TS")):
+        for path, shown in ((image, image), (tree, tree)):
             with self.subTest(str(path)):
                 # Only the effective user matters to the checks: root takes
                 # it back at once.

@@ -9,21 +9,7 @@ import json
 import sys
 from typing import Any, Optional, Sequence
 
-from . import Disc, Error, Kind, Title, Volume, __version__, open as open_disc
-
-
-def _clock(ms: Optional[int]) -> str:
-    if ms is None:
-        return "-"
-    return f"{ms // 3600000}:{ms // 60000 % 60:02d}:{ms // 1000 % 60:02d}.{ms % 1000:03d}"
-
-
-def _plural(n: int, word: str) -> str:
-    return f"{n} {word}{'' if n == 1 else 's'}"
-
-
-def _size(n: int) -> str:
-    return f"{n / 1e9:.2f} GB" if n >= 1000000000 else f"{n / 1e6:.1f} MB"
+from . import Disc, Error, Kind, Volume, __version__, open as open_disc
 
 
 def _shown(s: str) -> str:
@@ -44,67 +30,6 @@ def _quoted(s: Optional[str]) -> str:
     return f'"{_shown(s)}"' if s is not None else "-"
 
 
-def _rate(hz: int) -> str:
-    return f"{hz // 1000} kHz" if hz % 1000 == 0 else f"{hz / 1000:.1f} kHz"
-
-
-def _title_line(disc: Disc, t: Title, readable: bool, state: str) -> list[str]:
-    if not readable:
-        return [f"  title {t.number}: title set {t.title_set} {state}, not listed"]
-    line = (f"  title {t.number}: {_clock(t.duration_ms)}, {_plural(len(t.chapters), 'chapter')}, "
-            f"{_plural(t.angles, 'angle')}, title set {t.title_set}, {_size(t.size_bytes)}")
-    v = t.video
-    if v is not None:
-        line += ", " + v.standard
-        if v.width > 0 and v.height > 0:
-            line += f" {v.width}x{v.height}"
-        if v.aspect:
-            line += " " + v.aspect
-    if t.rank == 1:
-        line += "  [main title]"
-    elif t.rank == 0:
-        line += f"  [{t.rank_text}]"
-    audio = []
-    for a in t.audio:
-        s = (_shown(a.language) + " " if a.language else "") + f"{a.format} {a.channels}ch"
-        if a.sample_rate:
-            s += " " + _rate(a.sample_rate)
-        if a.content:
-            s += f" ({a.content})"
-        if not a.available:
-            s += " [unavailable]"
-        audio.append(s)
-    subs = []
-    for sp in t.subpictures:
-        s = _shown(sp.language) if sp.language else "(no language)"
-        if sp.content:
-            s += f" ({sp.content})"
-        if not sp.available:
-            s += " [unavailable]"
-        subs.append(s)
-    return [line, "    audio: " + (", ".join(audio) or "none"),
-            "    subpictures: " + (", ".join(subs) or "none")]
-
-
-def _menus(domains: list[dict[str, Any]]) -> list[str]:
-    if not domains:
-        return []
-    lines = ["menus:"]
-    for d in domains:
-        line = "  manager:" if d["title_set"] == 0 else f"  title set {d['title_set']}:"
-        for i, lu in enumerate(d["languages"]):
-            code = lu["language"]
-            line += f"{';' if i else ''} {_shown(code) if code is not None else '(none)'}:"
-            shown = [f"{m['type']} {_clock(m['duration_ms'])}" for m in lu["menus"]
-                     if m["type"] is not None]
-            others = len(lu["menus"]) - len(shown)
-            if others > 0:
-                shown.append(_plural(others, "other chain"))
-            line += ",".join(" " + s for s in shown)
-        lines.append(line)
-    return lines
-
-
 def overview(disc: Disc) -> str:
     """The disc in lines of text, as the inspector's info shows it."""
     lines = [f"disc: {disc.path if disc.path is not None else '(stream)'}"]
@@ -118,50 +43,7 @@ def overview(disc: Disc) -> str:
                  f"volume set: {_quoted(vol.iso_volume_set_id)}")
     lines.append(f"UDF volume: {_quoted(vol.udf_volume_id)}, "
                  f"volume set: {_quoted(vol.udf_volume_set_id)}")
-    lines.append(f"disc id: {disc.disc_id or '-'}")
-    if kind != Kind.AUDIO:
-        sets = {ts.number: ts.state for ts in disc.title_sets}
-        titles = disc.titles
-        lines.append(f"title sets: {len(sets)}")
-        line = f"titles: {len(titles)}"
-        main = disc.main_title
-        if main is not None:
-            # The signal that chose it, from the first title of that number.
-            text = next(t.rank_text for t in titles if t.number == main.number)
-            line += f", main title: {main.number} ({text.removeprefix('main title: ')})"
-        lines.append(line)
-        for t in titles:
-            state = sets.get(t.title_set, "missing")
-            lines += _title_line(disc, t, state in ("ok", "read from backup"), state)
-        lines += _menus(disc.as_dict().get("menus") or [])
-    if kind != Kind.VIDEO:
-        sets_a = disc.audio_title_sets
-        lines.append(f"audio title sets: {len(sets_a)}")
-        for ts in sets_a:
-            line = f"  audio title set {ts.number}: "
-            if ts.audio_format is None:
-                line += ts.state
-            else:
-                line += ts.audio_format
-                if ts.sample_rate:
-                    line += " " + _rate(ts.sample_rate)
-                if ts.channels:
-                    line += f" {ts.channels}ch"
-            lines.append(line)
-        audio_titles = disc.audio_titles
-        lines.append(f"audio titles: {len(audio_titles)}")
-        for at in audio_titles:
-            lines.append(f"  title set {at.title_set} title {at.number}: "
-                         f"{_clock(at.duration_ms)}, {_plural(len(at.tracks), 'track')}")
-            for tr in at.tracks:
-                line = (f"    track {tr.number}: starts {_clock(tr.start_ms)}, "
-                        f"length {_clock(tr.duration_ms)}")
-                if tr.first_sector is not None:
-                    line += f", from sector {tr.first_sector}"
-                if tr.last_sector is not None:
-                    line += f" to {tr.last_sector}"
-                lines.append(line)
-    return "\n".join(lines)
+    return "\n".join(lines) + "\n" + disc._overview().removesuffix("\n")
 
 
 def document(disc: Disc) -> dict[str, Any]:

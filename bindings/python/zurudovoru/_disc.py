@@ -4,11 +4,12 @@ its volume names and raw block reads."""
 
 from __future__ import annotations
 
+import ctypes
+import errno
 import itertools
 import json
 import logging
 import os
-import stat
 import threading
 import weakref
 from ctypes import (byref, c_char, c_void_p, create_string_buffer, memmove, string_at)
@@ -136,21 +137,19 @@ def _decode_iso(raw: bytes) -> str:
     return raw.split(b"\0", 1)[0].decode("latin-1").rstrip(" ")
 
 
-def _decode_dstring(raw: bytes) -> str:
-    """A UDF d-string: a compression byte (8: one byte a character, 16: two,
-    high byte first), the characters, and the length used in the last byte.
-    Other forms are read as Latin-1 up to the first zero byte."""
-    used = raw[-1]
-    if raw[0] in (8, 16) and 0 < used <= len(raw) - 1:
-        body = raw[1:used]
-        if raw[0] == 8:
-            return body.decode("latin-1")
-        return body[:len(body) // 2 * 2].decode("utf-16-be", "replace")
-    return _decode_iso(raw)
+# The names of the UDF primary volume descriptor (ZURUDOVORU_UDF_VOLUME_*).
+_UDF_VOLUME_ID = 0
+_UDF_VOLUME_SET_ID = 1
 
 
-def _is_info_file(path: str) -> bool:
-    return path[-4:].upper() in (".IFO", ".BUP")
+def _udf_name(disc: Optional[int], which: int) -> Optional[str]:
+    """One UDF volume name as the library decodes its d-string (UTF-8)."""
+    n = lib.zurudovoru_udf_volume_name(disc, which, None, 0)
+    if n < 0:
+        return None
+    buf = create_string_buffer(n + 1)
+    lib.zurudovoru_udf_volume_name(disc, which, buf, len(buf))
+    return string_at(buf, n).decode("utf-8", "replace")
 
 
 class Disc:
@@ -202,27 +201,28 @@ class Disc:
         DiscNotFound, NotADisc, Damaged or Error."""
         shown = os.fsdecode(os.fspath(path))
         target = os.fsencode(os.fspath(path))
-        try:
-            st = os.stat(target)
-        except FileNotFoundError as e:
-            raise DiscNotFound(e.strerror or "No such file or directory", shown) from None
-        except OSError as e:
-            raise NotADisc(e.strerror or str(e), None, shown) from None
-        if stat.S_ISREG(st.st_mode) and _is_info_file(shown):
-            target = os.path.dirname(target) or b"."
-            st = os.stat(target)
-        mode = "tree" if stat.S_ISDIR(st.st_mode) else "image"
-        _check_readable(target, mode == "tree")
         ctx = _Context()
-        self = cls._start(ctx, shown, mode)
+        self = cls._start(ctx, shown, "image")
         _register(ctx)
-
-        def opener(audio: bool) -> Optional[int]:
-            fn = lib.DVDOpenAudio if audio else lib.DVDOpen2
-            return cast(Optional[int], fn(c_void_p(ctx.key), byref(_LOGGER), target))
-
         try:
-            self._open_catalog(opener)
+            disc = c_void_p()
+            status = lib.zurudovoru_open_path(c_void_p(ctx.key), byref(_LOGGER), target,
+                                              byref(disc))
+            if status == Status.NO_SUCH_PATH:
+                code = ctypes.get_errno()
+                reason = os.strerror(code) if code else "cannot be examined"
+                if code == errno.ENOENT:
+                    raise DiscNotFound(reason, shown)
+                if code in (errno.EACCES, errno.EPERM):
+                    raise DiscNotReadable(reason, shown, code)
+                raise NotADisc(reason, None, shown)
+            if status == Status.NOT_A_DISC:
+                raise self._fail("; ".join(ctx.errors) or "cannot be opened as a disc")
+            if status != Status.OK:
+                raise self._fail(_catalog.text(lib.zurudovoru_strerror(status)) or "", status)
+            self._disc = disc.value
+            self.mode = "tree" if lib.zurudovoru_disc_is_tree(self._disc) else "image"
+            self._read_catalog()
         except BaseException:
             self.close()
             raise
@@ -263,6 +263,15 @@ class Disc:
         if self._ctx.stream_error is not None:
             err.__cause__ = self._ctx.stream_error
         return err
+
+    def _read_catalog(self) -> None:
+        cat = c_void_p()
+        status = lib.zurudovoru_catalog_open(self._disc, byref(cat))
+        if status != Status.OK:
+            raise self._fail(_catalog.text(lib.zurudovoru_strerror(status)) or "", status)
+        self._cat = cat.value
+        self._ctx.opening = False
+        self._ctx.errors.clear()
 
     def _open_catalog(self, opener: Callable[[bool], Optional[int]]) -> None:
         ctx = self._ctx
@@ -409,9 +418,10 @@ class Disc:
         udf = iso
         if lib.DVDISOVolumeInfo(self._disc, volid, len(volid), volset, len(volset)) == 0:
             iso = (_decode_iso(volid.raw), _decode_iso(volset.raw))
-        volset = create_string_buffer(128)
-        if lib.DVDUDFVolumeInfo(self._disc, volid, len(volid), volset, len(volset)) == 0:
-            udf = (_decode_iso(volid.raw), _decode_dstring(volset.raw))
+        udf_id = _udf_name(self._disc, _UDF_VOLUME_ID)
+        udf_set = _udf_name(self._disc, _UDF_VOLUME_SET_ID)
+        if udf_id is not None and udf_set is not None:
+            udf = (udf_id, udf_set)
         return Volume(iso_volume_id=iso[0], iso_volume_set_id=iso[1],
                       udf_volume_id=udf[0], udf_volume_set_id=udf[1])
 
@@ -426,6 +436,18 @@ class Disc:
         finally:
             lib.zurudovoru_json_free(raw)
         return doc
+
+    def _overview(self) -> str:
+        """The catalogue in lines of text, from "disc id:" on, as the
+        inspector's info shows it (the library's overview; disc text made
+        printable)."""
+        raw = lib.zurudovoru_catalog_overview(self._live())
+        if not raw:
+            raise MemoryError("the catalogue's overview could not be built")
+        try:
+            return string_at(raw).decode("utf-8", "replace")
+        finally:
+            lib.zurudovoru_json_free(raw)
 
     # ---- raw blocks ------------------------------------------------------
 
@@ -531,26 +553,6 @@ class Disc:
                             None, self.path)
             self._files[key] = handle
         return handle
-
-
-def _check_readable(target: bytes, folder: bool) -> None:
-    """Raises DiscNotReadable when the user may not read the image, or list
-    the folder or the VIDEO_TS / AUDIO_TS folder in it, that the disc's files
-    would come from: the library would only say it found no disc."""
-    places = [target]
-    if folder:
-        places += [p for p in (os.path.join(target, sub) for sub in
-                               (b"VIDEO_TS", b"AUDIO_TS", b"video_ts", b"audio_ts"))
-                   if os.path.isdir(p)]
-    for place in places:
-        try:
-            if place is target and not folder:
-                os.close(os.open(place, os.O_RDONLY | os.O_NONBLOCK))
-            else:
-                os.listdir(place)
-        except PermissionError as e:
-            raise DiscNotReadable(e.strerror or "Permission denied", os.fsdecode(place),
-                                  e.errno) from None
 
 
 def open(path: PathLike) -> Disc:  # noqa: A001 - the package's verb, as io.open

@@ -16,6 +16,8 @@ class Status(enum.IntEnum):
     IO = 3                 # the manager's files are there but their blocks cannot be read
     NO_MEMORY = 4
     INVALID_ARGUMENT = 5
+    NO_SUCH_PATH = 6       # opening by path: the path cannot be examined
+    NOT_A_DISC = 7         # opening by path: not a disc image, drive or disc directory
     NO_SUCH_TITLE = 16     # the title reader's: no such title, angle, chapter, track
     NO_SUCH_ANGLE = 17
     NO_SUCH_CHAPTER = 18

@@ -72,7 +72,7 @@ def _open_library() -> tuple[ctypes.CDLL, str]:
     errors = []
     for candidate in _candidates():
         try:
-            return ctypes.CDLL(candidate), candidate
+            return ctypes.CDLL(candidate, use_errno=True), candidate
         except OSError as e:
             errors.append(str(e))
     raise LibraryError("zurudovoru: cannot load " + SONAME + ": " + "; ".join(errors))
@@ -113,13 +113,15 @@ _PROTOTYPES: dict[str, tuple[Any, ...]] = {
     "DVDOpenStream2": (P, P, POINTER(LogCallbacks), POINTER(StreamCallbacks)),
     "DVDOpenStreamAudio": (P, P, POINTER(LogCallbacks), POINTER(StreamCallbacks)),
     "DVDClose": (None, P),
+    "zurudovoru_open_path": (c_int, P, POINTER(LogCallbacks), c_char_p, POINTER(c_void_p)),
+    "zurudovoru_disc_is_tree": (c_int, P),
     "DVDFileStat": (c_int, P, c_int, c_int, P),
     "DVDOpenFile": (P, P, c_int, c_int),
     "DVDCloseFile": (None, P),
     "DVDFileSize": (c_int32, P),
     "QuillonBlocks": (c_int32, P, c_int32, c_int32, P),
     "DVDISOVolumeInfo": (c_int, P, P, c_uint, P, c_uint),
-    "DVDUDFVolumeInfo": (c_int, P, P, c_uint, P, c_uint),
+    "zurudovoru_udf_volume_name": (c_int64, P, c_int, P, c_size_t),
     # the catalogue
     "zurudovoru_catalog_open": (c_int, P, POINTER(c_void_p)),
     "zurudovoru_catalog_close": (None, P),
@@ -150,6 +152,7 @@ _PROTOTYPES: dict[str, tuple[Any, ...]] = {
     "zurudovoru_chapters_format_from_name": (c_int, c_char_p),
     "zurudovoru_chapters_format_name": (c_char_p, c_int),
     "zurudovoru_chapters_write": (c_int, P, c_int, c_int, c_int, CHAPTERS_WRITE_FN, P),
+    "zurudovoru_catalog_overview": (c_void_p, P),  # freed by us, as the document
 }
 
 # The catalogue's accessors: they read the catalogue's own memory and
