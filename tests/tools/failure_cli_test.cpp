@@ -117,12 +117,20 @@ TEST(ReadErrors, NameThePartTheBlockInItAndTheDiscBlock) {
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.disc);
-    Result r = run({"copy", k.disc, "--title", "1", "-o", dir.at("out.vob"), "--progress", "none"});
+    Result r =
+        run({"copy", k.disc, "--title", "1", "-o", dir.at("out.vob"), "--progress", "none", "-f"});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find(k.want), std::string::npos) << r.err;
     r = run({"nav", k.disc, "--title", "1", "--summary"});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("VTS_01_2.VOB: read error at block "), std::string::npos) << r.err;
+    // Skipped, the range is named by its part too.
+    r = run({"copy", k.disc, "--title", "1", "-o", dir.at("out.vob"), "--progress", "none",
+             "--skip-errors", "--retries", "0", "-f"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("  VTS_01_2.VOB blocks " + std::to_string(kLost) + "-"),
+              std::string::npos)
+        << r.err;
   }
 }
 

@@ -126,14 +126,14 @@ void pump(zurudovoru_reader_t *reader, Output &out, Progress &progress, const st
 }
 
 void print_skipped(const zurudovoru_reader_t *reader, const std::string &what, const Output &out,
-                   bool audio) {
+                   const DiscSource &src) {
   const int ranges = zurudovoru_reader_skipped_count(reader);
   const uint64_t blocks = zurudovoru_reader_skipped_blocks(reader);
   std::fprintf(stderr,
                "zurudovoru: %s copied to %s without %llu unreadable block%s in %d range%s:\n",
                what.c_str(), out.name().c_str(), static_cast<unsigned long long>(blocks),
                blocks == 1 ? "" : "s", ranges, ranges == 1 ? "" : "s");
-  print_skipped_ranges(reader, audio);
+  print_skipped_ranges(src, reader);
 }
 
 } // namespace
@@ -160,7 +160,7 @@ int cmd_copy(const CopyArgs &a) {
   if (zurudovoru_reader_skipped_count(reader.get()) == 0)
     return 0;
   if (!a.quiet)
-    print_skipped(reader.get(), what, out, src.audio);
+    print_skipped(reader.get(), what, out, src);
   return 3;
 }
 

@@ -140,7 +140,7 @@ int cmd_nav(const NavArgs &a) {
                "zurudovoru: title %d walked without %llu unreadable block%s in %d range%s:\n",
                a.title, static_cast<unsigned long long>(blocks), blocks == 1 ? "" : "s", ranges,
                ranges == 1 ? "" : "s");
-  print_skipped_ranges(reader.get(), false);
+  print_skipped_ranges(src, reader.get());
   return 3;
 }
 

@@ -166,13 +166,26 @@ std::string read_error_text(const DiscSource &src, const zurudovoru_reader_t *re
   return where.empty() ? text : text + " (" + where + ")";
 }
 
-void print_skipped_ranges(const zurudovoru_reader_t *reader, bool audio) {
+void print_skipped_ranges(const DiscSource &src, const zurudovoru_reader_t *reader) {
   for (int i = 0; i < zurudovoru_reader_skipped_count(reader); ++i) {
     int set = 0;
     uint32_t f = 0, l = 0;
     zurudovoru_reader_skipped_range(reader, i, &set, &f, &l);
-    std::fprintf(stderr, "  %s blocks %u-%u (%u)\n", objects_name(set, audio).c_str(), f, l,
-                 l - f + 1);
+    // Named by the part files that hold them, as read errors are.
+    const PartPlace a = place_in_parts(src, set, src.audio, f);
+    const PartPlace b = place_in_parts(src, set, src.audio, l);
+    std::string line = "  ";
+    if (a.part == 0 || b.part == 0)
+      line += objects_name(set, src.audio) + " blocks " + std::to_string(f) + "-" +
+              std::to_string(l);
+    else if (a.part == b.part)
+      line += part_name(set, a.part, src.audio) + " blocks " + std::to_string(a.in_part) + "-" +
+              std::to_string(b.in_part);
+    else
+      line += part_name(set, a.part, src.audio) + " block " + std::to_string(a.in_part) + " to " +
+              part_name(set, b.part, src.audio) + " block " + std::to_string(b.in_part);
+    line += " (" + std::to_string(l - f + 1) + ")\n";
+    std::fputs(line.c_str(), stderr);
   }
 }
 

@@ -58,9 +58,9 @@ std::string block_place(const DiscSource &src, int title_set, int64_t block);
 std::string read_error_text(const DiscSource &src, const zurudovoru_reader_t *reader,
                             const std::string &more = "");
 
-// The ranges the reader left out, one line each on standard error:
-// "  VTS_01_1.VOB blocks 120-130 (11)".
-void print_skipped_ranges(const zurudovoru_reader_t *reader, bool audio);
+// The ranges the reader left out, one line each on standard error, named by
+// the part files that hold them: "  VTS_01_2.VOB blocks 120-130 (11)".
+void print_skipped_ranges(const DiscSource &src, const zurudovoru_reader_t *reader);
 
 // The catalogue's entry for title `number` (1-based), or null.
 const zurudovoru_title_t *find_title(const zurudovoru_catalog_t *cat, int number);
