@@ -128,8 +128,7 @@ TEST(ReadErrors, NameThePartTheBlockInItAndTheDiscBlock) {
     r = run({"copy", k.disc, "--title", "1", "-o", dir.at("out.vob"), "--progress", "none",
              "--skip-errors", "--retries", "0", "-f"});
     EXPECT_EQ(r.status, 3) << r.err;
-    EXPECT_NE(r.err.find("  VTS_01_2.VOB blocks " + std::to_string(kLost) + "-"),
-              std::string::npos)
+    EXPECT_NE(r.err.find("  VTS_01_2.VOB blocks " + std::to_string(kLost) + "-"), std::string::npos)
         << r.err;
   }
 }

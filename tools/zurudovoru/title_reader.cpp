@@ -176,8 +176,8 @@ void print_skipped_ranges(const DiscSource &src, const zurudovoru_reader_t *read
     const PartPlace b = place_in_parts(src, set, src.audio, l);
     std::string line = "  ";
     if (a.part == 0 || b.part == 0)
-      line += objects_name(set, src.audio) + " blocks " + std::to_string(f) + "-" +
-              std::to_string(l);
+      line +=
+          objects_name(set, src.audio) + " blocks " + std::to_string(f) + "-" + std::to_string(l);
     else if (a.part == b.part)
       line += part_name(set, a.part, src.audio) + " blocks " + std::to_string(a.in_part) + "-" +
               std::to_string(b.in_part);
