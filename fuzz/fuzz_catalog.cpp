@@ -5,8 +5,10 @@
 // catalogue is built, walked through the accessors and written as JSON,
 // which must always parse. A status other than success must come without
 // a catalogue. Then every title's chapter files are written (the JSON one
-// must parse) and the title reader reads every title and track.
+// must parse), the title reader reads every title and track, and the
+// demultiplexer splits them into packets.
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -126,6 +128,50 @@ void read_titles(dvd_disc_t *disc, const zurudovoru_catalog_t *cat, bool audio_d
   zurudovoru_reader_options_free(opts);
 }
 
+// The demultiplexer over every title (first and last angle) and track,
+// within a budget of packets per input; each payload is read end to end.
+void demux_titles(dvd_disc_t *disc, const zurudovoru_catalog_t *cat, bool audio_disc) {
+  zurudovoru_demux_options_t *opts = zurudovoru_demux_options_new();
+  zurudovoru_demux_options_set_skip_errors(opts, 1);
+  int budget = 1024;
+  volatile uint64_t sink = 0;
+  auto drain = [&](zurudovoru_demux_t *d) {
+    for (int n = 0; n < 256 && budget > 0 && zurudovoru_demux_next(d) == 1; ++n, --budget) {
+      size_t size = 0;
+      const uint8_t *p = zurudovoru_demux_payload(d, &size);
+      int64_t time = 0;
+      sink = sink + (size > 0 ? p[0] + p[size - 1] : 0) +
+             static_cast<uint64_t>(zurudovoru_demux_time(d, &time) + time) +
+             static_cast<uint64_t>(zurudovoru_demux_cell(d));
+    }
+    zurudovoru_demux_close(d);
+  };
+  const int titles = audio_disc ? 0 : zurudovoru_catalog_title_count(cat);
+  for (int i = 0; i < titles && i < 16 && budget > 0; ++i) {
+    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    const int angles = zurudovoru_title_angles(t);
+    for (int a : {1, angles}) {
+      zurudovoru_demux_options_set_angle(opts, a < 1 || a > 9 ? 1 : a);
+      zurudovoru_demux_t *d = nullptr;
+      if (zurudovoru_demux_open_title(disc, cat, zurudovoru_title_number(t), opts, &d) ==
+          ZURUDOVORU_OK)
+        drain(d);
+      if (angles <= 1)
+        break;
+    }
+  }
+  const int audio = audio_disc ? zurudovoru_catalog_audio_title_count(cat) : 0;
+  for (int i = 0; i < audio && i < 8 && budget > 0; ++i) {
+    const int tracks = zurudovoru_audio_title_track_count(zurudovoru_catalog_audio_title(cat, i));
+    for (int k = 1; k <= tracks && k <= 8 && budget > 0; ++k) {
+      zurudovoru_demux_t *d = nullptr;
+      if (zurudovoru_demux_open_track(disc, cat, i + 1, k, opts, &d) == ZURUDOVORU_OK)
+        drain(d);
+    }
+  }
+  zurudovoru_demux_options_free(opts);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -159,6 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       zurudovoru_json_free(json);
       chapter_files(cat);
       read_titles(disc, cat, audio != 0);
+      demux_titles(disc, cat, audio != 0);
     }
     zurudovoru_catalog_close(cat);
     DVDClose(disc);

@@ -9,6 +9,7 @@
 #include "bitreader.h"
 #include "catalog.h"
 #include "chapters.h"
+#include "demux.h"
 #include "disc.h"
 #include "dump.h"
 #include "ifo_read.h"

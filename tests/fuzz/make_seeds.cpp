@@ -10,6 +10,7 @@
 // identifier.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,6 +23,7 @@
 #include "support/ifo_chains_builder.hpp"
 #include "support/ifo_mgr_builder.hpp"
 #include "support/nav_packet.hpp"
+#include "support/pes_pack.hpp"
 #include "support/temp_dir.hpp"
 #include "support/title_disc.hpp"
 #include "support/udf_image.hpp"
@@ -398,6 +400,21 @@ int main(int argc, char **argv) {
       std::memset(&pci.hli, 0, sizeof pci.hli);
     write(p.name, nav_pack(pci, playback_dsi(p.angles)));
   }
+  // ---- nav: data packs (video with PTS and DTS; audio and sub-pictures in
+  // private stream 1, one of them scrambled; padding)
+  {
+    PesSpec video;
+    video.payload.assign(1200, 0x00);
+    video.pts = 48600;
+    video.dts = 45000;
+    PesSpec ac3 = private1(0x80, {0x03, 0x00, 0x01, 0x0B, 0x77}, 48120);
+    PesSpec spu = private1(0x21, std::vector<uint8_t>(300, 0x55), 90000);
+    spu.scrambling = 1;
+    write("nav/data-video-audio-subpicture", data_pack(146, {video, ac3, spu}));
+    PesSpec lpcm = private1(0xA0, std::vector<uint8_t>(2000, 0x12), 3003);
+    lpcm.header_stuffing = 2;
+    write("nav/data-lpcm", data_pack(0x1'0000'0000, {lpcm}));
+  }
   // ---- catalog: whole discs whose titles span chains, angle blocks,
   // decoys, menus, both sides of a hybrid, title sets without a manager
   {
@@ -429,6 +446,33 @@ int main(int argc, char **argv) {
     audio.add_to(img);
     VideoDisc::simple(2, 2, 30).add_to(img);
     write("catalog/hybrid.img", circular(img.build()));
+  }
+  {
+    // A title playing a cell twice after one whose PTS jump, every VOBU
+    // timed and its other blocks data packs: for the demultiplexer.
+    TitleDisc t;
+    t.layout.add_cell(1, 1, 2, 3);
+    t.layout.add_cell(2, 1, 2, 3);
+    const uint32_t starts[] = {90000, 4000000};
+    for (size_t c = 0; c < 2; ++c) {
+      t.layout.time_cell(c, starts[c], 18000);
+      for (uint32_t b : t.layout.cells()[c].blocks) {
+        const std::vector<uint32_t> v = t.layout.cell_vobus(c);
+        if (std::find(v.begin(), v.end(), b) != v.end())
+          continue;
+        PesSpec video;
+        video.payload.assign(64, 0);
+        video.pts = starts[c] + 3003 * b;
+        t.layout.put_block(
+            b, data_pack(b, {video, private1(0x20, std::vector<uint8_t>(32, 1), starts[c] + b),
+                             private1(0xA0, std::vector<uint8_t>(16, 2))}));
+      }
+    }
+    t.pgcs = {PgcSpec{{1, 0, 0}, {1, 2}}};
+    t.titles = {TitleSpec{1, {Ptt{1, 1}, Ptt{1, 2}}}};
+    UdfImage img = compact_image();
+    t.add_to(img);
+    write("catalog/video-timed-packs.img", circular(img.build()));
   }
 
   // ---- vm: a command table, then the manager, the title set and menu

@@ -22,6 +22,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,8 @@ struct LaidCell {
            last = 0; // sectors of the cell (an interleaved cell: its first and last unit)
   unsigned block_mode = 0, block_type = 0;
   bool interleaved = false;
-  std::vector<uint32_t> blocks; // every block of the cell's VOBUs, in order
+  std::vector<uint32_t> blocks;      // every block of the cell's VOBUs, in order
+  std::optional<Time> playback_time; // in the program chains (default: 1 s)
 };
 
 // How an interleaved block's navigation packs describe the units, so that
@@ -64,6 +67,19 @@ public:
                          int blocks = 3, bool interleaved = true,
                          IlvuLinks links = IlvuLinks::next_address);
 
+  // Times of cell `cell`'s VOBUs, in order: VOBU i starts at first_ptm +
+  // i * vobu_ticks (PCI vobu_s_ptm; vobu_e_ptm one VOBU later) and lies
+  // i * vobu_ticks into the cell (DSI c_eltm at 25 frames a second:
+  // vobu_ticks a multiple of 3600); the cell plays for all its VOBUs.
+  void time_cell(size_t cell, uint32_t first_ptm, uint32_t vobu_ticks);
+  // Gives the VOBU starting at block `start` other start and end times.
+  void set_vobu_ptm(uint32_t start, uint32_t s_ptm, uint32_t e_ptm);
+  // The first blocks of cell `cell`'s VOBUs, in order.
+  std::vector<uint32_t> cell_vobus(size_t cell) const;
+  // Block `block` (not a VOBU's first) holds `bytes` (2048) instead of
+  // its pattern.
+  void put_block(uint32_t block, std::vector<uint8_t> bytes);
+
   const std::vector<LaidCell> &cells() const { return cells_; }
   uint32_t blocks() const { return next_; }
   const std::vector<uint32_t> &vobu_starts() const { return vobu_starts_; }
@@ -85,11 +101,15 @@ private:
     uint32_t ilvu_last = 0;
     uint32_t next_unit = 0, next_unit_size = 0; // 0: none (end of cell)
     uint32_t angle_next[9] = {}, angle_size[9] = {};
+    bool timed = false;
+    uint32_t s_ptm = 0, e_ptm = 0;
+    Time c_eltm{};
   };
   uint32_t add_vobu(uint16_t vob_id, uint8_t cell_id, uint32_t blocks, LaidCell &cell);
   std::vector<Vobu> vobus_;
   std::vector<LaidCell> cells_;
   std::vector<uint32_t> vobu_starts_;
+  std::map<uint32_t, std::vector<uint8_t>> put_;
   uint32_t next_ = 0;
 };
 
