@@ -22,6 +22,15 @@ CellRef cell_of(const catalog::PlayCell &c) {
 }
 } // namespace
 
+int title_set_status(const catalog::Model &model, const catalog::Title &title) {
+  if (title.set_readable)
+    return kOk;
+  for (const catalog::TitleSet &s : model.title_sets)
+    if (s.number == title.title_set && s.state == catalog::SetState::damaged)
+      return ZURUDOVORU_TITLE_SET_DAMAGED;
+  return ZURUDOVORU_TITLE_SET_MISSING;
+}
+
 int plan_title(const catalog::Title &title, int angle, int first_chapter, int last_chapter,
                Plan *out) {
   const int angles = title.angles == 0 ? 1 : title.angles;

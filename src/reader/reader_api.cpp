@@ -48,15 +48,6 @@ int open_plan(dvd_disc_t *disc, zuru::reader::Plan &&plan, const zurudovoru_read
   return ZURUDOVORU_OK;
 }
 
-// Why a title whose title set's information file was not read cannot be:
-// the set's files are there but damaged, or they are not on the disc.
-int unreadable_set(const zuru::catalog::Model &m, uint16_t title_set) {
-  for (const zuru::catalog::TitleSet &s : m.title_sets)
-    if (s.number == title_set && s.state == zuru::catalog::SetState::damaged)
-      return ZURUDOVORU_TITLE_SET_DAMAGED;
-  return ZURUDOVORU_TITLE_SET_MISSING;
-}
-
 } // namespace
 
 extern "C" {
@@ -122,8 +113,8 @@ ZURU_API int zurudovoru_reader_open_title(dvd_disc_t *disc, const zurudovoru_cat
                                       : nullptr;
   if (t == nullptr)
     return ZURUDOVORU_NO_SUCH_TITLE;
-  if (!t->set_readable)
-    return unreadable_set(*m, t->title_set);
+  if (const int set = zuru::reader::title_set_status(*m, *t); set != ZURUDOVORU_OK)
+    return set;
   zuru::reader::Plan plan;
   int st = zuru::reader::plan_title(*t, o->angle, o->first_chapter, o->last_chapter, &plan);
   if (st != ZURUDOVORU_OK)

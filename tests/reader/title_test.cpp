@@ -13,6 +13,7 @@
 #include "support/memory_stream.hpp"
 #include "support/temp_dir.hpp"
 #include "zurudovoru/catalog.h"
+#include "zurudovoru/demux.h"
 #include "zurudovoru/reader.h"
 
 namespace {
@@ -203,6 +204,13 @@ TEST(ReaderTitles, UnreadableTitlesFailAtOpen) {
     zurudovoru_reader_t *r = reinterpret_cast<zurudovoru_reader_t *>(1);
     EXPECT_EQ(zurudovoru_reader_open_title(disc, cat, 1, o, &r), k.status)
         << zurudovoru_strerror(zurudovoru_reader_open_title(disc, cat, 1, o, &r));
+    // The demultiplexer reads through the same plan: the same refusals.
+    zurudovoru_demux_options_t *dopts = zurudovoru_demux_options_new();
+    ASSERT_EQ(zurudovoru_demux_options_set_chapters(dopts, k.first, k.last), ZURUDOVORU_OK);
+    zurudovoru_demux_t *dm = nullptr;
+    EXPECT_EQ(zurudovoru_demux_open_title(disc, cat, 1, dopts, &dm), k.status);
+    zurudovoru_demux_close(dm);
+    zurudovoru_demux_options_free(dopts);
     if (k.status == ZURUDOVORU_OK) {
       std::vector<uint8_t> buf(2048);
       EXPECT_EQ(zurudovoru_reader_read(r, buf.data(), 1), 1);
