@@ -5,9 +5,11 @@
 // catalogue is built, walked through the accessors and written as JSON,
 // which must always parse. A status other than success must come without
 // a catalogue. Then every title's chapter files are written (the JSON one
-// must parse), the title reader reads every title and track, and the
-// demultiplexer splits them into packets.
+// must parse), the title reader reads every title and track, the
+// demultiplexer splits them into packets and the sub-picture
+// demultiplexer reads every title's units.
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -172,6 +174,36 @@ void demux_titles(dvd_disc_t *disc, const zurudovoru_catalog_t *cat, bool audio_
   zurudovoru_demux_options_free(opts);
 }
 
+// The sub-picture demultiplexer over every title, within a budget of
+// units per input: each unit's accessors, and its picture decoded into a
+// buffer of 64 KiB (larger pictures are refused by the decoder).
+void subpictures(dvd_disc_t *disc, const zurudovoru_catalog_t *cat) {
+  static uint8_t pixels[65536];
+  int budget = 256;
+  volatile uint64_t sink = 0;
+  const int titles = zurudovoru_catalog_title_count(cat);
+  for (int i = 0; i < titles && i < 16 && budget > 0; ++i) {
+    zurudovoru_spu_t *d = nullptr;
+    if (zurudovoru_spu_open(disc, cat, zurudovoru_title_number(zurudovoru_catalog_title(cat, i)),
+                            nullptr, &d) != ZURUDOVORU_OK)
+      continue;
+    const zurudovoru_spu_unit_t *u = nullptr;
+    for (; budget > 0 && zurudovoru_spu_next(d, &u) == 1; --budget) {
+      uint8_t colour[4], contrast[4];
+      int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      zurudovoru_spu_unit_area(u, &x1, &y1, &x2, &y2);
+      zurudovoru_spu_unit_colours(u, colour, contrast);
+      sink = sink + static_cast<uint64_t>(zurudovoru_spu_unit_time(u)) +
+             static_cast<uint64_t>(zurudovoru_spu_unit_stop_delay(u)) +
+             static_cast<uint64_t>(zurudovoru_spu_unit_sequence_count(u)) +
+             static_cast<uint64_t>(zurudovoru_spu_unit_decode(u, pixels, sizeof pixels)) +
+             zurudovoru_spu_unit_size(u) + colour[0] + contrast[3] +
+             std::strlen(zurudovoru_spu_unit_damage_text(u));
+    }
+    zurudovoru_spu_close(d);
+  }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -206,6 +238,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       chapter_files(cat);
       read_titles(disc, cat, audio != 0);
       demux_titles(disc, cat, audio != 0);
+      if (audio == 0)
+        subpictures(disc, cat);
     }
     zurudovoru_catalog_close(cat);
     DVDClose(disc);

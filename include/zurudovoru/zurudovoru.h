@@ -6,6 +6,7 @@
 #ifndef ZURUDOVORU_H
 #define ZURUDOVORU_H
 
+#include "audio_out.h"
 #include "bitreader.h"
 #include "catalog.h"
 #include "chapters.h"
@@ -17,6 +18,7 @@
 #include "nav_read.h"
 #include "nav_types.h"
 #include "reader.h"
+#include "subpicture.h"
 #include "udf.h"
 #include "version.h"
 #include "vm.h"

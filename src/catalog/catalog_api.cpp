@@ -4,6 +4,7 @@
 
 #include "catalog/model.hpp"
 #include "catalog/names.hpp"
+#include "zurudovoru/audio_out.h"
 #include "zurudovoru/catalog.h"
 #include "zurudovoru/reader.h"
 
@@ -93,6 +94,10 @@ ZURU_API const char *zurudovoru_strerror(int status) {
     return "no such chapter";
   case ZURUDOVORU_NO_SUCH_TRACK:
     return "no such track";
+  case ZURUDOVORU_AUDIO_FORMAT_CHANGED:
+    return "the audio format changed";
+  case ZURUDOVORU_AUDIO_UNSUPPORTED:
+    return "the audio format is not supported";
   case ZURUDOVORU_TITLE_SET_MISSING:
     return "the title set's information files are not on the disc";
   case ZURUDOVORU_TITLE_SET_DAMAGED:

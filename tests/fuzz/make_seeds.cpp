@@ -3,7 +3,7 @@
 //
 //   fuzz_make_seeds <corpus dir>
 //
-// fills <corpus dir>/image, /ifo, /nav, /catalog and /vm (the checked-in fuzz/corpus is
+// fills <corpus dir>/image, /ifo, /nav, /catalog, /vm, /lpcm and /spu (the checked-in fuzz/corpus is
 // made this way; run it again after a builder learns a new table). Seeds are
 // small, valid discs, files and packs, so that the fuzzers start from inputs
 // that reach every reader and printer instead of being stopped at the first
@@ -22,8 +22,10 @@
 #include "support/ifo_builder.hpp"
 #include "support/ifo_chains_builder.hpp"
 #include "support/ifo_mgr_builder.hpp"
+#include "support/lpcm_stream.hpp"
 #include "support/nav_packet.hpp"
 #include "support/pes_pack.hpp"
+#include "support/spu_disc.hpp"
 #include "support/temp_dir.hpp"
 #include "support/title_disc.hpp"
 #include "support/udf_image.hpp"
@@ -283,7 +285,7 @@ int main(int argc, char **argv) {
   }
   g_dir = argv[1];
   make_dir(g_dir);
-  for (const char *t : {"image", "ifo", "nav", "catalog"})
+  for (const char *t : {"image", "ifo", "nav", "catalog", "lpcm"})
     make_dir(g_dir + "/" + t);
 
   const IfoCanvas vmg = manager_ifo(), vts = title_set_ifo();
@@ -399,6 +401,38 @@ int main(int argc, char **argv) {
     if (p.groups == 0)
       std::memset(&pci.hli, 0, sizeof pci.hli);
     write(p.name, nav_pack(pci, playback_dsi(p.angles)));
+  }
+  // ---- lpcm: one stream's packets (see fuzz_lpcm.cpp): a kind byte, then
+  // each payload after its BE16 length, blocks cut at packet ends
+  {
+    struct Stream {
+      const char *name;
+      bool dvd_audio;
+      int rate, b1, c1, b2, c2, assignment;
+    } streams[] = {
+        {"lpcm/video-16-stereo", false, 48000, 16, 2, 16, 0, 1},
+        {"lpcm/video-20-stereo-96k", false, 96000, 20, 2, 16, 0, 1},
+        {"lpcm/video-24-6ch", false, 48000, 24, 6, 16, 0, 1},
+        {"lpcm/audio-16-stereo-44k", true, 44100, 16, 2, 16, 0, 1},
+        {"lpcm/audio-24-16-assignment-17", true, 48000, 24, 3, 16, 3, 17},
+        {"lpcm/audio-24-assignment-18", true, 96000, 24, 4, 24, 1, 18},
+    };
+    for (const Stream &st : streams) {
+      LpcmFormat fmt;
+      fmt.dvd_audio = st.dvd_audio;
+      fmt.rate = st.rate;
+      fmt.g1 = {st.b1, st.c1};
+      fmt.g2 = {st.b2, st.c2};
+      fmt.assignment = st.assignment;
+      const auto payloads = lpcm_payloads(fmt, pack_lpcm(fmt, sine_tones(fmt, 240)), 331);
+      std::vector<uint8_t> in{static_cast<uint8_t>(st.dvd_audio ? 1 : 0)};
+      for (const auto &p : payloads) {
+        in.push_back(static_cast<uint8_t>(p.size() >> 8));
+        in.push_back(static_cast<uint8_t>(p.size()));
+        in.insert(in.end(), p.begin(), p.end());
+      }
+      write(st.name, in);
+    }
   }
   // ---- nav: data packs (video with PTS and DTS; audio and sub-pictures in
   // private stream 1, one of them scrambled; padding)
@@ -526,5 +560,19 @@ int main(int argc, char **argv) {
                         cmd("A1 A5 02 01 00 03 00 06"), cmd("51 00 00 81 C1 00 00 00"),
                         cmd("52 00 00 3C 00 02 00 00"), cmd("78 00 00 07 00 06 00 00"),
                         cmd("00 B1 00 01 00 00 00 01"), cmd("30 06 00 00 00 42 00 00")}));
+
+  // ---- spu: sub-picture units, sound and forced, of every code length
+  make_dir(g_dir + "/spu");
+  {
+    SpuSpec s;
+    write("spu/unit-16x6", spu_unit(s));
+    s.forced = true;
+    s.width = 300;
+    s.height = 7;
+    s.stop_delay = -1;
+    write("spu/unit-forced-300x7-open", spu_unit(s));
+    // A disc of units in three streams, split and interleaved.
+    write("catalog/video-subpictures", spu_sample_disc().image());
+  }
   return 0;
 }

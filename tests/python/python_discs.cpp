@@ -16,6 +16,8 @@
 //                package's benchmark and its fast-path tests read.
 //   names.iso    DVD-Video whose UDF volume set identifier holds 16-bit
 //                characters, one beyond Latin-1 (wide_udf_names_image).
+//   subtitles.iso the sub-picture builder's sample disc: one title of two
+//                cells, streams en, fr (forced units) and de (no units).
 //
 // Usage: python_discs FOLDER
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "support/audio_disc.hpp"
 #include "support/catalog_disc.hpp"
 #include "support/hostile_disc.hpp"
+#include "support/spu_disc.hpp"
 
 namespace {
 
@@ -84,7 +87,8 @@ int main(int argc, char **argv) {
   if (!write(dir + "/feature.iso", feature()) ||
       !write(dir + "/audio.iso", zuru_test::AudioDisc::small().image()) ||
       !write(dir + "/hybrid.iso", hybrid()) || !write(dir + "/many.iso", many()) ||
-      !write(dir + "/names.iso", zuru_test::wide_udf_names_image())) {
+      !write(dir + "/names.iso", zuru_test::wide_udf_names_image()) ||
+      !write(dir + "/subtitles.iso", zuru_test::spu_sample_disc().image())) {
     std::perror(argv[1]);
     return 1;
   }

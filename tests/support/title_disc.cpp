@@ -7,7 +7,9 @@
 
 #include "support/disc_tree.hpp"
 #include "support/ifo_mgr_builder.hpp"
+#include "support/lpcm_stream.hpp"
 #include "support/nav_packet.hpp"
+#include "support/pes_pack.hpp"
 
 namespace zuru_test {
 
@@ -192,6 +194,12 @@ std::vector<uint8_t> VobLayout::bytes() const {
     std::vector<uint8_t> pack = nav_pack(pci, dsi);
     std::copy(pack.begin(), pack.end(), out.begin() + static_cast<long>(size_t{v.start} * 2048));
   }
+  size_t next_pack = 0;
+  for (uint32_t b = 0; b < next_ && next_pack < data_.size(); ++b)
+    if (!std::binary_search(vobu_starts_.begin(), vobu_starts_.end(), b)) {
+      const std::vector<uint8_t> &pack = data_[next_pack++];
+      std::copy(pack.begin(), pack.end(), out.begin() + static_cast<long>(size_t{b} * 2048));
+    }
   for (const auto &[block, data] : put_)
     std::copy(data.begin(), data.end(), out.begin() + static_cast<long>(size_t{block} * 2048));
   return out;
@@ -287,6 +295,9 @@ IfoCanvas TitleDisc::title_set_ifo() const {
   const uint32_t info_blocks = static_cast<uint32_t>(c.size() / kBlock);
   c.put_u32(0xc4, info_blocks);                           // vtstt_vobs
   c.put_u32(0x0c, 2 * info_blocks + layout.blocks() - 1); // vts_last_sector
+  c.put_u16(0x202, static_cast<uint16_t>(audio.size()));  // nr_of_vts_audio_streams
+  for (size_t i = 0; i < audio.size(); ++i)
+    c.put_bytes(0x204 + 8 * i, audio[i]); // vts_audio_attr
   return c;
 }
 
@@ -313,6 +324,30 @@ IfoCanvas TitleDisc::manager_ifo() const {
   c.put_u32(0x1c, last);         // vmgi_last_sector
   c.put_u32(0x0c, 2 * last + 1); // vmg_last_sector: the IFO and its backup
   return c;
+}
+
+TitleDisc TitleDisc::tones(const LpcmFormat &fmt, size_t periods, size_t room,
+                           std::vector<int32_t> *samples) {
+  const Samples tones = sine_tones(fmt, periods);
+  std::vector<std::vector<uint8_t>> packs = lpcm_packs(fmt, pack_lpcm(fmt, tones), room);
+  constexpr int kData = 7;
+  const int vobus = static_cast<int>((packs.size() + kData - 1) / kData);
+  while (packs.size() < size_t{kData} * static_cast<size_t>(vobus))
+    packs.push_back(data_pack(0, {}));
+  TitleDisc t;
+  t.layout.add_cell(1, 1, vobus, kData + 1);
+  t.layout.fill_data(std::move(packs));
+  t.pgcs = {PgcSpec{{0}}};
+  t.titles = {TitleSpec{}};
+  // LPCM, its width, rate and channels.
+  const int quant = fmt.g1.bits == 16 ? 0 : fmt.g1.bits == 20 ? 1 : 2;
+  t.audio = {
+      {0x80,
+       static_cast<uint8_t>(quant << 6 | (fmt.rate == 96000 ? 1 : 0) << 4 | (fmt.g1.channels - 1)),
+       'e', 'n', 0, 0, 0, 0}};
+  if (samples != nullptr)
+    *samples = tones;
+  return t;
 }
 
 void TitleDisc::add_to(UdfImage &img) const {

@@ -32,6 +32,8 @@
 
 namespace zuru_test {
 
+struct LpcmFormat;
+
 constexpr uint32_t kDataTag = 0x5600;
 
 struct LaidCell {
@@ -83,6 +85,9 @@ public:
   const std::vector<LaidCell> &cells() const { return cells_; }
   uint32_t blocks() const { return next_; }
   const std::vector<uint32_t> &vobu_starts() const { return vobu_starts_; }
+  // Packs for the blocks that are no navigation pack, in block order (the
+  // blocks after the last one keep their pattern).
+  void fill_data(std::vector<std::vector<uint8_t>> packs) { data_ = std::move(packs); }
   // The VOB file.
   std::vector<uint8_t> bytes() const;
   // The bytes of blocks, in the order given, taken from bytes().
@@ -109,6 +114,7 @@ private:
   std::vector<Vobu> vobus_;
   std::vector<LaidCell> cells_;
   std::vector<uint32_t> vobu_starts_;
+  std::vector<std::vector<uint8_t>> data_;
   std::map<uint32_t, std::vector<uint8_t>> put_;
   uint32_t next_ = 0;
 };
@@ -130,6 +136,16 @@ struct TitleDisc {
   VobLayout layout;
   std::vector<PgcSpec> pgcs;
   std::vector<TitleSpec> titles;
+  // The title set's audio stream attribute records (8 bytes each).
+  std::vector<std::vector<uint8_t>> audio;
+
+  // One title of one cell whose VOBUs (a navigation pack and 7 data
+  // packs each) carry sine tones in DVD-Video LPCM (lpcm_stream.hpp's
+  // packing): `periods` sample periods, `room` audio bytes per pack, blocks
+  // cut at pack ends; the packs after the stream's last are padding.
+  // `samples` receives the tones.
+  static TitleDisc tones(const LpcmFormat &fmt, size_t periods, size_t room,
+                         std::vector<int32_t> *samples = nullptr);
   // Broken cell tables: every cell of the chains ends the block before it
   // starts.
   bool cells_end_before_start = false;

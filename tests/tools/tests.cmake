@@ -33,6 +33,25 @@ if(TARGET zurudovoru-cli)
     ZURU_NAV_DIR="${CMAKE_CURRENT_LIST_DIR}/nav")
   add_dependencies(nav_cli_test zurudovoru-cli)
 endif()
+# The VobSub writer, read back through ffmpeg when it is installed.
+if(TARGET zurudovoru-cli)
+  zuru_test(vobsub_test ${CMAKE_CURRENT_LIST_DIR}/vobsub_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/subtitles_cli_test.cpp
+    ${PROJECT_SOURCE_DIR}/tools/zurudovoru/vobsub.cpp)
+  target_include_directories(vobsub_test PRIVATE ${PROJECT_SOURCE_DIR}/tools/zurudovoru)
+  target_link_libraries(vobsub_test PRIVATE nlohmann_json::nlohmann_json)
+  target_compile_definitions(vobsub_test PRIVATE ZURU_CLI_PATH="$<TARGET_FILE:zurudovoru-cli>")
+  add_dependencies(vobsub_test zurudovoru-cli)
+endif()
+if(TARGET zurudovoru-cli)
+  # The sound-file writers and their read-back, built from the inspector's
+  # sources.
+  zuru_test(audio_file_test ${CMAKE_CURRENT_LIST_DIR}/audio_file_test.cpp
+    ${PROJECT_SOURCE_DIR}/tools/zurudovoru/audio_file.cpp
+    ${PROJECT_SOURCE_DIR}/tools/zurudovoru/output.cpp)
+  target_include_directories(audio_file_test PRIVATE ${PROJECT_SOURCE_DIR}/tools/zurudovoru)
+  target_link_libraries(audio_file_test PRIVATE PkgConfig::ZURU_FLAC)
+endif()
 if(TARGET zurudovoru-cli)
   zuru_test(output_cli_test ${CMAKE_CURRENT_LIST_DIR}/output_cli_test.cpp)
   target_compile_definitions(output_cli_test PRIVATE ZURU_CLI_PATH="$<TARGET_FILE:zurudovoru-cli>")
@@ -49,6 +68,11 @@ if(TARGET zurudovoru-cli)
   target_link_libraries(chapters_cli_test PRIVATE nlohmann_json::nlohmann_json)
   target_compile_definitions(chapters_cli_test PRIVATE ZURU_CLI_PATH="$<TARGET_FILE:zurudovoru-cli>")
   add_dependencies(chapters_cli_test zurudovoru-cli)
+endif()
+if(TARGET zurudovoru-cli)
+  zuru_test(audio_cli_test ${CMAKE_CURRENT_LIST_DIR}/audio_cli_test.cpp)
+  target_compile_definitions(audio_cli_test PRIVATE ZURU_CLI_PATH="$<TARGET_FILE:zurudovoru-cli>")
+  add_dependencies(audio_cli_test zurudovoru-cli)
 endif()
 if(TARGET zurudovoru-cli)
   zuru_test(failure_cli_test ${CMAKE_CURRENT_LIST_DIR}/failure_cli_test.cpp)

@@ -11,7 +11,10 @@ namespace inspector {
 // title: 0 for the whole disc, else the title (1-based) shown in full.
 // Several discs: a text block each, or a JSON array; status 1 when any
 // failed (each failure said on standard error, the others shown).
-int cmd_info(const std::vector<std::string> &paths, int title, bool json);
+// scan_subtitles: the JSON documents' sub-picture entries get the counts
+// of their units (the titles' units are read).
+int cmd_info(const std::vector<std::string> &paths, int title, bool json,
+             bool scan_subtitles = false);
 // The identifier of one disc, or "ID  DISC" lines for several (status as
 // for cmd_info).
 int cmd_id(const std::vector<std::string> &paths);

@@ -10,6 +10,7 @@
 
 #include "commands.hpp"
 #include "inspect.hpp"
+#include "subtitles.hpp"
 
 namespace inspector {
 
@@ -323,7 +324,8 @@ bool write_spliced(const DiscSource &src, const std::string &text) {
 
 // The library's document (`text`) with the inspector's own members after
 // "schema". With a title, only that title's object.
-nlohmann::ordered_json json_document(const DiscSource &src, std::string &&text, int title) {
+nlohmann::ordered_json json_document(const DiscSource &src, const zurudovoru_catalog_t *cat,
+                                     std::string &&text, int title, bool scan_subtitles) {
   using json = nlohmann::ordered_json;
   json lib = json::parse(text, nullptr, false);
   text = std::string();
@@ -336,6 +338,8 @@ nlohmann::ordered_json json_document(const DiscSource &src, std::string &&text, 
     if (it.key() == "schema")
       add_own_members(src, doc);
   }
+  if (scan_subtitles && doc.contains("titles"))
+    add_subtitle_counts(src, cat, doc["titles"], title);
   if (title <= 0)
     return doc;
   json shown = std::move(doc["titles"][static_cast<size_t>(title - 1)]);
@@ -350,7 +354,7 @@ void print_json(const nlohmann::ordered_json &doc) { write_escaping_del(doc.dump
 // `written` given, a large whole document is written at once (*written set)
 // rather than handed back.
 void info_of(const std::string &path, int title, nlohmann::ordered_json *json_out, bool *first,
-             bool *written = nullptr) {
+             bool scan_subtitles, bool *written = nullptr) {
   DiscSource src = open_source(path);
   const zurudovoru::Catalog c = open_catalog(src);
   if (title > 0) {
@@ -361,12 +365,12 @@ void info_of(const std::string &path, int title, nlohmann::ordered_json *json_ou
   }
   if (json_out != nullptr) {
     std::string text = library_document(src, c.get());
-    if (written != nullptr && title <= 0 && text.size() > kParsedDocumentLimit &&
+    if (written != nullptr && title <= 0 && !scan_subtitles && text.size() > kParsedDocumentLimit &&
         write_spliced(src, text)) {
       *written = true;
       return;
     }
-    *json_out = json_document(src, std::move(text), title);
+    *json_out = json_document(src, c.get(), std::move(text), title, scan_subtitles);
     return;
   }
   if (!*first)
@@ -380,11 +384,11 @@ void info_of(const std::string &path, int title, nlohmann::ordered_json *json_ou
 
 } // namespace
 
-int cmd_info(const std::vector<std::string> &paths, int title, bool json) {
+int cmd_info(const std::vector<std::string> &paths, int title, bool json, bool scan_subtitles) {
   if (paths.size() == 1) {
     nlohmann::ordered_json doc;
     bool first = true, written = false;
-    info_of(paths[0], title, json ? &doc : nullptr, &first, &written);
+    info_of(paths[0], title, json ? &doc : nullptr, &first, scan_subtitles, &written);
     if (json && !written)
       print_json(doc);
     return 0;
@@ -397,7 +401,7 @@ int cmd_info(const std::vector<std::string> &paths, int title, bool json) {
   for (const std::string &path : paths) {
     try {
       nlohmann::ordered_json doc;
-      info_of(path, title, json ? &doc : nullptr, &first);
+      info_of(path, title, json ? &doc : nullptr, &first, scan_subtitles);
       if (json)
         docs.push_back(std::move(doc));
     } catch (const Failure &f) {

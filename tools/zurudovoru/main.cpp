@@ -11,12 +11,15 @@
 //   zurudovoru map DISC [-o FILE.svg]       an SVG of where everything lies
 //   zurudovoru graph DISC [--format dot|svg] [-o FILE]  the navigation graph
 //   zurudovoru chapters DISC --title N [--format F] [-o FILE]  a title's chapter file
+//   zurudovoru audio DISC --title N -o FILE  a title's sound: WAVE, FLAC or its stream
+//   zurudovoru subtitles DISC --title N (-o BASE | --scan)  VobSub subtitles, forced units
 //
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error, 3 a
 // copy or nav walk that left out unreadable blocks.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "audio.hpp"
 #include "chapters.hpp"
 #include "commands.hpp"
 #include "copy.hpp"
@@ -32,6 +36,7 @@
 #include "output.hpp"
 #include "pictures.hpp"
 #include "sample_disc.hpp"
+#include "subtitles.hpp"
 #include "title_reader.hpp"
 #include "vm_commands.hpp"
 
@@ -78,14 +83,13 @@ std::string version_text() {
   return v;
 }
 
-constexpr const char *kCommands[] = {"info",     "dump", "nav", "copy",  "id",
-                                     "commands", "play", "map", "graph", "chapters"};
-
-bool is_command(const std::string &word) {
-  for (const char *c : kCommands)
-    if (word == c)
-      return true;
-  return false;
+// The commands registered on `app`, in the order they were added (the
+// order --help lists them in), so that the list cannot drift from them.
+std::vector<std::string> command_names(CLI::App &app) {
+  std::vector<std::string> names;
+  for (const CLI::App *sub : app.get_subcommands({}))
+    names.push_back(sub->get_name());
+  return names;
 }
 
 // A word that names a disc rather than a mistyped command: a path.
@@ -97,8 +101,12 @@ bool names_a_disc(const std::string &word) {
 // The command line with "info" put before a DISC given without a command
 // (info is the default); false when the first word is neither a command
 // nor a disc, which has been said on standard error.
-bool with_command(int argc, char **argv, std::vector<char *> *args) {
+bool with_command(CLI::App &app, int argc, char **argv, std::vector<char *> *args) {
   static char info[] = "info";
+  const std::vector<std::string> commands = command_names(app);
+  const auto is_command = [&](const std::string &word) {
+    return std::find(commands.begin(), commands.end(), word) != commands.end();
+  };
   args->assign(argv, argv + argc);
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
@@ -111,8 +119,8 @@ bool with_command(int argc, char **argv, std::vector<char *> *args) {
       return true;
     }
     std::string list;
-    for (const char *c : kCommands)
-      list += std::string(list.empty() ? "" : ", ") + c;
+    for (const std::string &c : commands)
+      list += (list.empty() ? "" : ", ") + c;
     std::fprintf(stderr, "zurudovoru: %s: no such command (the commands: %s)\n",
                  inspector::disc_text(word).c_str(), list.c_str());
     return false;
@@ -120,6 +128,8 @@ bool with_command(int argc, char **argv, std::vector<char *> *args) {
   return true;
 }
 
+// The commands and their options, one after another: long, not intricate.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 int run(int argc, char **argv) {
   // Usage lines name the program, not the path it was started by.
   CLI::App app{"zurudovoru: inspect DVD-Video and DVD-Audio discs (image files, drives or "
@@ -142,6 +152,10 @@ int run(int argc, char **argv) {
   info->add_option("--title", title, "Show title N in full (chapters, cells, streams)")
       ->check(in_range("title", 1, 99));
   info->add_flag("--json", json, "One JSON document (schema zurudovoru-info/2)");
+  bool scan_subtitles = false;
+  info->add_flag("--scan-subtitles", scan_subtitles,
+                 "With --json: read every title's sub-picture units and add their counts")
+      ->needs("--json");
 
   int title_set = -1;
   auto *dump = app.add_subcommand("dump", "Dump the manager's and each title set's "
@@ -203,13 +217,21 @@ int run(int argc, char **argv) {
   graph->add_option("-o,--output", out, "Output file; - for standard output (the default)");
   graph->add_flag("-f,--force", force, "Replace an existing regular file");
 
+  inspector::SubtitlesArgs subtitles_args;
+  auto *subtitles = inspector::add_subtitles_command(app, subtitles_args);
+  subtitles->get_option("--title")->check(in_range("title", 1, 99));
+
   inspector::ChaptersArgs chapters_args;
   auto *chapters = inspector::add_chapters_command(app, chapters_args);
   chapters->get_option("--title")->check(in_range("title", 1, 99));
   chapters->get_option("--angle")->check(in_range("angle", 1, 9));
 
+  inspector::AudioArgs audio_args;
+  auto *audio = inspector::add_audio_command(app, audio_args);
+  audio->get_option("--title")->check(in_range("title", 1, 99));
+
   std::vector<char *> args;
-  if (!with_command(argc, argv, &args))
+  if (!with_command(app, argc, argv, &args))
     return 2;
   try {
     app.parse(static_cast<int>(args.size()), args.data());
@@ -224,6 +246,8 @@ int run(int argc, char **argv) {
   try {
     if (*chapters)
       return inspector::cmd_chapters(chapters_args);
+    if (*audio)
+      return inspector::cmd_audio(audio_args);
     if (*dump)
       return inspector::cmd_dump(disc, title_set, title);
     if (*nav)
@@ -240,12 +264,14 @@ int run(int argc, char **argv) {
       return inspector::cmd_map(disc, out, force);
     if (*graph)
       return inspector::cmd_graph(disc, format, out, force);
+    if (*subtitles)
+      return inspector::cmd_subtitles(subtitles_args);
     if (discs.empty()) {
       discs.push_back(inspector::sample_disc()); // empty when not installed
       if (discs[0].empty())
         throw inspector::Failure{inspector::no_sample_disc_reason()};
     }
-    return inspector::cmd_info(discs, title > 0 ? title : 0, json);
+    return inspector::cmd_info(discs, title > 0 ? title : 0, json, scan_subtitles);
   } catch (const inspector::Failure &f) {
     inspector::report_failure(f);
     return 1;

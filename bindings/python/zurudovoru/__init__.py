@@ -21,6 +21,7 @@ from ._types import (AudioStream, AudioTitle, AudioTrack, Cell, Chapter, Domain,
                      SubpictureStream, Title, TitleSet, Video, Volume)
 from ._disc import Disc, Stream, open
 from ._reader import BlockReader
+from ._subtitles import SubtitleUnit
 
 BLOCK_SIZE = 2048
 """Bytes of a logical block, the unit of every block number and count."""
@@ -35,6 +36,7 @@ def library_version() -> str:
 __all__ = [
     "AudioStream", "AudioTitle", "AudioTrack", "BLOCK_SIZE", "BlockReader", "Cell", "Chapter", "Damaged",
     "Disc", "DiscNotFound", "DiscNotReadable", "Domain", "Error", "Kind", "LIBRARY_PATH", "LibraryError",
-    "NotADisc", "Status", "Stream", "SubpictureStream", "Title", "TitleSet", "Video", "Volume",
+    "NotADisc", "Status", "Stream", "SubpictureStream", "SubtitleUnit", "Title", "TitleSet",
+    "Video", "Volume",
     "__version__", "library_version", "open",
 ]
