@@ -12,6 +12,10 @@ full=("${build_only[@]}" clang clang-format clang-tidy libclang-rt-14-dev llvm l
       libgmock-dev libbenchmark-dev valgrind graphviz librsvg2-bin libxml2-utils
       python3 mypy abigail-tools
       scdoc doxygen debhelper dpkg-dev fakeroot lintian man-db flac ffmpeg)
+# The inspector's scan writes SQLite; pip installs of the Python package are
+# tested in a venv, and the scan's Dask example on a LocalCluster.
+build_only+=(libsqlite3-dev)
+full+=(libsqlite3-dev python3-venv python3-build python3-dask python3-distributed)
 if [ "${1:-}" = "--build" ]; then packages=("${build_only[@]}"); else packages=("${full[@]}"); fi
 missing=()
 for p in "${packages[@]}"; do

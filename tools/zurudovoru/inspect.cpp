@@ -108,7 +108,7 @@ DiscSource open_source(const std::string &path) {
   return src;
 }
 
-zurudovoru::Catalog open_catalog(const DiscSource &src) {
+zurudovoru::Catalog open_catalog(const DiscSource &src, bool say_warnings) {
   auto opened = zurudovoru::Catalog::open(src.disc);
   const int status = opened ? ZURUDOVORU_OK : opened.error().status;
   const char *kind = src.audio ? "AUDIO_TS" : "VIDEO_TS";
@@ -123,6 +123,8 @@ zurudovoru::Catalog open_catalog(const DiscSource &src) {
   default:
     throw Failure{src.path + ": " + zurudovoru_strerror(status)};
   }
+  if (!say_warnings)
+    return std::move(*opened);
   std::fflush(stdout);
   for (const char *warning : opened->warnings())
     std::fprintf(stderr, "zurudovoru: warning: %s\n", disc_text(warning).c_str());

@@ -41,9 +41,10 @@ struct DiscSource {
 };
 DiscSource open_source(const std::string &path);
 
-// The catalogue of a source; its warnings go to standard error. Throws
-// Failure when the disc's manager and its backup are unusable.
-zurudovoru::Catalog open_catalog(const DiscSource &src);
+// The catalogue of a source; its warnings go to standard error (unless
+// `say_warnings` is false: the caller records them). Throws Failure when
+// the disc's manager and its backup are unusable.
+zurudovoru::Catalog open_catalog(const DiscSource &src, bool say_warnings = true);
 
 // h:mm:ss.mmm of a duration in milliseconds ("-" when unknown).
 std::string format_ms(int64_t ms);

@@ -13,6 +13,8 @@
 //   zurudovoru chapters DISC --title N [--format F] [-o FILE]  a title's chapter file
 //   zurudovoru audio DISC --title N -o FILE  a title's sound: WAVE, FLAC or its stream
 //   zurudovoru subtitles DISC --title N (-o BASE | --scan)  VobSub subtitles, forced units
+//   zurudovoru scan PATH... [--jobs N] [--format jsonl|sqlite] [-o FILE] [--resume]
+//                                           one record for every disc under the paths
 //
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error, 3 a
 // copy or nav walk that left out unreadable blocks.
@@ -37,6 +39,7 @@
 #include "pictures.hpp"
 #include "sample_disc.hpp"
 #include "subtitles.hpp"
+#include "scan.hpp"
 #include "title_reader.hpp"
 #include "vm_commands.hpp"
 
@@ -230,6 +233,8 @@ int run(int argc, char **argv) {
   auto *audio = inspector::add_audio_command(app, audio_args);
   audio->get_option("--title")->check(in_range("title", 1, 99));
 
+  inspector::ScanArgs scan_args;
+  auto *scan = inspector::add_scan_command(app, scan_args);
   std::vector<char *> args;
   if (!with_command(app, argc, argv, &args))
     return 2;
@@ -248,6 +253,8 @@ int run(int argc, char **argv) {
       return inspector::cmd_chapters(chapters_args);
     if (*audio)
       return inspector::cmd_audio(audio_args);
+    if (*scan)
+      return inspector::cmd_scan(scan_args);
     if (*dump)
       return inspector::cmd_dump(disc, title_set, title);
     if (*nav)

@@ -89,9 +89,13 @@ class AudioDisc(unittest.TestCase):
             objects = disc.read_blocks(1, Domain.TITLE_VOBS, 0, 5)
             with disc.track_blocks(1, 1) as reader:
                 self.assertEqual(b"".join(reader), objects[:2 * 2048])
-            with self.assertRaises(zurudovoru.Error) as cm:
-                disc.track_blocks(1, 3)
-            self.assertEqual(cm.exception.status, zurudovoru.Status.NO_SUCH_TRACK)
+            for title, track, status in ((1, 3, zurudovoru.Status.NO_SUCH_TRACK),
+                                         (1, 0, zurudovoru.Status.NO_SUCH_TRACK),
+                                         (9, 1, zurudovoru.Status.NO_SUCH_TITLE)):
+                with self.subTest(title=title, track=track), \
+                        self.assertRaises(zurudovoru.NoSuchItem) as cm:
+                    disc.track_blocks(title, track)
+                self.assertEqual(cm.exception.status, status)
         self.assertEqual([(t.title_set, t.number, len(t.tracks)) for t in titles],
                          [(1, 1, 2), (1, 2, 1), (2, 1, 3)])
         self.assertEqual([t.duration_ms for t in titles], [4000, 1000, 6000])

@@ -16,7 +16,7 @@ from ctypes import (byref, c_char, c_void_p, create_string_buffer, memmove, stri
 from typing import Any, Callable, Optional, Protocol, Union, cast
 
 from . import _catalog
-from ._errors import DiscNotFound, DiscNotReadable, Error, NotADisc, Status, from_status
+from ._errors import DiscNotFound, DiscNotReadable, Error, NotADisc, Status, call_error, from_status
 from ._native import (CHAPTERS_WRITE_FN, LOG_FN, READ_FN, SEEK_FN, LogCallbacks,
                       StreamCallbacks, lib, vsnprintf)
 from ._reader import BlockReader, _reason, open_reader
@@ -24,6 +24,15 @@ from ._types import AudioTitle, Domain, Kind, Title, TitleSet, Volume
 
 log = logging.getLogger("zurudovoru")
 log.addHandler(logging.NullHandler())
+# Every failed field check of an information file, one line each, at DEBUG:
+# a damaged table fails one check per record, hundreds of lines that say
+# nothing a user acts on. The disc's warnings say it once, in words.
+checks_log = logging.getLogger("zurudovoru.checks")
+# The library's other lines: at DEBUG while a disc opens (the catalogue's
+# warnings then say in words what they mean: a title set read from its
+# backup, a missing file), at their own level afterwards (a failed read).
+library_log = logging.getLogger("zurudovoru.library")
+_CHECK_FORMATS = (b"CHECK_VALUE failed", b"Zero check failed")
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
@@ -46,7 +55,8 @@ class _Context:
     """What the library's callbacks reach through their private pointer: the
     error messages of an open in progress, and a stream's file object."""
 
-    __slots__ = ("key", "opening", "errors", "fileobj", "readinto", "stream_error", "callbacks")
+    __slots__ = ("key", "opening", "errors", "fileobj", "readinto", "stream_error", "callbacks",
+                 "checks", "checks_at_open")
 
     def __init__(self, fileobj: Optional[Stream] = None) -> None:
         self.key = next(_keys)
@@ -56,6 +66,8 @@ class _Context:
         self.readinto = getattr(fileobj, "readinto", None)
         self.stream_error: Optional[BaseException] = None
         self.callbacks: Optional[StreamCallbacks] = None
+        self.checks = 0  # failed field checks logged so far
+        self.checks_at_open = 0
 
 
 # Private pointers are small integers naming a live context; 0 is never one
@@ -80,15 +92,23 @@ def _log_fn(priv: Optional[int], level: int, fmt: Optional[bytes], args: Optiona
     try:
         ctx = _contexts.get(priv or 0)
         pylevel = _LEVELS.get(level, logging.INFO)
-        keep = ctx is not None and ctx.opening and level == _LOG_ERROR
-        if fmt is None or not (keep or log.isEnabledFor(pylevel)):
+        target = library_log
+        if fmt is not None and fmt.startswith(_CHECK_FORMATS):
+            target, pylevel = checks_log, logging.DEBUG
+            if ctx is not None:
+                ctx.checks += 1
+        elif ctx is not None and ctx.opening:
+            pylevel = logging.DEBUG
+        keep = (ctx is not None and ctx.opening and level == _LOG_ERROR and
+                target is library_log)
+        if fmt is None or not (keep or target.isEnabledFor(pylevel)):
             return
         buf = create_string_buffer(1024)
         vsnprintf(buf, len(buf), fmt, args)
         message = buf.value.decode("utf-8", "backslashreplace")
         if keep:
             ctx.errors.append(message)  # type: ignore[union-attr]
-        log.log(pylevel, "%s", message)
+        target.log(pylevel, "%s", message)
     except BaseException:  # nothing may escape into the library
         pass
 
@@ -297,6 +317,10 @@ class Disc:
         self._cat = cat.value
         ctx.opening = False
         ctx.errors.clear()
+        ctx.checks_at_open = ctx.checks
+        where = self.path if self.path is not None else "stream"
+        for warning in self.warnings:
+            log.warning("%s: %s", where, warning)
 
     # ---- closing ---------------------------------------------------------
 
@@ -369,8 +393,13 @@ class Disc:
     def warnings(self) -> list[str]:
         """What is damaged or missing, in words; empty for a sound disc."""
         cat = self._live()
-        return [_catalog.text(lib.zurudovoru_catalog_warning(cat, i)) or ""
-                for i in range(lib.zurudovoru_catalog_warning_count(cat))]
+        found = [_catalog.text(lib.zurudovoru_catalog_warning(cat, i)) or ""
+                 for i in range(lib.zurudovoru_catalog_warning_count(cat))]
+        failed = self._ctx.checks_at_open
+        if failed:
+            found.append(f"{failed} field check{'s' if failed != 1 else ''} of the information "
+                         "files failed (logger zurudovoru.checks lists them at DEBUG)")
+        return found
 
     @property
     def titles(self) -> list[Title]:
@@ -513,9 +542,9 @@ class Disc:
             raise ValueError(f"no chapter format {format!r} (one of {names})")
         number = title.number if isinstance(title, Title) else int(title)
         if not 0 <= number <= 0x7fffffff:
-            raise Error(_reason(Status.NO_SUCH_TITLE), Status.NO_SUCH_TITLE, self.path)
+            raise call_error(Status.NO_SUCH_TITLE, _reason(Status.NO_SUCH_TITLE), self.path)
         if not 0 <= angle <= 0x7fffffff:
-            raise Error(_reason(Status.NO_SUCH_ANGLE), Status.NO_SUCH_ANGLE, self.path)
+            raise call_error(Status.NO_SUCH_ANGLE, _reason(Status.NO_SUCH_ANGLE), self.path)
         pieces: list[bytes] = []
 
         def take(_opaque: Optional[int], data: Optional[int], size: int) -> int:
@@ -525,7 +554,7 @@ class Disc:
         status = lib.zurudovoru_chapters_write(cat, number, angle, code, CHAPTERS_WRITE_FN(take),
                                                None)
         if status != Status.OK:
-            raise Error(_reason(status), status, self.path)
+            raise call_error(status, _reason(status), self.path)
         return b"".join(pieces).decode("utf-8")
 
     def track_blocks(self, audio_title: int, track: int, *, skip_errors: bool = False,
