@@ -5,8 +5,9 @@
 //
 // The reader hands out the title's blocks as a player plays them (cells in
 // chain order, the chosen angle's units); each block is split into its
-// packets (nav_read/pack_split.hpp) and the packets of the chosen streams
-// are handed out one by one, their payload pointing into the demuxer's
+// packets (nav_read/pack_split.hpp), but for a pack of one video or MPEG
+// audio packet of a stream not chosen, and the packets of the chosen
+// streams are handed out one by one, their payload pointing into the demuxer's
 // block buffer (valid until the next call).
 //
 // Time on the title's timeline, in 90 kHz ticks, of a packet with a PTS:
