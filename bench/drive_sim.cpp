@@ -110,7 +110,7 @@ ssize_t pread(int fd, void *buf, size_t n, off_t at) {
   static auto next = real<ssize_t (*)(int, void *, size_t, off_t)>("pread");
   ssize_t r = next(fd, buf, n, at);
   if (g_counting && r > 0) {
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) == 0)
       g_tree.read(static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(at),
                   static_cast<uint64_t>(r));
@@ -225,8 +225,8 @@ void copy_title(dvd_disc_t *disc) {
 
 const std::vector<std::pair<const char *, Work>> &commands() {
   static const std::vector<std::pair<const char *, Work>> all = {
-      {"info", info},          {"id", disc_id},          {"catalogue", catalogue},
-      {"play", play},          {"copy", copy_title},
+      {"info", info}, {"id", disc_id},      {"catalogue", catalogue},
+      {"play", play}, {"copy", copy_title},
   };
   return all;
 }
@@ -261,8 +261,8 @@ Disc make_disc(zuru_test::TempDir &dir, int sets) {
     std::snprintf(name, sizeof name, "VTS_%02d_0.BUP", t);
     files.emplace_back(name, vts);
     std::snprintf(name, sizeof name, "VTS_%02d_1.VOB", t);
-    files.emplace_back(name, t == 1 ? sample_file("VTS_01_1.VOB")
-                                    : std::vector<uint8_t>(16 * kBlock, 0));
+    files.emplace_back(name,
+                       t == 1 ? sample_file("VTS_01_1.VOB") : std::vector<uint8_t>(16 * kBlock, 0));
   }
   Disc d;
   d.label = std::to_string(sets) + (sets == 1 ? " title set" : " title sets");
@@ -303,7 +303,7 @@ Figures run_image(const Disc &d, const Work &work, bool read_ahead) {
   ImageStream s(fd);
   dvd_disc_t *disc = DVDOpenStream2(&s, &kQuiet, &s.cb);
   if (disc) {
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) == 0)
       zurudovoru_set_stream_size(disc, static_cast<uint64_t>(st.st_size));
     work(disc);
@@ -345,9 +345,8 @@ using Runner = Figures (*)(const Disc &, const Work &, bool);
 
 void report(const char *medium, const std::vector<Disc> &discs, Runner run) {
   std::printf("\n%s; seek %.0f ms, %.1f MB/s\n", medium, g_seek_s * 1000, g_bytes_per_s / 1e6);
-  std::printf("%-16s %-10s %6s %10s %6s %6s   %10s %7s   %9s %9s %6s\n", "disc", "command",
-              "reads", "bytes", "seeks", "opens", "floor B", "extents", "time s", "floor s",
-              "ratio");
+  std::printf("%-16s %-10s %6s %10s %6s %6s   %10s %7s   %9s %9s %6s\n", "disc", "command", "reads",
+              "bytes", "seeks", "opens", "floor B", "extents", "time s", "floor s", "ratio");
   for (const Disc &d : discs)
     for (const auto &[name, work] : commands()) {
       const bool trace = g_trace;
