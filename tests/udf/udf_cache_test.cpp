@@ -220,6 +220,40 @@ TEST(UdfCache, OneBlockBetweenFileSetAndRootIsReadAcrossWithTheCacheOn) {
   }
 }
 
+// The file entry table is kept in block order and searched by halving: entries
+// stored in any order are each found, a block stored again is replaced in
+// place, and the blocks between them are not found.
+TEST(UdfCache, FileEntriesStoredInAnyOrderAreEachFound) {
+  using zuru::FileEntryCache;
+  using zuru::udf_file_entry_t;
+  using zuru::UDFCacheLookup;
+  using zuru::UDFCacheStore;
+  Built b(small_image());
+  MemoryStream s(b.image);
+  DiscPtr disc = open_stream(s);
+  const uint32_t blocks[] = {900, 3, 500, 4, 1, 700, 2, 499, 0xFFFFFFFF};
+  for (int round = 0; round < 2; ++round)
+    for (uint32_t block : blocks) {
+      udf_file_entry_t e{};
+      e.block = block;
+      e.file_type = static_cast<uint8_t>(block + round);
+      e.extent.length = block / 2;
+      ASSERT_TRUE(UDFCacheStore(disc.get(), FileEntryCache, block, &e));
+    }
+  EXPECT_EQ(disc->device->udf_cache->file_entry_count, 9);
+  for (uint32_t block : blocks) {
+    udf_file_entry_t got{};
+    ASSERT_TRUE(UDFCacheLookup(disc.get(), FileEntryCache, block, &got)) << block;
+    EXPECT_EQ(got.block, block);
+    EXPECT_EQ(got.file_type, static_cast<uint8_t>(block + 1));
+    EXPECT_EQ(got.extent.length, block / 2);
+  }
+  for (uint32_t missing : {0u, 5u, 498u, 501u, 901u}) {
+    udf_file_entry_t got{};
+    EXPECT_FALSE(UDFCacheLookup(disc.get(), FileEntryCache, missing, &got)) << missing;
+  }
+}
+
 TEST(UdfCache, ADirectoryReadThatDeliveredNothingIsRemembered) {
   Built b(small_image());
   b.image.resize(size_t{b.img.dir_block("/VIDEO_TS")} * 2048);
