@@ -195,18 +195,10 @@ nlohmann::ordered_json to_json(const std::vector<Chain> &chains) {
   return doc;
 }
 
-} // namespace
-
-int cmd_commands(const std::string &path, int title_set, bool json) {
-  bool audio = false;
-  zurudovoru::Disc disc = open_disc(path, &audio);
-  if (audio)
-    throw Failure{path + ": a DVD-Audio disc has no navigation commands to list"};
-  zurudovoru::Ifo vmg = or_empty(zurudovoru::Ifo::open(disc, 0));
-  if (!vmg)
-    throw Failure{path + ": the manager's information file (VIDEO_TS.IFO) and its backup are "
-                         "unreadable"};
-  std::vector<Chain> chains;
+// The chains of the manager (title_set <= 0) and of every title set (or
+// only `title_set`), in disc order. Returns the number of title sets.
+int collect_chains(const zurudovoru::Disc &disc, const ifo_info_t *vmg, int title_set,
+                   std::vector<Chain> &chains) {
   if (title_set <= 0) {
     if (vmg->first_play_pgc != nullptr)
       chains.push_back(chain_of(disc.get(), vmg->first_play_pgc, "first_play", 0, 0, -1, false));
@@ -227,6 +219,50 @@ int cmd_commands(const std::string &path, int title_set, bool json) {
     add_menus(disc.get(), chains, vts->pgci_ut, "vts_menu", n);
     add_table(disc.get(), chains, vts->vts_pgcit, "title", n, 0, "");
   }
+  return sets;
+}
+
+// The listing as the text form of the command prints it.
+std::string listing_text(const std::vector<Chain> &chains) {
+  std::string text;
+  char line[512];
+  for (const Chain &c : chains) {
+    text += label(c) + "\n";
+    if (c.lines.empty())
+      text += "  (no commands)\n";
+    for (const Line &l : c.lines) {
+      std::string where = l.group == "button" ? "cell " + std::to_string(l.cell) + " button " +
+                                                    std::to_string(l.index)
+                                              : l.group + " " + std::to_string(l.index);
+      std::snprintf(line, sizeof line, "  %-16s %s  ", where.c_str(), l.bytes.c_str());
+      text += line + l.text + "\n";
+    }
+  }
+  return text;
+}
+
+} // namespace
+
+std::string commands_listing(const zurudovoru::Disc &disc) {
+  zurudovoru::Ifo vmg = or_empty(zurudovoru::Ifo::open(disc, 0));
+  if (!vmg)
+    return "";
+  std::vector<Chain> chains;
+  collect_chains(disc, vmg.get(), -1, chains);
+  return listing_text(chains);
+}
+
+int cmd_commands(const std::string &path, int title_set, bool json) {
+  bool audio = false;
+  zurudovoru::Disc disc = open_disc(path, &audio);
+  if (audio)
+    throw Failure{path + ": a DVD-Audio disc has no navigation commands to list"};
+  zurudovoru::Ifo vmg = or_empty(zurudovoru::Ifo::open(disc, 0));
+  if (!vmg)
+    throw Failure{path + ": the manager's information file (VIDEO_TS.IFO) and its backup are "
+                         "unreadable"};
+  std::vector<Chain> chains;
+  const int sets = collect_chains(disc, vmg.get(), title_set, chains);
   if (title_set > sets)
     throw Failure{path + ": no title set " + std::to_string(title_set) + " (the disc has " +
                   std::to_string(sets) + ")"};
@@ -234,17 +270,8 @@ int cmd_commands(const std::string &path, int title_set, bool json) {
     std::printf("%s\n", to_json(chains).dump(2).c_str());
     return 0;
   }
-  for (const Chain &c : chains) {
-    std::printf("%s\n", label(c).c_str());
-    if (c.lines.empty())
-      std::printf("  (no commands)\n");
-    for (const Line &l : c.lines) {
-      std::string where = l.group == "button" ? "cell " + std::to_string(l.cell) + " button " +
-                                                    std::to_string(l.index)
-                                              : l.group + " " + std::to_string(l.index);
-      std::printf("  %-16s %s  %s\n", where.c_str(), l.bytes.c_str(), l.text.c_str());
-    }
-  }
+  const std::string text = listing_text(chains);
+  std::fputs(text.c_str(), stdout);
   return 0;
 }
 

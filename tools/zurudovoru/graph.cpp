@@ -672,6 +672,19 @@ std::string render_svg(const std::string &dot) {
 
 } // namespace
 
+bool dot_available() { return !find_dot().empty(); }
+
+std::string graph_svg(const DiscSource &src, zurudovoru_catalog_t *cat) {
+  Graph g(src.disc.get(), cat);
+  g.build();
+  std::string heading = "Navigation";
+  if (src.volumes.udf_volume_id)
+    heading += ": " + disc_text(src.volumes.udf_volume_id->c_str());
+  else if (src.volumes.iso_volume_id)
+    heading += ": " + disc_text(src.volumes.iso_volume_id->c_str());
+  return render_svg(g.dot(heading));
+}
+
 int cmd_graph(const std::string &path, const std::string &format, const std::string &out,
               bool force) {
   if (format == "svg" && find_dot().empty())

@@ -11,6 +11,7 @@
 //   zurudovoru map DISC [-o FILE.svg]       an SVG of where everything lies
 //   zurudovoru graph DISC [--format dot|svg] [-o FILE]  the navigation graph
 //   zurudovoru chapters DISC --title N [--format F] [-o FILE]  a title's chapter file
+//   zurudovoru report DISC [-o FILE.html]   one web page of all of it
 //
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error, 3 a
 // copy or nav walk that left out unreadable blocks.
@@ -31,6 +32,7 @@
 #include "nav.hpp"
 #include "output.hpp"
 #include "pictures.hpp"
+#include "report.hpp"
 #include "sample_disc.hpp"
 #include "title_reader.hpp"
 #include "vm_commands.hpp"
@@ -79,7 +81,8 @@ std::string version_text() {
 }
 
 constexpr const char *kCommands[] = {"info",     "dump", "nav", "copy",  "id",
-                                     "commands", "play", "map", "graph", "chapters"};
+                                     "commands", "play", "map", "graph", "chapters",
+                                     "report"};
 
 bool is_command(const std::string &word) {
   for (const char *c : kCommands)
@@ -203,6 +206,12 @@ int run(int argc, char **argv) {
   graph->add_option("-o,--output", out, "Output file; - for standard output (the default)");
   graph->add_flag("-f,--force", force, "Replace an existing regular file");
 
+  auto *report = app.add_subcommand("report", "One self-contained web page of the disc: titles, "
+                                              "map, navigation graph, menu buttons, commands");
+  report->add_option("disc", disc, "Disc image, drive or directory")->required();
+  report->add_option("-o,--output", out, "HTML file; - for standard output (the default)");
+  report->add_flag("-f,--force", force, "Replace an existing regular file");
+
   inspector::ChaptersArgs chapters_args;
   auto *chapters = inspector::add_chapters_command(app, chapters_args);
   chapters->get_option("--title")->check(in_range("title", 1, 99));
@@ -240,6 +249,8 @@ int run(int argc, char **argv) {
       return inspector::cmd_map(disc, out, force);
     if (*graph)
       return inspector::cmd_graph(disc, format, out, force);
+    if (*report)
+      return inspector::cmd_report(disc, out, force);
     if (discs.empty()) {
       discs.push_back(inspector::sample_disc()); // empty when not installed
       if (discs[0].empty())

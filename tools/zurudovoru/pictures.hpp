@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "zurudovoru/catalog.h"
+
 namespace inspector {
 
 // An SVG of the disc's sectors to FILE (standard output when empty or
@@ -16,6 +18,14 @@ int cmd_map(const std::string &path, const std::string &out, bool force);
 // and `force` as for the map.
 int cmd_graph(const std::string &path, const std::string &format, const std::string &out,
               bool force);
+
+struct DiscSource;
+// The map's SVG document of an opened disc and its catalogue.
+std::string map_svg(const DiscSource &src, zurudovoru_catalog_t *cat);
+// Whether Graphviz's dot is on PATH, and the navigation graph drawn by it
+// as SVG (throws Failure when dot is missing or fails).
+bool dot_available();
+std::string graph_svg(const DiscSource &src, zurudovoru_catalog_t *cat);
 
 // Text made safe for an XML attribute or element: disc bytes made
 // printable first (disc_text), then & < > " ' as entities.
