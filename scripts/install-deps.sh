@@ -12,6 +12,7 @@ full=("${build_only[@]}" clang clang-format clang-tidy libclang-rt-14-dev llvm l
       libgmock-dev libbenchmark-dev valgrind graphviz librsvg2-bin libxml2-utils
       python3 mypy abigail-tools
       ffmpeg
+      chromium
       scdoc doxygen debhelper dpkg-dev fakeroot lintian man-db)
 if [ "${1:-}" = "--build" ]; then packages=("${build_only[@]}"); else packages=("${full[@]}"); fi
 missing=()

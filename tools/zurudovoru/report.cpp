@@ -133,7 +133,10 @@ std::string audio_list(const zurudovoru_title_t *t) {
   std::string s;
   for (int i = 0; i < zurudovoru_title_audio_count(t); ++i) {
     const zurudovoru_audio_t *a = zurudovoru_title_audio(t, i);
-    s += (s.empty() ? "" : "<br>") + hex2(static_cast<unsigned>(zurudovoru_audio_stream_id(a))) +
+    if (zurudovoru_audio_available(a) == 0)
+      continue;
+    const int id = zurudovoru_audio_stream_id(a);
+    s += (s.empty() ? "" : "<br>") + (id < 0 ? std::string("-") : hex2(static_cast<unsigned>(id))) +
          " " + html_text(zurudovoru_audio_language(a)) + " " +
          esc(zurudovoru_audio_format(a)) + " " + num(zurudovoru_audio_channels(a)) + " ch";
   }
@@ -144,8 +147,17 @@ std::string subpicture_list(const zurudovoru_title_t *t) {
   std::string s;
   for (int i = 0; i < zurudovoru_title_subpicture_count(t); ++i) {
     const zurudovoru_subpicture_t *p = zurudovoru_title_subpicture(t, i);
-    s += (s.empty() ? "" : "<br>") +
-         hex2(static_cast<unsigned>(zurudovoru_subpicture_stream_id(p, 0))) + " " +
+    if (zurudovoru_subpicture_available(p) == 0)
+      continue;
+    // The stream of each display mode the chain's control word gives.
+    std::string ids;
+    for (int mode = ZURUDOVORU_SUBP_4_3; mode <= ZURUDOVORU_SUBP_PAN_SCAN; ++mode) {
+      const int id = zurudovoru_subpicture_stream_id(p, mode);
+      const std::string text = id < 0 ? std::string() : hex2(static_cast<unsigned>(id));
+      if (!text.empty() && ids.find(text) == std::string::npos)
+        ids += (ids.empty() ? "" : "/") + text;
+    }
+    s += (s.empty() ? "" : "<br>") + (ids.empty() ? std::string("-") : ids) + " " +
          html_text(zurudovoru_subpicture_language(p));
   }
   return s.empty() ? "-" : s;
@@ -184,6 +196,13 @@ std::string titles_section(zurudovoru_catalog_t *cat) {
   return section("titles", "Titles", b);
 }
 
+// A cell of a title by its index into the title's cells: its number in
+// its chain ("-" for none).
+std::string cell_name(const zurudovoru_title_t *t, int index) {
+  const zurudovoru_cell_t *c = index >= 0 ? zurudovoru_title_cell(t, index) : nullptr;
+  return c != nullptr ? num(zurudovoru_cell_number(c)) : "-";
+}
+
 std::string title_detail(const zurudovoru_title_t *t) {
   const int n = zurudovoru_title_number(t);
   std::string b = "<h3 id=\"title-" + num(n) + "\">Title " + num(n) + "</h3>\n";
@@ -198,8 +217,8 @@ std::string title_detail(const zurudovoru_title_t *t) {
          esc(format_ms(zurudovoru_chapter_start_ms(c))) + "</td><td data-key=\"" +
          num(zurudovoru_chapter_duration_ms(c)) + "\">" +
          esc(format_ms(zurudovoru_chapter_duration_ms(c))) + "</td><td>" +
-         num(zurudovoru_chapter_pgc(c)) + "</td><td>" + num(zurudovoru_chapter_first_cell(c)) +
-         "&#8211;" + num(zurudovoru_chapter_last_cell(c)) + "</td></tr>\n";
+         num(zurudovoru_chapter_pgc(c)) + "</td><td>" + cell_name(t, zurudovoru_chapter_first_cell(c)) +
+         "&#8211;" + cell_name(t, zurudovoru_chapter_last_cell(c)) + "</td></tr>\n";
   }
   b += "</tbody>\n</table>\n";
   b += "<table class=\"sortable\">\n<caption>Cells of title " + num(n) +
