@@ -72,8 +72,7 @@ protected:
     const std::string page = dir_.at(name + ".html");
     EXPECT_EQ(shell(std::string(ZURU_CLI_PATH) + " report '" + disc + "' -o '" + page + "'"), 0);
     const std::string dom = dir_.at(name + ".dom"), log = dir_.at(name + ".log");
-    EXPECT_EQ(shell(browser("--dump-dom 'file://" + page + "' >'" + dom + "' 2>'" + log + "'")),
-              0)
+    EXPECT_EQ(shell(browser("--dump-dom 'file://" + page + "' >'" + dom + "' 2>'" + log + "'")), 0)
         << slurp(log);
     std::stringstream lines(slurp(log));
     std::string line;
@@ -102,8 +101,8 @@ protected:
   mutable int runs_ = 0;
 };
 
-const std::vector<std::string> kVideoSections = {"disc", "titles", "chapters", "map",
-                                                 "graph", "menus", "commands", "play"};
+const std::vector<std::string> kVideoSections = {"disc",  "titles", "chapters", "map",
+                                                 "graph", "menus",  "commands", "play"};
 
 TEST_F(ReportBrowser, SamplePageLoadsWholeAndItsScriptRuns) {
   const std::string dom = load(zuru_test::sample_path("sample.iso"), "sample");

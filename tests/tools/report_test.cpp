@@ -69,13 +69,13 @@ void expect_sound_page(const std::string &page) {
     EXPECT_EQ(page.find(tag), std::string::npos) << tag;
   EXPECT_FALSE(std::regex_search(page, std::regex("<[a-zA-Z][^>]*\\son[a-z]+\\s*=")))
       << "an event handler attribute";
-  std::string rest = std::regex_replace(page, std::regex("http://www\\.w3\\.org/[0-9]+/[a-z]+"),
-                                        "");
+  std::string rest =
+      std::regex_replace(page, std::regex("http://www\\.w3\\.org/[0-9]+/[a-z]+"), "");
   EXPECT_EQ(rest.find("://"), std::string::npos);
   // Every link points into the page.
   const std::regex link("(href|src)=\"([^\"]*)\"");
-  for (auto it = std::sregex_iterator(page.begin(), page.end(), link);
-       it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), link); it != std::sregex_iterator();
+       ++it)
     EXPECT_EQ((*it)[2].str().substr(0, 1), "#") << (*it)[0].str();
   EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
 }
@@ -86,8 +86,7 @@ TEST(Report, SampleHasEverySectionAndIsTheSameEachTime) {
   ASSERT_EQ(a.status, 0) << a.err;
   EXPECT_EQ(a.err, "");
   expect_sound_page(a.out);
-  for (const char *id : {"disc", "titles", "chapters", "map", "graph", "menus", "commands",
-                         "play"})
+  for (const char *id : {"disc", "titles", "chapters", "map", "graph", "menus", "commands", "play"})
     EXPECT_NE(a.out.find(std::string("<section id=\"") + id + "\""), std::string::npos) << id;
   EXPECT_NE(a.out.find("<th scope=\"col\">Title</th>"), std::string::npos);
   EXPECT_NE(a.out.find("Main title: "), std::string::npos);
@@ -115,12 +114,12 @@ TEST(Report, Sha256MatchesTheStandardVectors) {
     std::string in, base64;
   };
   const std::string million(1000000, 'a');
-  for (const Case &c : std::vector<Case>{
-           {"", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="},
-           {"abc", "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0="},
-           {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-            "JI1qYdIGOLjlwCaTDD5gOaM85Flk/yFn9uzt1BnbBsE="},
-           {million, "zcduXJkU+5KBocfihNc+Z/GAmkiklyAOBG05zMcRLNA="}})
+  for (const Case &c :
+       std::vector<Case>{{"", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="},
+                         {"abc", "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0="},
+                         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+                          "JI1qYdIGOLjlwCaTDD5gOaM85Flk/yFn9uzt1BnbBsE="},
+                         {million, "zcduXJkU+5KBocfihNc+Z/GAmkiklyAOBG05zMcRLNA="}})
     EXPECT_EQ(inspector::sha256_base64(c.in), c.base64) << c.in.size() << " bytes";
 }
 
@@ -162,8 +161,7 @@ TEST(Report, MenuButtonsAreDrawnWithTheirCommands) {
   const Result r = run({"report", dir.path()});
   ASSERT_EQ(r.status, 0) << r.err;
   expect_sound_page(r.out);
-  EXPECT_NE(r.out.find("manager menu chain 1, language unit 1 (en): 2 buttons"),
-            std::string::npos);
+  EXPECT_NE(r.out.find("manager menu chain 1, language unit 1 (en): 2 buttons"), std::string::npos);
   EXPECT_EQ(count(r.out, "<g><title>button "), 2u);
   EXPECT_NE(r.out.find("<title>button 1: JumpTT 2</title>"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("<title>button 2: JumpTT 1</title>"), std::string::npos);

@@ -80,9 +80,8 @@ std::string version_text() {
   return v;
 }
 
-constexpr const char *kCommands[] = {"info",     "dump", "nav", "copy",  "id",
-                                     "commands", "play", "map", "graph", "chapters",
-                                     "report"};
+constexpr const char *kCommands[] = {"info", "dump", "nav",   "copy",     "id",    "commands",
+                                     "play", "map",  "graph", "chapters", "report"};
 
 bool is_command(const std::string &word) {
   for (const char *c : kCommands)

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "pictures.hpp"
 #include "output.hpp"
+#include "pictures.hpp"
 #include "sha256.hpp"
 #include "vm_commands.hpp"
 #include "zurudovoru/disc.h"
@@ -124,7 +124,8 @@ std::string swatches(const zurudovoru_title_t *t) {
   for (int i = 0; i < 16; ++i) {
     char fill[8];
     std::snprintf(fill, sizeof fill, "#%06X", zurudovoru_title_palette_rgb(t, i) & 0xFFFFFF);
-    s += "<rect x=\"" + num(8 * i) + "\" width=\"8\" height=\"12\" fill=\"" + fill + "\"/>";
+    s +=
+        "<rect x=\"" + num(int64_t{8} * i) + "\" width=\"8\" height=\"12\" fill=\"" + fill + "\"/>";
   }
   return s + "</svg>";
 }
@@ -137,8 +138,8 @@ std::string audio_list(const zurudovoru_title_t *t) {
       continue;
     const int id = zurudovoru_audio_stream_id(a);
     s += (s.empty() ? "" : "<br>") + (id < 0 ? std::string("-") : hex2(static_cast<unsigned>(id))) +
-         " " + html_text(zurudovoru_audio_language(a)) + " " +
-         esc(zurudovoru_audio_format(a)) + " " + num(zurudovoru_audio_channels(a)) + " ch";
+         " " + html_text(zurudovoru_audio_language(a)) + " " + esc(zurudovoru_audio_format(a)) +
+         " " + num(zurudovoru_audio_channels(a)) + " ch";
   }
   return s.empty() ? "-" : s;
 }
@@ -217,8 +218,9 @@ std::string title_detail(const zurudovoru_title_t *t) {
          esc(format_ms(zurudovoru_chapter_start_ms(c))) + "</td><td data-key=\"" +
          num(zurudovoru_chapter_duration_ms(c)) + "\">" +
          esc(format_ms(zurudovoru_chapter_duration_ms(c))) + "</td><td>" +
-         num(zurudovoru_chapter_pgc(c)) + "</td><td>" + cell_name(t, zurudovoru_chapter_first_cell(c)) +
-         "&#8211;" + cell_name(t, zurudovoru_chapter_last_cell(c)) + "</td></tr>\n";
+         num(zurudovoru_chapter_pgc(c)) + "</td><td>" +
+         cell_name(t, zurudovoru_chapter_first_cell(c)) + "&#8211;" +
+         cell_name(t, zurudovoru_chapter_last_cell(c)) + "</td></tr>\n";
   }
   b += "</tbody>\n</table>\n";
   b += "<table class=\"sortable\">\n<caption>Cells of title " + num(n) +
@@ -316,9 +318,10 @@ std::string button_picture(dvd_file_t *vobs, uint32_t sector, int height,
   }
   svg += "</svg>\n<figcaption>" + label + ": " + num(count) +
          (count == 1 ? " button" : " buttons") + "</figcaption>\n</figure>\n";
-  return svg + "<table>\n<thead><tr><th scope=\"col\">Button</th><th scope=\"col\">Place</th>"
-               "<th scope=\"col\">Up/down/left/right</th><th scope=\"col\">Command</th></tr>"
-               "</thead>\n<tbody>\n" +
+  return svg +
+         "<table>\n<thead><tr><th scope=\"col\">Button</th><th scope=\"col\">Place</th>"
+         "<th scope=\"col\">Up/down/left/right</th><th scope=\"col\">Command</th></tr>"
+         "</thead>\n<tbody>\n" +
          rows + "</tbody>\n</table>\n";
 }
 
@@ -326,11 +329,9 @@ std::string menus_of(dvd_disc_t *disc, int title_set, const ifo_info_t *ifo) {
   const pgci_ut_t *ut = ifo->pgci_ut;
   if (ut == nullptr || ut->lu == nullptr)
     return "";
-  const video_attr_t *attr = title_set == 0
-                                 ? (ifo->vmgi_mat != nullptr ? &ifo->vmgi_mat->vmgm_video_attr
-                                                             : nullptr)
-                                 : (ifo->vtsi_mat != nullptr ? &ifo->vtsi_mat->vtsm_video_attr
-                                                             : nullptr);
+  const video_attr_t *attr =
+      title_set == 0 ? (ifo->vmgi_mat != nullptr ? &ifo->vmgi_mat->vmgm_video_attr : nullptr)
+                     : (ifo->vtsi_mat != nullptr ? &ifo->vtsi_mat->vtsm_video_attr : nullptr);
   const int height = attr != nullptr && attr->video_format == 1 ? 576 : 480;
   dvd_file_t *vobs = DVDOpenFile(disc, title_set, DVD_DOMAIN_MENU_VOBS);
   std::string b;
@@ -378,8 +379,8 @@ std::string menus_section(const DiscSource &src) {
   return section("menus", "Menus", b);
 }
 
-std::string text_section(const std::string &id, const std::string &heading,
-                         const std::string &text, const char *empty) {
+std::string text_section(const std::string &id, const std::string &heading, const std::string &text,
+                         const char *empty) {
   return section(id, heading,
                  text.empty() ? "<p>" + std::string(empty) + "</p>\n"
                               : "<pre>" + html_text(text) + "</pre>\n");
