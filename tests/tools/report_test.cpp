@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -67,16 +68,32 @@ void expect_sound_page(const std::string &page) {
   for (const char *tag : {"<img", "<iframe", "<object", "<embed", "<link", "<base", "<form",
                           "<meta http-equiv=\"refresh", "javascript:"})
     EXPECT_EQ(page.find(tag), std::string::npos) << tag;
-  EXPECT_FALSE(std::regex_search(page, std::regex("<[a-zA-Z][^>]*\\son[a-z]+\\s*=")))
-      << "an event handler attribute";
-  std::string rest =
-      std::regex_replace(page, std::regex("http://www\\.w3\\.org/[0-9]+/[a-z]+"), "");
-  EXPECT_EQ(rest.find("://"), std::string::npos);
-  // Every link points into the page.
-  const std::regex link("(href|src)=\"([^\"]*)\"");
-  for (auto it = std::sregex_iterator(page.begin(), page.end(), link); it != std::sregex_iterator();
-       ++it)
-    EXPECT_EQ((*it)[2].str().substr(0, 1), "#") << (*it)[0].str();
+  // No event handler attribute in any tag (scanned by hand: std::regex
+  // recurses once per character, and a still frame's data: URI is long).
+  for (size_t lt = page.find('<'); lt != std::string::npos; lt = page.find('<', lt + 1)) {
+    const size_t gt = page.find('>', lt);
+    ASSERT_NE(gt, std::string::npos);
+    const std::string tag = page.substr(lt, gt - lt);
+    for (size_t on = tag.find(" on"); on != std::string::npos; on = tag.find(" on", on + 1)) {
+      size_t end = on + 3;
+      while (end < tag.size() && std::islower(static_cast<unsigned char>(tag[end])))
+        ++end;
+      EXPECT_FALSE(end > on + 3 && end < tag.size() && tag[end] == '=') << tag.substr(0, 200);
+    }
+  }
+  // The only URLs are namespace names, which nothing loads; every link
+  // points into the page or is a data: image.
+  std::string rest = page;
+  for (const char *ns : {"http://www.w3.org/2000/svg", "http://www.w3.org/1999/xlink"})
+    for (size_t at = rest.find(ns); at != std::string::npos; at = rest.find(ns))
+      rest.erase(at, std::string(ns).size());
+  EXPECT_EQ(rest.find("://"), std::string::npos) << rest.substr(rest.find("://") - 40, 80);
+  for (const std::string attr : {"href=\"", "src=\""})
+    for (size_t at = page.find(attr); at != std::string::npos; at = page.find(attr, at + 1)) {
+      const std::string value = page.substr(at + attr.size(), 40);
+      EXPECT_TRUE(value.rfind('#', 0) == 0 || value.rfind("data:image/png;base64,", 0) == 0)
+          << value;
+    }
   EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
 }
 
@@ -185,6 +202,45 @@ TEST(Report, KeepsAnExistingFileWithoutForce) {
   const Result forced = run({"report", iso, "-o", out, "--force"});
   ASSERT_EQ(forced.status, 0) << forced.err;
   EXPECT_GT(zuru_test::read_file(out).size(), 1000u);
+}
+
+// With ffmpeg on PATH, a menu cell whose video follows its navigation pack
+// shows its first picture under the buttons, as a data: URI, the same each
+// time; without ffmpeg the buttons stand on a plain frame.
+TEST(Report, MenuStillFrameFromFfmpeg) {
+  using namespace zuru_test;
+  TempDir dir;
+  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no ffmpeg on PATH: the menu's still frame is not checked";
+  const std::string vob = dir.at("menu.vob");
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i "
+                         "testsrc=size=720x480:rate=25 -frames:v 1 -c:v mpeg2video -f vob -y '" +
+                         vob + "'")
+                            .c_str()),
+            0);
+  CommandDisc d;
+  ChainPlan menu;
+  menu.entry_id = 0x82;
+  CellPlan cell;
+  cell.still_time = 255;
+  cell.menu = MenuPlan{{cmd("30 02 00 00 00 01 00 00")}};
+  cell.menu_video = read_file(vob);
+  menu.cells = {cell};
+  d.vmg_menus = {menu};
+  d.title_sets.push_back(TitleSetPlan::plain(1));
+  TempDir disc;
+  d.write(disc);
+  const Result a = run({"report", disc.path()});
+  ASSERT_EQ(a.status, 0) << a.err;
+  expect_sound_page(a.out);
+  EXPECT_EQ(
+      count(a.out, "<image width=\"720\" height=\"576\" href=\"data:image/png;base64,iVBORw0KGgo"),
+      1u);
+  EXPECT_TRUE(a.out == run({"report", disc.path()}).out) << "two runs gave different pages";
+  const Result plain = run({"report", disc.path()}, "PATH=/nonexistent");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out.find("<image "), std::string::npos);
+  EXPECT_EQ(count(plain.out, "<g><title>button "), 1u);
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 // adds sorting of the tables and a filter of the titles.
 #include "report.hpp"
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -271,10 +274,66 @@ std::string graph_section(const DiscSource &src, zurudovoru_catalog_t *cat) {
   return section("graph", "Navigation graph", body);
 }
 
-// The buttons of the navigation pack at `sector` of a menu's video objects,
-// drawn to scale on a frame `height` lines tall; empty without buttons.
-std::string button_picture(dvd_file_t *vobs, uint32_t sector, int height,
+// The first picture of a menu cell as ffmpeg decodes it (ffmpeg on PATH),
+// scaled to the frame, as an SVG image of a data: URI; empty without
+// ffmpeg or when it finds no picture (a cell of navigation packs only).
+// At most kStillBlocks of the cell are read: a menu's first picture comes
+// at its start.
+constexpr uint32_t kStillBlocks = 1024;
+
+std::string menu_still(dvd_file_t *vobs, const cell_playback_t &cell, int height) {
+  const std::string ffmpeg = find_program("ffmpeg");
+  if (ffmpeg.empty() || cell.last_sector < cell.first_sector || cell.first_sector > INT32_MAX)
+    return "";
+  const uint32_t blocks = std::min(cell.last_sector - cell.first_sector + 1, kStillBlocks);
+  std::string data(size_t{blocks} * DVD_BLOCK_LEN, '\0');
+  const int32_t got =
+      QuillonBlocks(vobs, static_cast<int32_t>(cell.first_sector), static_cast<int32_t>(blocks),
+                    reinterpret_cast<unsigned char *>(data.data()));
+  if (got <= 0)
+    return "";
+  data.resize(size_t(got) * DVD_BLOCK_LEN);
+  int status = 0;
+  std::string png;
+  try {
+    png = run_filter({ffmpeg,
+                      "-nostdin",
+                      "-hide_banner",
+                      "-loglevel",
+                      "quiet",
+                      "-f",
+                      "mpeg",
+                      "-i",
+                      "pipe:0",
+                      "-frames:v",
+                      "1",
+                      "-vf",
+                      "scale=720:" + num(height),
+                      "-fflags",
+                      "+bitexact",
+                      "-flags:v",
+                      "+bitexact",
+                      "-f",
+                      "image2pipe",
+                      "-c:v",
+                      "png",
+                      "pipe:1"},
+                     data, &status);
+  } catch (const Failure &) {
+    return "";
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || png.rfind("\x89PNG\r\n\x1a\n", 0) != 0)
+    return "";
+  return "<image width=\"720\" height=\"" + num(height) + "\" href=\"data:image/png;base64," +
+         base64(png) + "\"/>\n";
+}
+
+// The buttons of the navigation pack at the start of a menu cell, drawn to
+// scale on a frame `height` lines tall (over the cell's first picture when
+// ffmpeg decodes one); empty without buttons.
+std::string button_picture(dvd_file_t *vobs, const cell_playback_t &cell, int height,
                            const std::string &label) {
+  const uint32_t sector = cell.first_sector;
   unsigned char block[DVD_BLOCK_LEN];
   if (vobs == nullptr || sector > INT32_MAX ||
       QuillonBlocks(vobs, static_cast<int32_t>(sector), 1, block) != 1)
@@ -297,7 +356,7 @@ std::string button_picture(dvd_file_t *vobs, uint32_t sector, int height,
                     num(height) + "\" viewBox=\"0 0 720 " + num(height) +
                     "\" role=\"img\" aria-label=\"Buttons of " + label + "\"><title>Buttons of " +
                     label + "</title>\n<rect width=\"720\" height=\"" + num(height) +
-                    "\" fill=\"#333\"/>\n";
+                    "\" fill=\"#333\"/>\n" + menu_still(vobs, cell, height);
   std::string rows;
   for (unsigned i = 0; i < count; ++i) {
     const btni_t &b = pci.hli.btnit[i];
@@ -349,7 +408,7 @@ std::string menus_of(dvd_disc_t *disc, int title_set, const ifo_info_t *ifo) {
           (title_set == 0 ? std::string("manager") : "title set " + num(title_set)) +
           " menu chain " + num(i + 1) + ", language unit " + num(u + 1) + " (" +
           html_text(language) + ")";
-      b += button_picture(vobs, pgc->cell_playback[0].first_sector, height, label);
+      b += button_picture(vobs, pgc->cell_playback[0], height, label);
     }
   }
   DVDCloseFile(vobs);

@@ -80,20 +80,26 @@ std::array<uint8_t, 32> sha256(std::string_view data) {
   return out;
 }
 
-std::string sha256_base64(std::string_view data) {
+std::string base64(std::string_view bytes) {
   static constexpr char kDigits[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  const std::array<uint8_t, 32> d = sha256(data);
   std::string out;
-  for (size_t i = 0; i < d.size(); i += 3) {
-    const uint32_t n = uint32_t{d[i]} << 16 | (i + 1 < d.size() ? uint32_t{d[i + 1]} << 8 : 0) |
-                       (i + 2 < d.size() ? uint32_t{d[i + 2]} : 0);
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  const auto at = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])); };
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const uint32_t n = at(i) << 16 | (i + 1 < bytes.size() ? at(i + 1) << 8 : 0) |
+                       (i + 2 < bytes.size() ? at(i + 2) : 0);
     out += kDigits[(n >> 18) & 63];
     out += kDigits[(n >> 12) & 63];
-    out += i + 1 < d.size() ? kDigits[(n >> 6) & 63] : '=';
-    out += i + 2 < d.size() ? kDigits[n & 63] : '=';
+    out += i + 1 < bytes.size() ? kDigits[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
   }
   return out;
+}
+
+std::string sha256_base64(std::string_view data) {
+  const std::array<uint8_t, 32> d = sha256(data);
+  return base64(std::string_view(reinterpret_cast<const char *>(d.data()), d.size()));
 }
 
 } // namespace inspector

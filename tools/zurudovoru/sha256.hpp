@@ -11,6 +11,8 @@
 namespace inspector {
 
 std::array<uint8_t, 32> sha256(std::string_view data);
+// Bytes in base64 (RFC 4648, with padding).
+std::string base64(std::string_view bytes);
 // The digest in base64, as a policy's 'sha256-...' source names it.
 std::string sha256_base64(std::string_view data);
 
