@@ -31,8 +31,7 @@ std::string graph_svg(const DiscSource &src, zurudovoru_catalog_t *cat);
 // Runs `args` (the program's path first) with `input` on its standard
 // input and returns what it printed; *status is its waitpid status. Throws
 // Failure when it cannot be started.
-std::string run_filter(const std::vector<std::string> &args, const std::string &input,
-                       int *status);
+std::string run_filter(const std::vector<std::string> &args, const std::string &input, int *status);
 // A program on PATH, or empty.
 std::string find_program(const std::string &name);
 

@@ -33,6 +33,7 @@ constexpr std::string_view kStyle =
     "th button{font:inherit;font-weight:bold;border:0;background:none;padding:0;cursor:pointer}"
     "pre{background:#f6f6f6;padding:.5em;overflow-x:auto;font-size:90%}"
     "figure{margin:.5em 0;overflow-x:auto}svg{max-width:100%;height:auto}"
+    ".wide{overflow-x:auto;max-width:100%}"
     ".swatch{vertical-align:middle}.note{color:#555}"
     "@media (max-width:40em){body{margin:0}}";
 
@@ -176,6 +177,9 @@ std::string titles_section(zurudovoru_catalog_t *cat) {
          ").</p>\n";
   }
   b += "<p id=\"title-filter\" hidden><label>Filter titles <input type=\"search\"></label></p>\n";
+  // A region of its own that scrolls sideways (from the keyboard too) when
+  // the page is narrow or zoomed, rather than the whole page.
+  b += "<div class=\"wide\" role=\"region\" aria-label=\"Titles\" tabindex=\"0\">\n";
   b += "<table id=\"titles-table\" class=\"sortable\">\n<thead><tr><th scope=\"col\">Title</th>"
        "<th scope=\"col\">Set</th><th scope=\"col\">Duration</th><th scope=\"col\">Chapters</th>"
        "<th scope=\"col\">Angles</th><th scope=\"col\">Size</th><th scope=\"col\">Video</th>"
@@ -196,7 +200,7 @@ std::string titles_section(zurudovoru_catalog_t *cat) {
          esc(zurudovoru_title_video_aspect(t)) + "</td><td>" + audio_list(t) + "</td><td>" +
          subpicture_list(t) + "</td><td>" + swatches(t) + "</td></tr>\n";
   }
-  b += "</tbody>\n</table>\n";
+  b += "</tbody>\n</table>\n</div>\n";
   return section("titles", "Titles", b);
 }
 
