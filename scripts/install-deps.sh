@@ -12,7 +12,7 @@ full=("${build_only[@]}" clang clang-format clang-tidy libclang-rt-14-dev llvm l
       libgmock-dev libbenchmark-dev valgrind graphviz librsvg2-bin libxml2-utils
       python3 mypy abigail-tools
       scdoc doxygen debhelper dpkg-dev fakeroot lintian man-db flac ffmpeg
-      gddrescue)
+      gddrescue chromium)
 # The inspector's scan writes SQLite; pip installs of the Python package are
 # tested in a venv, and the scan's Dask example on a LocalCluster.
 build_only+=(libsqlite3-dev)

@@ -44,7 +44,7 @@ Time seconds_time(unsigned s) {
 // Menu video objects: one navigation pack per menu-domain cell.
 struct MenuVobs {
   std::vector<uint8_t> data;
-  uint32_t add(const std::optional<MenuPlan> &menu) {
+  uint32_t add(const std::optional<MenuPlan> &menu, const std::vector<uint8_t> &video) {
     pci_t pci;
     std::memset(&pci, 0, sizeof(pci));
     dsi_t dsi;
@@ -70,6 +70,8 @@ struct MenuVobs {
     dsi.dsi_gi.nv_pck_lbn = sector;
     const std::vector<uint8_t> pack = nav_pack(pci, dsi);
     data.insert(data.end(), pack.begin(), pack.end());
+    data.insert(data.end(), video.begin(),
+                video.begin() + static_cast<std::ptrdiff_t>(video.size() / kBlock * kBlock));
     return sector;
   }
 };
@@ -91,8 +93,11 @@ Pgc chain(const ChainPlan &plan, MenuVobs *vobs, uint32_t *title_sector = nullpt
   if (title_sector == nullptr)
     title_sector = &first_play_sector;
   for (const CellPlan &c : plan.cells) {
-    const uint32_t blocks = vobs != nullptr || c.blocks == 0 ? 1 : c.blocks;
-    const uint32_t sector = vobs != nullptr ? vobs->add(c.menu) : *title_sector;
+    const uint32_t blocks = vobs != nullptr
+                                ? 1 + static_cast<uint32_t>(c.menu_video.size() / kBlock)
+                            : c.blocks == 0 ? 1
+                                            : c.blocks;
+    const uint32_t sector = vobs != nullptr ? vobs->add(c.menu, c.menu_video) : *title_sector;
     if (vobs == nullptr)
       *title_sector += blocks;
     const uint32_t last = sector + blocks - 1;

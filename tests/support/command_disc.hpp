@@ -40,6 +40,9 @@ struct CellPlan {
   uint8_t cell_cmd_nr = 0; // 1-based into the chain's cell commands
   unsigned block_mode = 0, block_type = 0;
   std::optional<MenuPlan> menu;
+  // Menu cells: packs of video after the navigation pack, whole 2048-byte
+  // blocks; the cell spans them.
+  std::vector<uint8_t> menu_video;
   static CellPlan of(unsigned seconds, uint32_t blocks = 1) {
     CellPlan c;
     c.seconds = seconds;

@@ -265,31 +265,72 @@ int title_sets_of(dvd_disc_t *disc, const ifo_info_t *vmg) {
   return sets;
 }
 
-void print_text(const std::vector<Chain> &chains) {
+// The chains of the manager (title_set <= 0; `vmg` may be null: a folder
+// of title set files) and of every title set (or only `title_set`), in
+// disc order. Returns the number of title sets.
+int collect_chains(const zurudovoru::Disc &disc, const ifo_info_t *vmg, int title_set,
+                   Listing &listing) {
+  std::vector<Chain> &chains = listing.chains;
+  if (vmg != nullptr && title_set <= 0) {
+    if (vmg->first_play_pgc != nullptr)
+      chains.push_back(chain_of(disc.get(), vmg->first_play_pgc, "first_play", 0, 0, -1, false));
+    add_menus(disc.get(), listing, vmg->pgci_ut, "vmg_menu", 0);
+  }
+  const int sets = title_sets_of(disc.get(), vmg);
+  for (int n = 1; n <= sets && n <= 99; ++n) {
+    if (title_set == 0 || (title_set > 0 && n != title_set))
+      continue;
+    if (vmg == nullptr && title_set < 0 && !has_info(disc.get(), n))
+      continue; // a gap among the sets of a folder without its manager
+    zurudovoru::Ifo vts = or_empty(zurudovoru::Ifo::open(disc, n));
+    if (!vts) {
+      std::fprintf(stderr,
+                   "zurudovoru: title set %d: its information file and backup are "
+                   "unreadable\n",
+                   n);
+      continue;
+    }
+    add_menus(disc.get(), listing, vts->pgci_ut, "vts_menu", n);
+    add_table(disc.get(), listing, vts->vts_pgcit, "title", n, 0, "");
+  }
+  return sets;
+}
+
+// The listing as the text form of the command prints it.
+std::string listing_text(const std::vector<Chain> &chains) {
+  std::string text;
+  char line[512];
   for (const Chain &c : chains) {
     if (c.same_as >= 0) {
       const Chain &first = chains[static_cast<size_t>(c.same_as)];
-      const std::string line =
-          label(c) + ": " +
-          (c.whole_unit ? "the chains of language unit " + std::to_string(first.unit)
-                        : "the chain of " + label(first)) +
-          "\n";
-      std::fputs(line.c_str(), stdout);
+      text += label(c) + ": " +
+              (c.whole_unit ? "the chains of language unit " + std::to_string(first.unit)
+                            : "the chain of " + label(first)) +
+              "\n";
       continue;
     }
-    std::printf("%s\n", label(c).c_str());
+    text += label(c) + "\n";
     if (c.lines.empty())
-      std::printf("  (no commands)\n");
+      text += "  (no commands)\n";
     for (const Line &l : c.lines) {
       std::string where = l.group == "button" ? "cell " + std::to_string(l.cell) + " button " +
                                                     std::to_string(l.index)
                                               : l.group + " " + std::to_string(l.index);
-      std::printf("  %-16s %s  %s\n", where.c_str(), l.bytes.c_str(), l.text.c_str());
+      std::snprintf(line, sizeof line, "  %-16s %s  ", where.c_str(), l.bytes.c_str());
+      text += line + l.text + "\n";
     }
   }
+  return text;
 }
 
 } // namespace
+
+std::string commands_listing(const zurudovoru::Disc &disc) {
+  zurudovoru::Ifo vmg = or_empty(zurudovoru::Ifo::open(disc, 0));
+  Listing listing;
+  collect_chains(disc, vmg ? vmg.get() : nullptr, -1, listing);
+  return listing_text(listing.chains);
+}
 
 int cmd_commands(const std::string &path, int title_set, bool json) {
   bool audio = false;
@@ -305,36 +346,17 @@ int cmd_commands(const std::string &path, int title_set, bool json) {
     throw Failure{path + ": the manager's information file (VIDEO_TS.IFO) and its backup are " +
                   (manager_there ? "unreadable" : "not on the disc")};
   Listing listing;
-  std::vector<Chain> &chains = listing.chains;
-  if (vmg && title_set <= 0) {
-    if (vmg->first_play_pgc != nullptr)
-      chains.push_back(chain_of(disc.get(), vmg->first_play_pgc, "first_play", 0, 0, -1, false));
-    add_menus(disc.get(), listing, vmg->pgci_ut, "vmg_menu", 0);
-  }
-  const int sets = title_sets_of(disc.get(), vmg ? vmg.get() : nullptr);
-  for (int n = 1; n <= sets && n <= 99; ++n) {
-    if (title_set == 0 || (title_set > 0 && n != title_set))
-      continue;
-    if (!vmg && title_set < 0 && !has_info(disc.get(), n))
-      continue; // a gap among the sets of a folder without its manager
-    zurudovoru::Ifo vts = or_empty(zurudovoru::Ifo::open(disc, n));
-    if (!vts) {
-      std::fprintf(stderr,
-                   "zurudovoru: title set %d: its information file and backup are "
-                   "unreadable\n",
-                   n);
-      continue;
-    }
-    add_menus(disc.get(), listing, vts->pgci_ut, "vts_menu", n);
-    add_table(disc.get(), listing, vts->vts_pgcit, "title", n, 0, "");
-  }
+  const int sets = collect_chains(disc, vmg ? vmg.get() : nullptr, title_set, listing);
   if (title_set > sets)
     throw Failure{path + ": no title set " + std::to_string(title_set) + " (the disc has " +
                   std::to_string(sets) + ")"};
-  if (json)
+  const std::vector<Chain> &chains = listing.chains;
+  if (json) {
     std::printf("%s\n", to_json(chains).dump(2).c_str());
-  else
-    print_text(chains);
+    return 0;
+  }
+  const std::string text = listing_text(chains);
+  std::fputs(text.c_str(), stdout);
   return 0;
 }
 

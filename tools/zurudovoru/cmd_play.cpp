@@ -79,7 +79,7 @@ ojson step_json(const zurudovoru_play_step_t *s, ojson changes) {
   return j;
 }
 
-void print_step(size_t i, const zurudovoru_play_step_t *s, const std::string &changes_text) {
+std::string step_text(size_t i, const zurudovoru_play_step_t *s, const std::string &changes_text) {
   const cmd_t *c = zurudovoru_play_step_command(s);
   std::string where = zurudovoru_domain_name(zurudovoru_play_step_domain(s));
   if (zurudovoru_play_step_title_set(s) != 0)
@@ -91,12 +91,14 @@ void print_step(size_t i, const zurudovoru_play_step_t *s, const std::string &ch
   std::string what = zurudovoru_step_kind_name(zurudovoru_play_step_kind(s));
   if (zurudovoru_play_step_index(s) != 0)
     what += " " + std::to_string(zurudovoru_play_step_index(s));
-  std::printf("%4zu  %-28s %-15s", i, where.c_str(), what.c_str());
+  char head[128];
+  std::snprintf(head, sizeof head, "%4zu  %-28s %-15s", i, where.c_str(), what.c_str());
+  std::string line = head;
   if (c != nullptr)
-    std::printf(" %s  (%s)", command_text(c->bytes).c_str(), zurudovoru_play_step_reason(s));
+    line += " " + command_text(c->bytes) + "  (" + zurudovoru_play_step_reason(s) + ")";
   else
-    std::printf(" %s", zurudovoru_play_step_reason(s));
-  std::printf("%s\n", changes_text.c_str());
+    line += std::string(" ") + zurudovoru_play_step_reason(s);
+  return line + changes_text + "\n";
 }
 
 void print_play_json(const zurudovoru_play_t *run, ojson steps) {
@@ -115,17 +117,20 @@ void print_play_json(const zurudovoru_play_t *run, ojson steps) {
   std::printf("%s\n", doc.dump(2).c_str());
 }
 
-void print_play_end(const zurudovoru_play_t *run) {
+std::string play_end_text(const zurudovoru_play_t *run) {
   const zurudovoru_played_title_t *first = zurudovoru_play_title(run, 0);
+  char line[256];
   if (first != nullptr)
-    std::printf("first played title: %d (title set %d, title %d of the set, pgc %d, chapter %d, "
-                "cell %d)\n",
-                zurudovoru_played_title_number(first), zurudovoru_played_title_set(first),
-                zurudovoru_played_title_in_set(first), zurudovoru_played_title_pgc(first),
-                zurudovoru_played_title_chapter(first), zurudovoru_played_title_cell(first));
+    std::snprintf(line, sizeof line,
+                  "first played title: %d (title set %d, title %d of the set, pgc %d, chapter %d, "
+                  "cell %d)\n",
+                  zurudovoru_played_title_number(first), zurudovoru_played_title_set(first),
+                  zurudovoru_played_title_in_set(first), zurudovoru_played_title_pgc(first),
+                  zurudovoru_played_title_chapter(first), zurudovoru_played_title_cell(first));
   else
-    std::printf("first played title: none\n");
-  std::printf("ended: %s\n", zurudovoru_play_end_name(zurudovoru_play_ended(run)));
+    std::snprintf(line, sizeof line, "first played title: none\n");
+  return std::string(line) + "ended: " + zurudovoru_play_end_name(zurudovoru_play_ended(run)) +
+         "\n";
 }
 
 } // namespace
@@ -159,13 +164,31 @@ int cmd_play(const std::string &path, const std::vector<int> &presses, int title
     if (json)
       steps.push_back(step_json(s, std::move(changes)));
     else
-      print_step(i, s, changes_text);
+      std::fputs(step_text(i, s, changes_text).c_str(), stdout);
   }
   if (json)
     print_play_json(run.p, std::move(steps));
   else
-    print_play_end(run.p);
+    std::fputs(play_end_text(run.p).c_str(), stdout);
   return 0;
+}
+
+std::string play_trace(const zurudovoru::Disc &disc) {
+  OptionsHandle options;
+  if (options.o == nullptr)
+    throw Failure{"out of memory"};
+  PlayHandle run;
+  run.p = zurudovoru_play(disc.get(), options.o);
+  if (run.p == nullptr)
+    throw Failure{"out of memory"};
+  std::string text;
+  for (size_t i = 0; i < zurudovoru_play_step_count(run.p); ++i) {
+    const zurudovoru_play_step_t *s = zurudovoru_play_step(run.p, i);
+    std::string changes_text;
+    (void)step_changes(s, &changes_text);
+    text += step_text(i, s, changes_text);
+  }
+  return text + play_end_text(run.p);
 }
 
 } // namespace inspector

@@ -549,24 +549,7 @@ std::string Graph::dot(const std::string &heading) const {
 }
 
 // Graphviz's dot on PATH, or empty.
-std::string find_dot() {
-  const char *path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos)
-      end = dirs.size();
-    std::string dir = dirs.substr(start, end - start);
-    if (dir.empty())
-      dir = ".";
-    const std::string file = dir + "/dot";
-    if (::access(file.c_str(), X_OK) == 0)
-      return file;
-    start = end + 1;
-  }
-  return "";
-}
+std::string find_dot() { return find_program("dot"); }
 
 [[noreturn]] void no_dot() {
   throw Failure{"--format svg needs Graphviz's dot on PATH (Debian package graphviz); "
@@ -577,9 +560,9 @@ std::string find_dot() {
   throw Failure{std::string("cannot start dot: ") + std::strerror(error)};
 }
 
-// Starts `exe -Tsvg` with *to_dot as its standard input and *from_dot as its
-// standard output.
-pid_t start_dot(const std::string &exe, int *to_dot, int *from_dot) {
+// Starts `args` (the program's path first) with *to_dot as its standard
+// input and *from_dot as its standard output.
+pid_t start_filter(std::vector<std::string> args, int *to_dot, int *from_dot) {
   int in[2], out[2];
   if (::pipe2(in, O_CLOEXEC) != 0)
     cannot_start(errno);
@@ -600,12 +583,11 @@ pid_t start_dot(const std::string &exe, int *to_dot, int *from_dot) {
   if (pid == 0) {
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
-    std::vector<std::string> args = {exe, "-Tsvg"};
     std::vector<char *> argv;
     for (std::string &a : args)
       argv.push_back(a.data());
     argv.push_back(nullptr);
-    ::execv(exe.c_str(), argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(in[0]);
@@ -662,23 +644,53 @@ std::string exchange(int to, int from, const std::string &dot) {
   return svg;
 }
 
+} // namespace
+
+std::string find_program(const std::string &name) {
+  const char *path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos)
+      end = dirs.size();
+    std::string dir = dirs.substr(start, end - start);
+    if (dir.empty())
+      dir = ".";
+    const std::string file = dir + "/" + name;
+    if (::access(file.c_str(), X_OK) == 0)
+      return file;
+    start = end + 1;
+  }
+  return "";
+}
+
+std::string run_filter(const std::vector<std::string> &args, const std::string &input,
+                       int *status) {
+  int to = -1, from = -1;
+  const pid_t pid = start_filter(args, &to, &from);
+  // A program that stops reading is no signal to us.
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &old);
+  std::string output = exchange(to, from, input);
+  ::sigaction(SIGPIPE, &old, nullptr);
+  *status = 0;
+  while (::waitpid(pid, status, 0) < 0 && errno == EINTR) {
+  }
+  return output;
+}
+
+namespace {
+
 // Feeds `dot` to Graphviz's dot and returns the SVG it prints.
 std::string render_svg(const std::string &dot) {
   const std::string exe = find_dot();
   if (exe.empty())
     no_dot();
-  int to = -1, from = -1;
-  const pid_t pid = start_dot(exe, &to, &from);
-  // A dot that stops reading is no signal to us.
-  struct sigaction ignore {
-  }, old{};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGPIPE, &ignore, &old);
-  std::string svg = exchange(to, from, dot);
-  ::sigaction(SIGPIPE, &old, nullptr);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  std::string svg = run_filter({exe, "-Tsvg"}, dot, &status);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw Failure{exe + " failed" +
                   (WIFEXITED(status) ? " (exit status " + std::to_string(WEXITSTATUS(status)) + ")"
@@ -687,6 +699,19 @@ std::string render_svg(const std::string &dot) {
 }
 
 } // namespace
+
+bool dot_available() { return !find_dot().empty(); }
+
+std::string graph_svg(const DiscSource &src, zurudovoru_catalog_t *cat) {
+  Graph g(src.disc.get(), cat);
+  g.build();
+  std::string heading = "Navigation";
+  if (src.volumes.udf_volume_id)
+    heading += ": " + disc_text(src.volumes.udf_volume_id->c_str());
+  else if (src.volumes.iso_volume_id)
+    heading += ": " + disc_text(src.volumes.iso_volume_id->c_str());
+  return render_svg(g.dot(heading));
+}
 
 int cmd_graph(const std::string &path, const std::string &format, const std::string &out,
               bool force) {

@@ -16,6 +16,7 @@
 //   zurudovoru subtitles DISC --title N (-o BASE | --scan)  VobSub subtitles, forced units
 //   zurudovoru scan PATH... [--jobs N] [--format jsonl|sqlite] [-o FILE] [--resume]
 //                                           one record for every disc under the paths
+//   zurudovoru report DISC [-o FILE.html]   one web page of all of it
 //
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error, 3 a
 // copy or nav walk that left out unreadable blocks.
@@ -39,6 +40,7 @@
 #include "output.hpp"
 #include "pictures.hpp"
 #include "rescue.hpp"
+#include "report.hpp"
 #include "sample_disc.hpp"
 #include "subtitles.hpp"
 #include "scan.hpp"
@@ -237,6 +239,11 @@ int run(int argc, char **argv) {
   inspector::SubtitlesArgs subtitles_args;
   auto *subtitles = inspector::add_subtitles_command(app, subtitles_args);
   subtitles->get_option("--title")->check(in_range("title", 1, 99));
+  auto *report = app.add_subcommand("report", "One self-contained web page of the disc: titles, "
+                                              "map, navigation graph, menu buttons, commands");
+  report->add_option("disc", disc, "Disc image, drive or directory")->required();
+  report->add_option("-o,--output", out, "HTML file; - for standard output (the default)");
+  report->add_flag("-f,--force", force, "Replace an existing regular file");
 
   inspector::ChaptersArgs chapters_args;
   auto *chapters = inspector::add_chapters_command(app, chapters_args);
@@ -289,6 +296,8 @@ int run(int argc, char **argv) {
       return inspector::cmd_graph(disc, format, out, force);
     if (*subtitles)
       return inspector::cmd_subtitles(subtitles_args);
+    if (*report)
+      return inspector::cmd_report(disc, out, force);
     if (discs.empty()) {
       discs.push_back(inspector::sample_disc()); // empty when not installed
       if (discs[0].empty())

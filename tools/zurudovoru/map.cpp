@@ -606,12 +606,7 @@ void draw_title_set(Svg &svg, double &y, int n, const VobParts &p, CellMap &map,
 
 } // namespace
 
-int cmd_map(const std::string &path, const std::string &out, bool force) {
-  // The output is refused (an existing file, the disc) before any work.
-  Output output(out.empty() ? "-" : out, force, path, "");
-  DiscSource src = open_source(path);
-  const zurudovoru::Catalog catalog = open_catalog(src);
-  zurudovoru_catalog_t *const cat = catalog.get();
+std::string map_svg(const DiscSource &src, zurudovoru_catalog_t *cat) {
   const bool image = src.mode == "image";
   DiscFiles df(src.disc.get(), image);
   std::map<int, VobParts> parts;
@@ -650,7 +645,15 @@ int cmd_map(const std::string &path, const std::string &out, bool force) {
   for (const auto &[n, p] : parts)
     draw_title_set(svg, y, n, p, map, angles_used, src.disc.get());
   draw_legend(svg, y, angles_used, cat, map.decoys);
-  const std::string document = svg_document(heading, y, angles_used, svg.body);
+  return svg_document(heading, y, angles_used, svg.body);
+}
+
+int cmd_map(const std::string &path, const std::string &out, bool force) {
+  // The output is refused (an existing file, the disc) before any work.
+  Output output(out.empty() ? "-" : out, force, path, "");
+  DiscSource src = open_source(path);
+  const zurudovoru::Catalog catalog = open_catalog(src);
+  const std::string document = map_svg(src, catalog.get());
   output.write(document.data(), document.size());
   output.commit();
   return 0;

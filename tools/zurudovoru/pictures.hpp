@@ -6,6 +6,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "zurudovoru/catalog.h"
 
 namespace inspector {
 
@@ -16,6 +19,21 @@ int cmd_map(const std::string &path, const std::string &out, bool force);
 // and `force` as for the map.
 int cmd_graph(const std::string &path, const std::string &format, const std::string &out,
               bool force);
+
+struct DiscSource;
+// The map's SVG document of an opened disc and its catalogue.
+std::string map_svg(const DiscSource &src, zurudovoru_catalog_t *cat);
+// Whether Graphviz's dot is on PATH, and the navigation graph drawn by it
+// as SVG (throws Failure when dot is missing or fails).
+bool dot_available();
+std::string graph_svg(const DiscSource &src, zurudovoru_catalog_t *cat);
+
+// Runs `args` (the program's path first) with `input` on its standard
+// input and returns what it printed; *status is its waitpid status. Throws
+// Failure when it cannot be started.
+std::string run_filter(const std::vector<std::string> &args, const std::string &input, int *status);
+// A program on PATH, or empty.
+std::string find_program(const std::string &name);
 
 // Text made safe for an XML attribute or element: disc bytes made
 // printable first (disc_text), then & < > " ' as entities.

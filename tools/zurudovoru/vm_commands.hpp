@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "zurudovoru/zurudovoru.hpp"
+
 namespace inspector {
 
 // title_set -1: the manager and every title set; 0: the manager only.
@@ -15,6 +17,11 @@ int cmd_commands(const std::string &path, int title_set, bool json);
 // the library's default).
 int cmd_play(const std::string &path, const std::vector<int> &presses, int title_limit,
              int step_limit, bool json);
+
+// The text of `commands` for the whole disc ("" without a readable
+// manager), and of `play` with the default options.
+std::string commands_listing(const zurudovoru::Disc &disc);
+std::string play_trace(const zurudovoru::Disc &disc);
 
 // Disc text for a JSON string: disc_text of inspect.hpp (the library's
 // printable-text rule, the Latin-1 letters left written as UTF-8).

@@ -10,6 +10,8 @@ import itertools
 import json
 import logging
 import os
+import shutil
+import subprocess
 import threading
 import weakref
 from ctypes import (byref, c_char, c_void_p, create_string_buffer, memmove, string_at)
@@ -374,6 +376,29 @@ class Disc:
     def __repr__(self) -> str:
         where = self.path if self.path is not None else "stream"
         return f"<zurudovoru.Disc {where!r}{' closed' if self.closed else ''}>"
+
+    # ---- the report page -------------------------------------------------
+
+    def report(self) -> str:
+        """The disc's report: one self-contained HTML page, as the
+        inspector's ``zurudovoru report`` writes it (the page is built in one
+        place, the inspector, which is run on the disc's path: the one named
+        by the environment variable ZURUDOVORU_INSPECTOR, else ``zurudovoru``
+        on PATH). Raises ValueError for a disc opened from a stream and
+        Error when the inspector is missing or fails."""
+        self._live()
+        if self.path is None:
+            raise ValueError("report needs a disc opened from a path, not a stream")
+        inspector = os.environ.get("ZURUDOVORU_INSPECTOR") or shutil.which("zurudovoru")
+        if not inspector:
+            raise Error("report needs the inspector zurudovoru on PATH (or ZURUDOVORU_INSPECTOR)")
+        done = subprocess.run([inspector, "report", self.path, "-o", "-"], capture_output=True,
+                              check=False)
+        if done.returncode != 0:
+            reason = done.stderr.decode("utf-8", "replace").strip().splitlines()
+            raise Error(reason[-1] if reason else
+                        f"the inspector failed (exit status {done.returncode})")
+        return done.stdout.decode("utf-8")
 
     # ---- what the disc holds ---------------------------------------------
 
