@@ -3,11 +3,10 @@
 //
 //   fuzz_make_seeds <corpus dir>
 //
-// fills <corpus dir>/image, /ifo, /nav, /catalog, /vm, /lpcm and /spu (the checked-in fuzz/corpus is
-// made this way; run it again after a builder learns a new table). Seeds are
-// small, valid discs, files and packs, so that the fuzzers start from inputs
-// that reach every reader and printer instead of being stopped at the first
-// identifier.
+// fills <corpus dir>/image, /ifo, /nav, /catalog, /vm, /lpcm and /spu (the checked-in fuzz/corpus
+// is made this way; run it again after a builder learns a new table). Seeds are small, valid discs,
+// files and packs, so that the fuzzers start from inputs that reach every reader and printer
+// instead of being stopped at the first identifier.
 #include <sys/stat.h>
 
 #include <algorithm>

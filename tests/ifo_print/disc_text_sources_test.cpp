@@ -67,7 +67,7 @@ const std::map<std::string, std::set<std::string>> kOwnText = {
       "src.path.c_str()",                                 // the path the user gave
       "id", "escape_del(doc.dump(2, ' ', true)).c_str()", // hex digits; ASCII JSON
       "(\"title set \" + std::to_string(set)).c_str()",
-      "mapfile_option().c_str()", // the path given
+      "mapfile_option().c_str()",    // the path given
       "damage_line(t, d).c_str()"}}, // numbers and words
     // Entries named by numbers and the language through disc_text; the
     // library's sentences; ASCII JSON; the path given.
@@ -77,7 +77,7 @@ const std::map<std::string, std::set<std::string>> kOwnText = {
       "doc.dump(2, ' ', true).c_str()", "hex_id(e.stream).c_str()", "e.language.c_str()",
       "idx_out.name().c_str()", "why"}},
     {"tools/zurudovoru/vobsub.cpp", {"lang.c_str()"}}, // letters only, else "und"
-    {"tools/zurudovoru/sectors.cpp", {"ext"}}, // "IFO" or "BUP"
+    {"tools/zurudovoru/sectors.cpp", {"ext"}},         // "IFO" or "BUP"
 };
 
 // Every source of the printers and of the inspector, new ones included.

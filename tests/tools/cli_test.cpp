@@ -490,8 +490,9 @@ TEST(CliUsage, CommandWordsAndDiscsWithoutOne) {
   // A word that is neither a command nor a path: one line, a usage error.
   Result r = run({"-v", "inf"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "zurudovoru: inf: no such command (the commands: info, dump, nav, copy, id, "
-                   "commands, play, map, sectors, graph, subtitles, report, chapters, audio, scan)\n");
+  EXPECT_EQ(r.err,
+            "zurudovoru: inf: no such command (the commands: info, dump, nav, copy, id, "
+            "commands, play, map, sectors, graph, subtitles, report, chapters, audio, scan)\n");
   // A disc without a command is shown by info, the default.
   r = run({kIso});
   EXPECT_EQ(r.status, 0) << r.err;

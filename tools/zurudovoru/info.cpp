@@ -13,8 +13,8 @@
 
 #include "commands.hpp"
 #include "inspect.hpp"
-#include "subtitles.hpp"
 #include "rescue.hpp"
+#include "subtitles.hpp"
 #include "zurudovoru/reader.h"
 
 namespace inspector {

@@ -39,13 +39,13 @@
 #include "nav.hpp"
 #include "output.hpp"
 #include "pictures.hpp"
-#include "rescue.hpp"
 #include "report.hpp"
+#include "rescue.hpp"
 #include "sample_disc.hpp"
-#include "subtitles.hpp"
 #include "scan.hpp"
-#include "title_reader.hpp"
 #include "sectors.hpp"
+#include "subtitles.hpp"
+#include "title_reader.hpp"
 #include "vm_commands.hpp"
 
 namespace {
