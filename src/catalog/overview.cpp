@@ -135,10 +135,12 @@ void rate(Lines &out, int hz) {
 }
 
 void audio_brief(Lines &out, const zurudovoru_audio_t *a) {
-  if (const char *l = zurudovoru_audio_language(a)) {
+  // A stream whose code is not two letters has no language: "unknown".
+  if (const char *l = zurudovoru_audio_language(a))
     out.disc_text(l);
-    out.add(" ");
-  }
+  else
+    out.add("unknown");
+  out.add(" ");
   out.add("%s %dch", zurudovoru_audio_format(a), zurudovoru_audio_channels(a));
   if (const int hz = zurudovoru_audio_sample_rate(a)) {
     out.add(" ");
@@ -154,7 +156,7 @@ void subpicture_brief(Lines &out, const zurudovoru_subpicture_t *s) {
   if (const char *l = zurudovoru_subpicture_language(s))
     out.disc_text(l);
   else
-    out.add("(no language)");
+    out.add("unknown");
   if (const char *c = zurudovoru_subpicture_content(s))
     out.add(" (%s)", c);
   if (!zurudovoru_subpicture_available(s))
@@ -227,7 +229,7 @@ void menu_language(Lines &out, const zurudovoru_menu_language_t *lu, bool first)
   if (const char *code = zurudovoru_menu_language_code(lu))
     out.disc_text(code);
   else
-    out.add("(none)");
+    out.add("unknown");
   out.add(":");
   int shown = 0;
   for (int m = 0; m < zurudovoru_menu_language_menu_count(lu); ++m) {

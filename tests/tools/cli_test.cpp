@@ -99,6 +99,10 @@ TEST(Cli, HostileDiscTextReachesNoTerminal) {
       << info.out;
   EXPECT_NE(info.out.find("\\x9b\xc3\x82\\x9b\\x85\xc3\xa9\\\\\\x1b[2J"), std::string::npos)
       << info.out;
+  // A language code that is not two letters is no language: "unknown",
+  // never its bytes.
+  EXPECT_NE(info.out.find("audio: unknown "), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("subpictures: unknown"), std::string::npos) << info.out;
 
   Result json = run({"info", image, "--json"});
   ASSERT_EQ(json.status, 0) << json.err;

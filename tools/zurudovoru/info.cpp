@@ -53,8 +53,8 @@ std::string rate_text(int hz) {
 
 std::string audio_brief(const zurudovoru_audio_t *a) {
   std::string s;
-  if (const char *l = zurudovoru_audio_language(a))
-    s += disc_text(l) + " ";
+  const char *l = zurudovoru_audio_language(a);
+  s += (l != nullptr ? disc_text(l) : std::string("unknown")) + " ";
   s += zurudovoru_audio_format(a);
   s += " " + std::to_string(zurudovoru_audio_channels(a)) + "ch";
   if (int hz = zurudovoru_audio_sample_rate(a))
@@ -68,7 +68,7 @@ std::string audio_brief(const zurudovoru_audio_t *a) {
 
 std::string subpicture_brief(const zurudovoru_subpicture_t *s) {
   const char *l = zurudovoru_subpicture_language(s);
-  std::string out = l != nullptr ? disc_text(l) : "(no language)";
+  std::string out = l != nullptr ? disc_text(l) : "unknown";
   if (const char *c = zurudovoru_subpicture_content(s))
     out += std::string(" (") + c + ")";
   if (!zurudovoru_subpicture_available(s))
