@@ -156,7 +156,9 @@ void write_reasons(JsonWriter &w, uint32_t reasons) {
                {kRankOutsideVobs, "outside-vobs"},
                {kRankRepeated, "repeated-cells"},
                {kRankReordered, "reordered-cells"},
-               {kRankImplausible, "implausible-cells"}};
+               {kRankImplausible, "implausible-cells"},
+               {kRankPlayAll, "play-all"},
+               {kRankEpisode, "first-episode"}};
   w.begin_array();
   for (const auto &n : names)
     if (reasons & n.bit)
@@ -268,6 +270,43 @@ void write_ranking(JsonWriter &w, const Title &t) {
   w.end_object();
 }
 
+void write_numbers(JsonWriter &w, const Vec<uint16_t> &v) {
+  w.begin_array();
+  for (uint16_t n : v)
+    w.number(n);
+  w.end_array();
+}
+
+void write_relations(JsonWriter &w, const Title &t) {
+  w.begin_object();
+  w.key("same_as");
+  write_numbers(w, t.same_as);
+  w.key("play_all_of");
+  write_numbers(w, t.play_all_of);
+  w.key("part_of");
+  write_numbers(w, t.part_of);
+  w.key("subset_of");
+  write_numbers(w, t.subset_of);
+  w.key("episode");
+  nonzero_or_null(w, t.episode);
+  w.end_object();
+}
+
+void write_episodes(JsonWriter &w, const Model &m) {
+  w.begin_array();
+  for (const EpisodeRun &r : m.episodes) {
+    w.begin_object();
+    w.key("title_set");
+    w.number(r.title_set);
+    w.key("titles");
+    write_numbers(w, r.titles);
+    w.key("play_all");
+    nonzero_or_null(w, r.play_all);
+    w.end_object();
+  }
+  w.end_array();
+}
+
 void write_timing(JsonWriter &w, const Title &t) {
   const uint8_t rate = t.set_readable ? t.rate : kRateNone;
   w.key("duration_ms");
@@ -317,6 +356,8 @@ void write_title(JsonWriter &w, const Title &t) {
   write_palette(w, t);
   w.key("ranking");
   write_ranking(w, t);
+  w.key("relations");
+  write_relations(w, t);
   w.end_object();
 }
 
@@ -445,6 +486,8 @@ char *model_json(const Model &m) {
   for (const Title &t : m.titles)
     write_title(w, t);
   w.end_array();
+  w.key("episodes");
+  write_episodes(w, m);
   w.key("menus");
   write_menus(w, m);
   w.key("audio_title_sets");
