@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -105,6 +106,75 @@ bool readable(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
   return state == ZURUDOVORU_SET_OK || state == ZURUDOVORU_SET_FROM_BACKUP;
 }
 
+// "1-4, 6": title numbers, runs of consecutive ones as ranges.
+std::string number_list(const std::vector<int> &v) {
+  std::string out;
+  for (size_t i = 0; i < v.size();) {
+    size_t j = i;
+    while (j + 1 < v.size() && v[j + 1] == v[j] + 1)
+      ++j;
+    if (!out.empty())
+      out += ", ";
+    out += std::to_string(v[i]);
+    if (j > i)
+      out += (j == i + 1 ? ", " : "-") + std::to_string(v[j]);
+    i = j + 1;
+  }
+  return out;
+}
+
+std::vector<int> related(const zurudovoru_title_t *t, int relation) {
+  std::vector<int> v;
+  for (int i = 0; i < zurudovoru_title_relation_count(t, relation); ++i)
+    v.push_back(zurudovoru_title_relation(t, relation, i));
+  return v;
+}
+
+std::vector<int> episode_titles(const zurudovoru_episodes_t *e) {
+  std::vector<int> v;
+  for (int i = 0; i < zurudovoru_episodes_title_count(e); ++i)
+    v.push_back(zurudovoru_episodes_title(e, i));
+  return v;
+}
+
+// "episode 2 of titles 1-4; part of 5": how the title relates to others,
+// or empty.
+std::string relations_text(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
+  std::string out;
+  auto add = [&](const std::string &s) { out += (out.empty() ? "" : "; ") + s; };
+  const int episode = zurudovoru_title_episode(t);
+  for (int i = 0; episode != 0 && i < zurudovoru_catalog_episodes_count(cat); ++i) {
+    const std::vector<int> run = episode_titles(zurudovoru_catalog_episodes(cat, i));
+    if (static_cast<size_t>(episode) <= run.size() &&
+        run[static_cast<size_t>(episode) - 1] == zurudovoru_title_number(t))
+      add("episode " + std::to_string(episode) + " of titles " + number_list(run));
+  }
+  static const struct {
+    int relation;
+    const char *words;
+  } kinds[] = {{ZURUDOVORU_RELATION_SAME_AS, "same as"},
+               {ZURUDOVORU_RELATION_PLAY_ALL_OF, "play all of"},
+               {ZURUDOVORU_RELATION_PART_OF, "part of"},
+               {ZURUDOVORU_RELATION_SUBSET_OF, "subset of"}};
+  for (const auto &k : kinds) {
+    const std::vector<int> v = related(t, k.relation);
+    if (!v.empty())
+      add(std::string(k.words) + " " + number_list(v));
+  }
+  return out;
+}
+
+// "episode disc: titles 1-4 (play all: 5)", a line for each run.
+void print_episodes(const zurudovoru_catalog_t *cat) {
+  for (int i = 0; i < zurudovoru_catalog_episodes_count(cat); ++i) {
+    const zurudovoru_episodes_t *e = zurudovoru_catalog_episodes(cat, i);
+    std::printf("episode disc: titles %s", number_list(episode_titles(e)).c_str());
+    if (zurudovoru_episodes_play_all(e) != 0)
+      std::printf(" (play all: %d)", zurudovoru_episodes_play_all(e));
+    std::printf("\n");
+  }
+}
+
 void print_title_line(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
   const int number = zurudovoru_title_number(t);
   const int set = zurudovoru_title_title_set(t);
@@ -127,6 +197,8 @@ void print_title_line(const zurudovoru_catalog_t *cat, const zurudovoru_title_t 
     std::printf("  [main title]");
   else if (zurudovoru_title_rank(t) == 0)
     std::printf("  [%s]", zurudovoru_title_rank_text(t));
+  if (!relations_text(cat, t).empty())
+    std::printf("  [%s]", relations_text(cat, t).c_str());
   std::printf("\n    audio:");
   const int na = zurudovoru_title_audio_count(t);
   if (na == 0)
@@ -251,6 +323,7 @@ void print_overview(const DiscSource &src, const zurudovoru_catalog_t *cat) {
     if (main_title != 0)
       std::printf(", main title: %d%s", main_title, deciding_signal(cat, main_title).c_str());
     std::printf("\n");
+    print_episodes(cat);
     for (int i = 0; i < n; ++i)
       print_title_line(cat, zurudovoru_catalog_title(cat, i));
     print_menus(cat);
@@ -351,6 +424,8 @@ void print_title(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
   std::printf("  size: %" PRIu64 " bytes (%s)\n", zurudovoru_title_size_bytes(t),
               size_text(zurudovoru_title_size_bytes(t)).c_str());
   std::printf("  ranking: %s\n", zurudovoru_title_rank_text(t));
+  if (!relations_text(cat, t).empty())
+    std::printf("  relations: %s\n", relations_text(cat, t).c_str());
   if (zurudovoru_title_video_standard(t) != nullptr) {
     std::printf("  video: MPEG-%d %s, letterbox %s, pan-scan %s, %s mode, line 21: field 1 %s, "
                 "field 2 %s\n",
