@@ -14,6 +14,9 @@
 //                of nine titles, each title one chain of 99 one-cell
 //                programs of 37 s): the disc of many records the
 //                package's benchmark and its fast-path tests read.
+//   series.iso   DVD-Video: four episodes of about 22 minutes (two cells
+//                each), title 5 playing them all, titles 6-9 a copy of
+//                each episode.
 //
 // Usage: python_discs FOLDER
 #include <cstdio>
@@ -80,7 +83,9 @@ int main(int argc, char **argv) {
   const std::string dir = argv[1];
   if (!write(dir + "/feature.iso", feature()) ||
       !write(dir + "/audio.iso", zuru_test::AudioDisc::small().image()) ||
-      !write(dir + "/hybrid.iso", hybrid()) || !write(dir + "/many.iso", many())) {
+      !write(dir + "/hybrid.iso", hybrid()) || !write(dir + "/many.iso", many()) ||
+      !write(dir + "/series.iso",
+             zuru_test::episode_disc({1300, 1320, 1400, 1310}, true, true).image())) {
     std::perror(argv[1]);
     return 1;
   }

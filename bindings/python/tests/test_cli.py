@@ -97,7 +97,8 @@ class SameAsTheInspector(unittest.TestCase):
         discs = [SAMPLE_ISO, SAMPLE_TREE, damaged]
         if os.environ.get("ZURUDOVORU_DISC_BUILDER"):
             built = builder_discs(self)
-            discs += [built / "feature.iso", built / "audio.iso", built / "hybrid.iso"]
+            discs += [built / "feature.iso", built / "audio.iso", built / "hybrid.iso",
+                      built / "series.iso"]
         for disc in discs:
             for extra in ([], ["--json"]):
                 with self.subTest(disc=disc.name, args=extra):

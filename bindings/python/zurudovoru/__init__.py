@@ -17,7 +17,7 @@ back as frozen dataclasses.
 from ._version import __version__
 from ._native import LIBRARY_PATH, LibraryError
 from ._errors import Damaged, DiscNotFound, Error, NotADisc, Status
-from ._types import (AudioStream, AudioTitle, AudioTrack, Cell, Chapter, Domain, Kind,
+from ._types import (AudioStream, AudioTitle, AudioTrack, Cell, Chapter, Domain, Episodes, Kind,
                      SubpictureStream, Title, TitleSet, Video, Volume)
 from ._disc import Disc, Stream, open
 from ._reader import BlockReader
@@ -34,7 +34,7 @@ def library_version() -> str:
 
 __all__ = [
     "AudioStream", "AudioTitle", "AudioTrack", "BLOCK_SIZE", "BlockReader", "Cell", "Chapter", "Damaged",
-    "Disc", "DiscNotFound", "Domain", "Error", "Kind", "LIBRARY_PATH", "LibraryError",
+    "Disc", "DiscNotFound", "Domain", "Episodes", "Error", "Kind", "LIBRARY_PATH", "LibraryError",
     "NotADisc", "Status", "Stream", "SubpictureStream", "Title", "TitleSet", "Video", "Volume",
     "__version__", "library_version", "open",
 ]

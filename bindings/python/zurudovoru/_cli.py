@@ -48,6 +48,37 @@ def _rate(hz: int) -> str:
     return f"{hz // 1000} kHz" if hz % 1000 == 0 else f"{hz / 1000:.1f} kHz"
 
 
+def _numbers(v: tuple[int, ...]) -> str:
+    """"1-4, 6": runs of consecutive numbers as ranges (of three or more)."""
+    out: list[str] = []
+    i = 0
+    while i < len(v):
+        j = i
+        while j + 1 < len(v) and v[j + 1] == v[j] + 1:
+            j += 1
+        if j == i:
+            out.append(str(v[i]))
+        elif j == i + 1:
+            out += [str(v[i]), str(v[j])]
+        else:
+            out.append(f"{v[i]}-{v[j]}")
+        i = j + 1
+    return ", ".join(out)
+
+
+def _relations(disc: Disc, t: Title) -> str:
+    out = []
+    if t.episode:
+        for run in disc.episodes:
+            if len(run.titles) >= t.episode and run.titles[t.episode - 1] == t.number:
+                out.append(f"episode {t.episode} of titles {_numbers(run.titles)}")
+    for words, v in (("same as", t.same_as), ("play all of", t.play_all_of),
+                     ("part of", t.part_of), ("subset of", t.subset_of)):
+        if v:
+            out.append(f"{words} {_numbers(v)}")
+    return "; ".join(out)
+
+
 def _title_line(disc: Disc, t: Title, readable: bool, state: str) -> list[str]:
     if not readable:
         return [f"  title {t.number}: title set {t.title_set} {state}, not listed"]
@@ -64,6 +95,9 @@ def _title_line(disc: Disc, t: Title, readable: bool, state: str) -> list[str]:
         line += "  [main title]"
     elif t.rank == 0:
         line += f"  [{t.rank_text}]"
+    relations = _relations(disc, t)
+    if relations:
+        line += f"  [{relations}]"
     audio = []
     for a in t.audio:
         s = (_shown(a.language) + " " if a.language else "") + f"{a.format} {a.channels}ch"
@@ -130,6 +164,11 @@ def overview(disc: Disc) -> str:
             text = next(t.rank_text for t in titles if t.number == main.number)
             line += f", main title: {main.number} ({text.removeprefix('main title: ')})"
         lines.append(line)
+        for run in disc.episodes:
+            line = f"episode disc: titles {_numbers(run.titles)}"
+            if run.play_all is not None:
+                line += f" (play all: {run.play_all})"
+            lines.append(line)
         for t in titles:
             state = sets.get(t.title_set, "missing")
             lines += _title_line(disc, t, state in ("ok", "read from backup"), state)
