@@ -486,8 +486,6 @@ char *model_json(const Model &m) {
   for (const Title &t : m.titles)
     write_title(w, t);
   w.end_array();
-  w.key("episodes");
-  write_episodes(w, m);
   w.key("menus");
   write_menus(w, m);
   w.key("audio_title_sets");
@@ -497,6 +495,8 @@ char *model_json(const Model &m) {
   w.end_array();
   w.key("audio_titles");
   write_audio_titles(w, m);
+  w.key("episodes");
+  write_episodes(w, m);
   w.end_object();
   return w.finish();
 }

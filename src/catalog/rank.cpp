@@ -2,7 +2,8 @@
 // The main-title ranking: an ordered list of signals, strongest first.
 //
 //   1. first played: the title the disc starts (evidence from outside the
-//      tables, RankEvidence), unless it cannot be played at all;
+//      tables, RankEvidence), unless it cannot be played at all or is the
+//      play-all of an episode run;
 //   2. exclusions, each with its reason:
 //      - empty: no cell played with angle 1, or no duration and no blocks;
 //      - outside: a cell whose sectors run backwards or past the title
@@ -285,13 +286,15 @@ void judge(const Model &model, Vec<Title> &titles, const Vec<Shape> &shapes, siz
   }
 }
 
-// The title the evidence says the disc plays first, when it can play.
+// The title the evidence says the disc plays first, when it can play and
+// is no episode run's play-all (a series disc that starts its play-all
+// starts its first episode, which the episode rule then ranks first).
 Title *first_played(Model *model) {
   if (model->evidence.first_played == 0)
     return nullptr;
   for (Title &t : model->titles)
     if (t.number == model->evidence.first_played &&
-        (t.rank_reasons & (kRankEmpty | kRankOutsideVobs)) == 0)
+        (t.rank_reasons & (kRankEmpty | kRankOutsideVobs | kRankPlayAll)) == 0)
       return &t;
   return nullptr;
 }
@@ -337,7 +340,7 @@ bool order(Model *model) {
       kept.push_back(static_cast<uint32_t>(i));
   // Sorted so that the best comes last.
   heap_sort(kept, [&](uint32_t a, uint32_t b) { return before(titles[b], titles[a]); });
-  if (!kept.empty() && titles[kept.back()].episode > 1) {
+  if (next_rank == 1 && !kept.empty() && titles[kept.back()].episode > 1) {
     // The longest is a later episode: its run's first episode goes first.
     const EpisodeRun &run = model->episodes[titles[kept.back()].episode_run - 1];
     for (size_t k = 0; k + 1 < kept.size(); ++k)

@@ -3,6 +3,7 @@
 // cuts) and the episode runs of series discs, with what the ranking makes
 // of them.
 #include "catalog/catalog_fixture.hpp"
+#include "catalog/model.hpp"
 
 namespace {
 
@@ -239,6 +240,19 @@ TEST(Episodes, Ranking) {
   EXPECT_EQ(doc["titles"][1]["relations"]["episode"], 2);
   EXPECT_EQ(doc["titles"][4]["ranking"]["reasons"], nlohmann::json::array({"play-all"}));
   EXPECT_EQ(doc["titles"][0]["ranking"]["reasons"], nlohmann::json::array({"first-episode"}));
+
+  // A disc that starts its play-all starts its first episode.
+  zuru::catalog::Model *m = zuru::catalog::catalog_model(o->cat);
+  ASSERT_TRUE(zuru::catalog::set_first_played(m, 5));
+  EXPECT_EQ(zurudovoru_catalog_main_title(o->cat), 1);
+  EXPECT_EQ(zurudovoru_title_rank_reasons(all), unsigned{ZURUDOVORU_REASON_PLAY_ALL});
+  ASSERT_TRUE(zuru::catalog::set_first_played(m, 3));
+  EXPECT_EQ(zurudovoru_catalog_main_title(o->cat), 3);
+  EXPECT_EQ(zurudovoru_title_rank_reasons(o->title(2)), unsigned{ZURUDOVORU_REASON_FIRST_PLAYED});
+  // The rest by duration: the first-played title came first already.
+  EXPECT_EQ(zurudovoru_title_rank(o->title(1)), 2);
+  EXPECT_EQ(zurudovoru_title_rank_reasons(o->title(0)), 0u);
+  EXPECT_EQ(runs(*o).size(), 1u);
 }
 
 // A film split in two parts of different lengths is no series: the title
