@@ -4,8 +4,10 @@
 // allocation bound), opened as a video and as an audio disc; its
 // catalogue is built, walked through the accessors and written as JSON,
 // which must always parse. A status other than success must come without
-// a catalogue. Then the title reader reads every title and track.
+// a catalogue. Then every title's chapter files are written (the JSON one
+// must parse) and the title reader reads every title and track.
 #include <cstdlib>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -39,6 +41,29 @@ uint64_t walk(const zurudovoru_catalog_t *cat) {
           zurudovoru_audio_track_last_sector(zurudovoru_audio_title_track(t, k)));
   }
   return sum;
+}
+
+// The chapter files of every title and angle in every format: a status,
+// or a whole text; the JSON document must parse.
+void chapter_files(const zurudovoru_catalog_t *cat) {
+  std::string text;
+  const zurudovoru_chapters_write_fn take = [](void *o, const char *data, size_t n) {
+    static_cast<std::string *>(o)->assign(data, n);
+    return 0;
+  };
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat) && i < 16; ++i) {
+    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    const int angles = zurudovoru_title_angles(t) < 1 ? 1 : zurudovoru_title_angles(t);
+    for (int a = 1; a <= angles && a <= 9; ++a)
+      for (int f = ZURUDOVORU_CHAPTERS_OGM; f <= ZURUDOVORU_CHAPTERS_WEBVTT; ++f) {
+        text.clear();
+        const int st =
+            zurudovoru_chapters_write(cat, zurudovoru_title_number(t), a, f, take, &text);
+        if (st == ZURUDOVORU_OK && f == ZURUDOVORU_CHAPTERS_JSON &&
+            nlohmann::json::parse(text, nullptr, false).is_discarded())
+          std::abort();
+      }
+  }
 }
 
 // The title reader over every title and angle of the disc opened as
@@ -132,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (json == nullptr || nlohmann::json::parse(json, nullptr, false).is_discarded())
         std::abort();
       zurudovoru_json_free(json);
+      chapter_files(cat);
       read_titles(disc, cat, audio != 0);
     }
     zurudovoru_catalog_close(cat);

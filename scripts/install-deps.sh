@@ -11,6 +11,7 @@ build_only=(cmake ninja-build g++ pkg-config libcli11-dev nlohmann-json3-dev)
 full=("${build_only[@]}" clang clang-format clang-tidy libclang-rt-14-dev llvm libgtest-dev
       libgmock-dev libbenchmark-dev valgrind graphviz librsvg2-bin libxml2-utils
       python3 mypy abigail-tools
+      ffmpeg
       scdoc doxygen debhelper dpkg-dev fakeroot lintian man-db)
 if [ "${1:-}" = "--build" ]; then packages=("${build_only[@]}"); else packages=("${full[@]}"); fi
 missing=()

@@ -8,6 +8,7 @@
 
 #include "bitreader.h"
 #include "catalog.h"
+#include "chapters.h"
 #include "disc.h"
 #include "dump.h"
 #include "ifo_read.h"

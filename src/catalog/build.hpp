@@ -48,6 +48,17 @@ inline void dtime_frames(const dtime_t &t, uint64_t *frames, uint8_t *rate) {
   *frames = r == kRateNone ? 0 : seconds * r + bcd(t.frame_u & 0x3fu);
 }
 
+// Frames at one rate code as frames at another, rounded: a title whose
+// cells mix 25 and 29.97 frames per second counts them all at its own rate
+// (the title's durations and chapter starts, and the chapter files made
+// for another angle than the first, add them up the same way).
+inline uint64_t convert_frames(uint64_t frames, uint8_t from, uint8_t to) {
+  if (from == to || from == kRateNone || to == kRateNone)
+    return from == to ? frames : 0;
+  // 25 -> 30000/1001: * 1200 / 1001; back: * 1001 / 1200, rounded.
+  return from == kRatePal ? (frames * 1200 + 500) / 1001 : (frames * 1001 + 600) / 1200;
+}
+
 // Fills a title (number, title_set, title_in_set and angles set) from its
 // title set's handle: parts, cells, streams, palette. False when memory
 // runs out. angles_known: the title search table gave the angles.

@@ -72,13 +72,6 @@ int program_end(const pgc_t *pgc, int pgn, int entry) {
   return end;
 }
 
-uint64_t convert_frames(uint64_t frames, uint8_t from, uint8_t to) {
-  if (from == to || from == kRateNone || to == kRateNone)
-    return from == to ? frames : 0;
-  // 25 -> 30000/1001: * 1200 / 1001; back: * 1001 / 1200, rounded.
-  return from == kRatePal ? (frames * 1200 + 500) / 1001 : (frames * 1001 + 600) / 1200;
-}
-
 // A title being filled. Its running sums and bounds are kept here, in a
 // local of fill_title, and written to the title once at the end: stores of
 // the cells' byte-sized fields may alias anything reached through a

@@ -12,5 +12,6 @@ zuru_test(catalog_test
   ${CMAKE_CURRENT_LIST_DIR}/catalog_json_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/catalog_alloc_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/catalog_first_played_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/catalog_identity_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/catalog_identity_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/catalog_chapters_test.cpp)
 target_link_libraries(catalog_test PRIVATE nlohmann_json::nlohmann_json)

@@ -473,7 +473,7 @@ TEST(CliUsage, CommandWordsAndDiscsWithoutOne) {
   Result r = run({"-v", "inf"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "zurudovoru: inf: no such command (the commands: info, dump, nav, copy, id, "
-                   "commands, play, map, graph)\n");
+                   "commands, play, map, graph, chapters)\n");
   // A disc without a command is shown by info, the default.
   r = run({kIso});
   EXPECT_EQ(r.status, 0) << r.err;

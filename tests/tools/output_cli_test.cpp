@@ -67,7 +67,8 @@ struct Command {
   const char *name;
   std::vector<std::string> extra;
 };
-const Command kWriters[] = {{"copy", {"--title", "1", "-q"}}, {"map", {}}, {"graph", {}}};
+const Command kWriters[] = {
+    {"copy", {"--title", "1", "-q"}}, {"map", {}}, {"graph", {}}, {"chapters", {"--title", "1"}}};
 
 std::vector<std::string> args_of(const Command &c, const std::string &disc,
                                  const std::string &out) {
@@ -239,7 +240,8 @@ TEST(OutputFiles, AnExistingPartFileIsNeverTouched) {
   std::set<std::string> names;
   for (const auto &e : fs::directory_iterator(dir.path()))
     names.insert(e.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{"out.copy", "out.map", "out.graph", "victim"}));
+  EXPECT_EQ(names,
+            (std::set<std::string>{"out.copy", "out.map", "out.graph", "out.chapters", "victim"}));
 }
 
 // A child inspector whose standard error is a pipe the test holds.
@@ -398,6 +400,7 @@ TEST(OutputStatus, AStandardOutputThatCannotBeWrittenIsAFailure) {
       {"map", kIso},
       {"graph", kIso},
       {"copy", kIso, "--title", "1", "-o", "-", "-q"},
+      {"chapters", kIso, "--title", "1"},
   };
   for (const auto &args : commands) {
     SCOPED_TRACE(args[0] + " " + args.back());

@@ -10,6 +10,7 @@
 //   zurudovoru play DISC [--press N]...     what a player plays first, step by step
 //   zurudovoru map DISC [-o FILE.svg]       an SVG of where everything lies
 //   zurudovoru graph DISC [--format dot|svg] [-o FILE]  the navigation graph
+//   zurudovoru chapters DISC --title N [--format F] [-o FILE]  a title's chapter file
 //
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error, 3 a
 // copy or nav walk that left out unreadable blocks.
@@ -23,6 +24,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "chapters.hpp"
 #include "commands.hpp"
 #include "copy.hpp"
 #include "inspect.hpp"
@@ -76,8 +78,8 @@ std::string version_text() {
   return v;
 }
 
-constexpr const char *kCommands[] = {"info",     "dump", "nav", "copy", "id",
-                                     "commands", "play", "map", "graph"};
+constexpr const char *kCommands[] = {"info",     "dump", "nav", "copy",  "id",
+                                     "commands", "play", "map", "graph", "chapters"};
 
 bool is_command(const std::string &word) {
   for (const char *c : kCommands)
@@ -201,6 +203,11 @@ int run(int argc, char **argv) {
   graph->add_option("-o,--output", out, "Output file; - for standard output (the default)");
   graph->add_flag("-f,--force", force, "Replace an existing regular file");
 
+  inspector::ChaptersArgs chapters_args;
+  auto *chapters = inspector::add_chapters_command(app, chapters_args);
+  chapters->get_option("--title")->check(in_range("title", 1, 99));
+  chapters->get_option("--angle")->check(in_range("angle", 1, 9));
+
   std::vector<char *> args;
   if (!with_command(argc, argv, &args))
     return 2;
@@ -215,6 +222,8 @@ int run(int argc, char **argv) {
   zurudovoru_set_default_logger(nullptr, inspector::library_logger());
 
   try {
+    if (*chapters)
+      return inspector::cmd_chapters(chapters_args);
     if (*dump)
       return inspector::cmd_dump(disc, title_set, title);
     if (*nav)

@@ -548,7 +548,8 @@ void Output::open_temporary() {
   temp_ = templ;
   Slot *s = arm(shown_, false);
   own(s, this);
-  if (s != nullptr)
+  // (A name too long for the slot is never truncated into another name.)
+  if (s != nullptr && temp_.size() < kNameBytes)
     copy_name(s->temp, temp_);
   // The replaced file's permissions, or those a new file gets.
   mode_t mode = static_cast<mode_t>(mode_);

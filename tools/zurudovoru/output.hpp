@@ -35,7 +35,10 @@ public:
   // `out`: the -o argument ("-" for standard output); `force`: replace an
   // existing regular file; `disc`: the DISC argument of the disc being
   // read; `what` names the content for the refusal of a terminal (binary
-  // output is never written to one).
+  // output is never written to one; an empty `what`, for text, lets a
+  // terminal be written). Construct it before the command's work, so that
+  // a refused output costs nothing. Up to four may be open at once (a pair
+  // of files of one export); each gets the clean-up on a signal.
   Output(const std::string &out, bool force, const std::string &disc,
          std::string_view what = "a title");
   Output(const Output &) = delete;

@@ -29,6 +29,8 @@ def assert_same(test: unittest.TestCase, got: Any, want: Any, where: str = "") -
     test.assertIs(type(got), type(want), where)
     if dataclasses.is_dataclass(want):
         for f in dataclasses.fields(want):
+            if not f.compare:
+                continue  # a link to the disc, not a value (Title._disc)
             assert_same(test, getattr(got, f.name), getattr(want, f.name), f"{where}.{f.name}")
     elif isinstance(want, (list, tuple)):
         test.assertEqual(len(got), len(want), where)

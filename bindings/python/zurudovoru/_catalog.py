@@ -211,7 +211,8 @@ def _subpictures(t: int) -> list[SubpictureStream]:
     return out
 
 
-def title(t: int, durations: Optional[_Durations] = None) -> Title:
+def title(t: int, durations: Optional[_Durations] = None,
+          disc: Optional[Callable[[], Any]] = None) -> Title:
     R = reads
     if durations is None:
         durations = _Durations()
@@ -246,6 +247,7 @@ def title(t: int, durations: Optional[_Durations] = None) -> Title:
         part_of=_related(t, 2),
         subset_of=_related(t, 3),
         episode=R.zurudovoru_title_episode(t),
+        _disc=disc,
     )
 
 
@@ -270,10 +272,12 @@ def episodes(cat: int) -> list[Episodes]:
     return out
 
 
-def titles(cat: int) -> list[Title]:
+def titles(cat: int, disc: Optional[Callable[[], Any]] = None) -> list[Title]:
+    """The catalogue's titles; ``disc`` (a weak reference to their Disc)
+    lets each make its chapter file."""
     durations = _Durations()
     title_at = reads.zurudovoru_catalog_title
-    return [title(title_at(cat, i), durations)
+    return [title(title_at(cat, i), durations, disc)
             for i in range(reads.zurudovoru_catalog_title_count(cat))]
 
 

@@ -16,9 +16,9 @@ from typing import Any, Callable, Optional, Protocol, Union, cast
 
 from . import _catalog
 from ._errors import DiscNotFound, Error, NotADisc, Status, from_status
-from ._native import (LOG_FN, READ_FN, SEEK_FN, LogCallbacks, StreamCallbacks, lib,
-                      vsnprintf)
-from ._reader import BlockReader, open_reader
+from ._native import (CHAPTERS_WRITE_FN, LOG_FN, READ_FN, SEEK_FN, LogCallbacks,
+                      StreamCallbacks, lib, vsnprintf)
+from ._reader import BlockReader, _reason, open_reader
 from ._types import AudioTitle, Domain, Episodes, Kind, Title, TitleSet, Volume
 
 log = logging.getLogger("zurudovoru")
@@ -367,7 +367,7 @@ class Disc:
         """The DVD-Video titles, in the order of the disc's title table."""
         cat = self._live()
         if self._titles is None:
-            self._titles = _catalog.titles(cat)
+            self._titles = _catalog.titles(cat, weakref.ref(self))
         return list(self._titles)
 
     @property
@@ -500,6 +500,36 @@ class Disc:
                              skip_errors, retries, blocks_per_read, nav_packs)
         self._readers[cast(int, reader._handle)] = reader
         return reader
+
+    def chapters_text(self, title: Union[Title, int], format: str = "ogm", *,
+                      angle: int = 1) -> str:
+        """The chapters of ``title`` (a Title or its number) as a chapter
+        file made by the library: ``format`` is "ogm", "matroska",
+        "ffmetadata", "csv", "json" or "webvtt", the times those of angle
+        ``angle`` (exact: each boundary from its own frame count). Raises
+        ValueError for another format, Error (status NO_SUCH_TITLE or
+        NO_SUCH_ANGLE) for a title or angle the disc does not have."""
+        cat = self._live()
+        code = lib.zurudovoru_chapters_format_from_name(format.encode("ascii", "replace"))
+        if code == 0:
+            names = ", ".join(lib.zurudovoru_chapters_format_name(f).decode() for f in range(1, 7))
+            raise ValueError(f"no chapter format {format!r} (one of {names})")
+        number = title.number if isinstance(title, Title) else int(title)
+        if not 0 <= number <= 0x7fffffff:
+            raise Error(_reason(Status.NO_SUCH_TITLE), Status.NO_SUCH_TITLE, self.path)
+        if not 0 <= angle <= 0x7fffffff:
+            raise Error(_reason(Status.NO_SUCH_ANGLE), Status.NO_SUCH_ANGLE, self.path)
+        pieces: list[bytes] = []
+
+        def take(_opaque: Optional[int], data: Optional[int], size: int) -> int:
+            pieces.append(string_at(data, size) if data else b"")
+            return 0
+
+        status = lib.zurudovoru_chapters_write(cat, number, angle, code, CHAPTERS_WRITE_FN(take),
+                                               None)
+        if status != Status.OK:
+            raise Error(_reason(status), status, self.path)
+        return b"".join(pieces).decode("utf-8")
 
     def track_blocks(self, audio_title: int, track: int, *, skip_errors: bool = False,
                      retries: int = 0, blocks_per_read: int = 512) -> BlockReader:

@@ -87,6 +87,8 @@ LOG_FN = CFUNCTYPE(None, c_void_p, c_int, c_char_p, c_void_p)
 # int (*seek)(void *priv, uint64_t pos); int (*read)(void *priv, void *buf, int size)
 SEEK_FN = CFUNCTYPE(c_int, c_void_p, c_uint64)
 READ_FN = CFUNCTYPE(c_int, c_void_p, c_void_p, c_int)
+# int (*write)(void *opaque, const char *data, size_t size): a chapter file's text
+CHAPTERS_WRITE_FN = CFUNCTYPE(c_int, c_void_p, c_void_p, c_size_t)
 
 
 class LogCallbacks(Structure):
@@ -144,6 +146,10 @@ _PROTOTYPES: dict[str, tuple[Any, ...]] = {
                                         POINTER(c_uint32)),
     "zurudovoru_catalog_json": (c_void_p, P),  # freed by us: kept as a pointer
     "zurudovoru_json_free": (None, P),
+    # chapter files (the writer calls back into Python: not among the accessors)
+    "zurudovoru_chapters_format_from_name": (c_int, c_char_p),
+    "zurudovoru_chapters_format_name": (c_char_p, c_int),
+    "zurudovoru_chapters_write": (c_int, P, c_int, c_int, c_int, CHAPTERS_WRITE_FN, P),
 }
 
 # The catalogue's accessors: they read the catalogue's own memory and

@@ -13,7 +13,10 @@ import enum
 from dataclasses import dataclass, field
 from datetime import timedelta
 from fractions import Fraction
-from typing import Mapping, Optional
+from typing import TYPE_CHECKING, Callable, Mapping, Optional
+
+if TYPE_CHECKING:
+    from ._disc import Disc
 
 
 class Domain(enum.IntEnum):
@@ -179,6 +182,20 @@ class Title:
     part_of: tuple[int, ...] = ()
     subset_of: tuple[int, ...] = ()
     episode: int = 0
+    # The disc the title was read from (a weak reference), for the calls
+    # that need its catalogue; not part of the record's value.
+    _disc: Optional[Callable[[], Optional["Disc"]]] = field(default=None, repr=False,
+                                                            compare=False)
+
+    def chapters_text(self, format: str = "ogm", *, angle: int = 1) -> str:
+        """The title's chapters as a chapter file: ``format`` is "ogm",
+        "matroska", "ffmetadata", "csv", "json" or "webvtt", the times those
+        of angle ``angle``. Made by the library from its disc's catalogue
+        (:meth:`Disc.chapters_text`): the disc must still be open."""
+        disc = self._disc() if self._disc is not None else None
+        if disc is None:
+            raise ValueError("the title's disc is gone: chapters_text needs it open")
+        return disc.chapters_text(self, format, angle=angle)
 
 
 @dataclass(frozen=True, slots=True)
