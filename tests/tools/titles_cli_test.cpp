@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "run_cli.hpp"
+#include "support/audio_disc.hpp"
 #include "support/catalog_disc.hpp"
 #include "support/temp_dir.hpp"
 
@@ -36,6 +37,95 @@ TEST(CliTitles, EpisodeDiscGroupsItsTitles) {
   const nlohmann::json j = nlohmann::json::parse(js.out);
   EXPECT_EQ(j["episodes"][0]["titles"], nlohmann::json::array({1, 2, 3, 4}));
   EXPECT_EQ(j["titles"][8]["relations"]["same_as"], nlohmann::json::array({4}));
+}
+
+// --title main is the same as the main title's number, in every command
+// that takes --title.
+TEST(CliTitles, MainInEveryCommand) {
+  const std::string iso = zuru_test::sample_path("sample.iso");
+  const std::vector<std::vector<std::string>> commands = {
+      {"info", iso},         {"info", iso, "--json"}, {"dump", iso},
+      {"nav", iso},          {"chapters", iso},       {"copy", iso, "-o", "-", "--quiet"},
+      {"info", iso, iso}};
+  for (const std::vector<std::string> &c : commands) {
+    SCOPED_TRACE(c[0] + (c.size() > 2 ? " " + c[2] : ""));
+    std::vector<std::string> by_number = c, by_main = c;
+    by_number.insert(by_number.begin() + 2, {"--title", "1"});
+    by_main.insert(by_main.begin() + 2, {"--title", "main"});
+    const Result n = run(by_number), m = run(by_main);
+    ASSERT_EQ(n.status, 0) << n.err;
+    EXPECT_EQ(m.status, 0) << m.err;
+    EXPECT_FALSE(m.out.empty());
+    const std::string runner_up = "runner-up: none (no other title is kept)\n";
+    if (c[0] == "info" && c.size() == 2) {
+      // info --title main adds the runner-up after the title in full.
+      EXPECT_EQ(m.out, n.out + runner_up);
+    } else if (c[0] == "info" && c.size() == 3 && c[2] == iso) {
+      const std::string one = n.out.substr(0, n.out.size() / 2); // the text of one disc
+      EXPECT_EQ(n.out, one + "\n" + one);
+      EXPECT_EQ(m.out, one + runner_up + "\n" + one + runner_up);
+    } else {
+      EXPECT_EQ(m.out, n.out);
+    }
+    EXPECT_EQ(m.err, n.err);
+  }
+}
+
+TEST(CliTitles, MainTitleWithItsSignalAndRunnerUp) {
+  zuru_test::TempDir dir;
+  zuru_test::episode_disc({1300, 1320, 1400, 1310}).write_tree(dir);
+  Result r = run({"info", dir.path(), "--title", "main"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("title 1: title set 1", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("  ranking: main title: the first episode of an episode disc\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("runner-up: title 3, 0:23:20.000 (kept: rank 2 by duration)\n"),
+            std::string::npos)
+      << r.out;
+}
+
+// A disc on which no title can be chosen says why, with status 1; a value
+// that is neither a number nor main is a usage error.
+TEST(CliTitles, NoMainTitleSaysWhy) {
+  zuru_test::TempDir video, audio;
+  // One title claiming a second for ten minutes' worth of blocks.
+  zuru_test::VideoDisc::of({zuru_test::pool_set({{zuru_test::PoolCell{0, 1, 0, 0}}})})
+      .write_tree(video);
+  for (const zuru_test::DiscFile &f : zuru_test::AudioDisc::small().files())
+    audio.write("AUDIO_TS/" + f.name, f.bytes);
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"info", video.path(), "--title", "main"},
+       1,
+       "zurudovoru: " + video.path() +
+           ": no main title: the ranking excludes every title (title 1: excluded: cell durations "
+           "disagree with their sizes)\n"},
+      {{"dump", video.path(), "--title", "main"}, 1, ""},
+      {{"chapters", video.path(), "--title", "main"}, 1, ""},
+      {{"info", audio.path(), "--title", "main"},
+       1,
+       "zurudovoru: " + audio.path() +
+           ": no main title: the disc has no DVD-Video titles (give a DVD-Audio title by its "
+           "number)\n"},
+      {{"copy", audio.path(), "--title", "main", "-o", "-"}, 1, ""},
+      {{"nav", video.path(), "--title", "mian"},
+       2,
+       "--title: title numbers run from 1 to 99 (not mian); or main for the main title\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, "");
+    if (!c.err.empty()) {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(r.err.find("no main title") != std::string::npos, c.status == 1) << r.err;
+  }
 }
 
 } // namespace

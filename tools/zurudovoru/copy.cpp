@@ -14,6 +14,7 @@
 #include "inspect.hpp"
 #include "output.hpp"
 #include "progress.hpp"
+#include "title_choice.hpp"
 #include "title_reader.hpp"
 #include "zurudovoru/catalog.h"
 #include "zurudovoru/reader.h"
@@ -25,7 +26,7 @@ CLI::App *add_copy_command(CLI::App &app, CopyArgs &a) {
       "copy", "Copy a title (or a DVD-Audio track) in playback order to a file, a device, a "
               "FIFO or standard output");
   copy->add_option("disc", a.disc, "Disc image, drive or directory")->required();
-  copy->add_option("--title", a.title, "Title number (1-based; on DVD-Audio the audio title)")
+  add_title_option(copy, a.title, "Title number (1-based; on DVD-Audio the audio title)")
       ->required();
   copy->add_option("--track", a.track, "DVD-Audio: track number within the title (1-based)")
       ->check(CLI::PositiveNumber);

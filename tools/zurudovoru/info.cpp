@@ -11,6 +11,7 @@
 
 #include "commands.hpp"
 #include "inspect.hpp"
+#include "title_choice.hpp"
 
 namespace inspector {
 
@@ -448,6 +449,19 @@ void print_title(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
   }
 }
 
+// After `--title main`: the title the ranking placed second, and why.
+void print_runner_up(const zurudovoru_catalog_t *cat) {
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
+    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    if (zurudovoru_title_rank(t) != 2)
+      continue;
+    std::printf("runner-up: title %d, %s (%s)\n", zurudovoru_title_number(t),
+                format_ms(zurudovoru_title_duration_ms(t)).c_str(), zurudovoru_title_rank_text(t));
+    return;
+  }
+  std::printf("runner-up: none (no other title is kept)\n");
+}
+
 // Volume names are disc text: decoded as Latin-1, so always valid UTF-8.
 nlohmann::ordered_json opt(const std::optional<std::string> &s) {
   return s ? nlohmann::ordered_json(latin1_to_utf8(*s)) : nlohmann::ordered_json(nullptr);
@@ -511,6 +525,9 @@ void print_json(const nlohmann::ordered_json &doc) {
 void info_of(const std::string &path, int title, nlohmann::ordered_json *json_out, bool *first) {
   DiscSource src = open_source(path);
   const zurudovoru::Catalog c = open_catalog(src);
+  const bool main_asked = title == kMainTitle;
+  if (main_asked)
+    title = main_title_place(path, c.get());
   if (title > 0) {
     const int n = zurudovoru_catalog_title_count(c.get());
     if (title > n)
@@ -524,8 +541,11 @@ void info_of(const std::string &path, int title, nlohmann::ordered_json *json_ou
   if (!*first)
     std::printf("\n");
   *first = false;
-  if (title > 0)
+  if (title > 0) {
     print_title(c.get(), zurudovoru_catalog_title(c.get(), title - 1));
+    if (main_asked)
+      print_runner_up(c.get());
+  }
   else
     print_overview(src, c.get());
 }

@@ -32,6 +32,7 @@
 #include "output.hpp"
 #include "pictures.hpp"
 #include "sample_disc.hpp"
+#include "title_choice.hpp"
 #include "title_reader.hpp"
 #include "vm_commands.hpp"
 
@@ -139,8 +140,7 @@ int run(int argc, char **argv) {
   auto *info = app.add_subcommand("info", "Volume names, disc identifier and every title "
                                           "(the default; without DISC, the bundled sample)");
   info->add_option("disc", discs, "Disc images, drives, directories or information files");
-  info->add_option("--title", title, "Show title N in full (chapters, cells, streams)")
-      ->check(in_range("title", 1, 99));
+  inspector::add_title_option(info, title, "Show title N in full (chapters, cells, streams)");
   info->add_flag("--json", json, "One JSON document (schema zurudovoru-info/2)");
 
   int title_set = -1;
@@ -150,18 +150,15 @@ int run(int argc, char **argv) {
   auto *dump_set =
       dump->add_option("--title-set", title_set, "Only this title set (0: the manager)")
           ->check(in_range("title set", 0, 99));
-  dump->add_option("--title", title, "Only the title set holding title N")
-      ->check(in_range("title", 1, 99))
+  inspector::add_title_option(dump, title, "Only the title set holding title N")
       ->excludes(dump_set);
 
   inspector::NavArgs nav_args;
   auto *nav = inspector::add_nav_command(app, nav_args);
-  nav->get_option("--title")->check(in_range("title", 1, 99));
   nav->get_option("--chapters")->check(chapters_check());
 
   inspector::CopyArgs copy_args;
   auto *copy = inspector::add_copy_command(app, copy_args);
-  copy->get_option("--title")->check(in_range("title", 1, 99));
   copy->get_option("--chapters")->check(chapters_check());
 
   auto *id = app.add_subcommand("id", "Print the disc identifier in hexadecimal");
@@ -205,7 +202,6 @@ int run(int argc, char **argv) {
 
   inspector::ChaptersArgs chapters_args;
   auto *chapters = inspector::add_chapters_command(app, chapters_args);
-  chapters->get_option("--title")->check(in_range("title", 1, 99));
   chapters->get_option("--angle")->check(in_range("angle", 1, 9));
 
   std::vector<char *> args;
@@ -222,14 +218,21 @@ int run(int argc, char **argv) {
   zurudovoru_set_default_logger(nullptr, inspector::library_logger());
 
   try {
-    if (*chapters)
+    // --title main: the disc's main title, as the catalogue ranks it.
+    if (*chapters) {
+      chapters_args.title = inspector::resolve_title(chapters_args.disc, chapters_args.title);
       return inspector::cmd_chapters(chapters_args);
+    }
     if (*dump)
-      return inspector::cmd_dump(disc, title_set, title);
-    if (*nav)
+      return inspector::cmd_dump(disc, title_set, inspector::resolve_title(disc, title));
+    if (*nav) {
+      nav_args.title = inspector::resolve_title(nav_args.disc, nav_args.title);
       return inspector::cmd_nav(nav_args);
-    if (*copy)
+    }
+    if (*copy) {
+      copy_args.title = inspector::resolve_title(copy_args.disc, copy_args.title);
       return inspector::cmd_copy(copy_args);
+    }
     if (*id)
       return inspector::cmd_id(discs);
     if (*commands)
@@ -245,7 +248,7 @@ int run(int argc, char **argv) {
       if (discs[0].empty())
         throw inspector::Failure{inspector::no_sample_disc_reason()};
     }
-    return inspector::cmd_info(discs, title > 0 ? title : 0, json);
+    return inspector::cmd_info(discs, title > 0 || title == inspector::kMainTitle ? title : 0, json);
   } catch (const inspector::Failure &f) {
     inspector::report_failure(f);
     return 1;
