@@ -128,4 +128,44 @@ TEST(CliTitles, NoMainTitleSaysWhy) {
   }
 }
 
+// A DVD-Audio disc shows its N-th audio title with --title N; a hybrid
+// disc numbers its sides apart, --title for video and --audio-title for
+// audio.
+TEST(CliTitles, AudioTitleInFull) {
+  zuru_test::TempDir audio, hybrid;
+  for (const zuru_test::DiscFile &f : zuru_test::AudioDisc::small().files()) {
+    audio.write("AUDIO_TS/" + f.name, f.bytes);
+    hybrid.write("AUDIO_TS/" + f.name, f.bytes);
+  }
+  zuru_test::VideoDisc::simple(2, 2, 30).write_tree(hybrid);
+  const std::string second =
+      "audio title 2: title set 1, title 2 of the set, 0:00:01.000, 1 track\n";
+  Result a = run({"info", audio.path(), "--title", "2"});
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.out.rfind(second, 0), 0u) << a.out;
+  EXPECT_NE(a.out.find("  title set: ok, LPCM 96 kHz 2ch"), std::string::npos) << a.out;
+  EXPECT_NE(a.out.find("  tracks: 1\n    track 1: starts 0:00:00.000"), std::string::npos)
+      << a.out;
+  Result same = run({"info", audio.path(), "--audio-title", "2"});
+  EXPECT_EQ(same.out, a.out);
+  Result video = run({"info", hybrid.path(), "--title", "2"});
+  ASSERT_EQ(video.status, 0) << video.err;
+  EXPECT_EQ(video.out.rfind("title 2: title set 1", 0), 0u) << video.out;
+  Result side = run({"info", hybrid.path(), "--audio-title", "2"});
+  ASSERT_EQ(side.status, 0) << side.err;
+  EXPECT_EQ(side.out, a.out);
+  Result js = run({"info", hybrid.path(), "--audio-title", "3", "--json"});
+  ASSERT_EQ(js.status, 0) << js.err;
+  const nlohmann::json j = nlohmann::json::parse(js.out);
+  EXPECT_EQ(j["title_set"], 2);
+  EXPECT_EQ(j["tracks"].size(), 3u);
+  Result far = run({"info", audio.path(), "--title", "4"});
+  EXPECT_EQ(far.status, 1);
+  EXPECT_NE(far.err.find("audio title 4 is out of range (the disc has 3 audio titles)"),
+            std::string::npos)
+      << far.err;
+  Result both = run({"info", hybrid.path(), "--title", "1", "--audio-title", "1"});
+  EXPECT_EQ(both.status, 2) << both.err;
+}
+
 } // namespace

@@ -248,6 +248,23 @@ void print_menus(const zurudovoru_catalog_t *cat) {
   }
 }
 
+// "    track 2: starts 0:00:02.000, length 0:00:02.000, from sector 2".
+void print_audio_tracks(const zurudovoru_audio_title_t *t) {
+  for (int k = 0; k < zurudovoru_audio_title_track_count(t); ++k) {
+    const zurudovoru_audio_track_t *tr = zurudovoru_audio_title_track(t, k);
+    std::printf("    track %d: starts %s, length %s", zurudovoru_audio_track_number(tr),
+                format_ms(zurudovoru_audio_track_start_ms(tr)).c_str(),
+                format_ms(zurudovoru_audio_track_duration_ms(tr)).c_str());
+    const int64_t first = zurudovoru_audio_track_first_sector(tr);
+    const int64_t last = zurudovoru_audio_track_last_sector(tr);
+    if (first >= 0)
+      std::printf(", from sector %" PRId64, first);
+    if (last >= 0)
+      std::printf(" to %" PRId64, last);
+    std::printf("\n");
+  }
+}
+
 void print_audio_side(const zurudovoru_catalog_t *cat) {
   const int sets = zurudovoru_catalog_audio_title_set_count(cat);
   std::printf("audio title sets: %d\n", sets);
@@ -269,25 +286,43 @@ void print_audio_side(const zurudovoru_catalog_t *cat) {
   std::printf("audio titles: %d\n", zurudovoru_catalog_audio_title_count(cat));
   for (int i = 0; i < zurudovoru_catalog_audio_title_count(cat); ++i) {
     const zurudovoru_audio_title_t *t = zurudovoru_catalog_audio_title(cat, i);
-    const int nt = zurudovoru_audio_title_track_count(t);
     std::printf("  title set %d title %d: %s, %s\n", zurudovoru_audio_title_title_set(t),
                 zurudovoru_audio_title_number(t),
                 format_ms(zurudovoru_audio_title_duration_ms(t)).c_str(),
-                plural(nt, "track").c_str());
-    for (int k = 0; k < nt; ++k) {
-      const zurudovoru_audio_track_t *tr = zurudovoru_audio_title_track(t, k);
-      std::printf("    track %d: starts %s, length %s", zurudovoru_audio_track_number(tr),
-                  format_ms(zurudovoru_audio_track_start_ms(tr)).c_str(),
-                  format_ms(zurudovoru_audio_track_duration_ms(tr)).c_str());
-      const int64_t first = zurudovoru_audio_track_first_sector(tr);
-      const int64_t last = zurudovoru_audio_track_last_sector(tr);
-      if (first >= 0)
-        std::printf(", from sector %" PRId64, first);
-      if (last >= 0)
-        std::printf(" to %" PRId64, last);
-      std::printf("\n");
-    }
+                plural(zurudovoru_audio_title_track_count(t), "track").c_str());
+    print_audio_tracks(t);
   }
+}
+
+// `info --title N` of a DVD-Audio disc, or `--audio-title N`: the N-th
+// audio title of the disc (`place`), its title set's format and its tracks.
+void print_audio_title(const zurudovoru_catalog_t *cat, int place) {
+  const zurudovoru_audio_title_t *t = zurudovoru_catalog_audio_title(cat, place - 1);
+  const int set = zurudovoru_audio_title_title_set(t);
+  std::printf("audio title %d: title set %d, title %d of the set, %s, %s\n", place, set,
+              zurudovoru_audio_title_number(t),
+              format_ms(zurudovoru_audio_title_duration_ms(t)).c_str(),
+              plural(zurudovoru_audio_title_track_count(t), "track").c_str());
+  for (int i = 0; i < zurudovoru_catalog_audio_title_set_count(cat); ++i) {
+    const zurudovoru_title_set_t *ts = zurudovoru_catalog_audio_title_set(cat, i);
+    if (zurudovoru_title_set_number(ts) != set)
+      continue;
+    std::printf("  title set: %s", zurudovoru_set_state_name(zurudovoru_title_set_state(ts)));
+    if (const char *format = zurudovoru_title_set_audio_format(ts))
+      std::printf(", %s", format);
+    if (int hz = zurudovoru_title_set_audio_sample_rate(ts))
+      std::printf(" %s", rate_text(hz).c_str());
+    if (int ch = zurudovoru_title_set_audio_channels(ts))
+      std::printf(" %dch", ch);
+    if (zurudovoru_title_set_vob_blocks(ts) >= 0)
+      std::printf(", %" PRId64 " blocks of audio objects", zurudovoru_title_set_vob_blocks(ts));
+    std::printf("\n");
+  }
+  std::printf("  duration: %s (%" PRIu64 " ticks of 90 kHz)\n",
+              format_ms(zurudovoru_audio_title_duration_ms(t)).c_str(),
+              zurudovoru_audio_title_duration_pts(t));
+  std::printf("  tracks: %d\n", zurudovoru_audio_title_track_count(t));
+  print_audio_tracks(t);
 }
 
 // " (the title the disc plays first)": the ranking signal that made the
@@ -486,7 +521,7 @@ std::string escape_del(const std::string &doc) {
 // the DISC argument, how it was opened and the volume names. With a title,
 // only that title's object.
 nlohmann::ordered_json json_document(const DiscSource &src, const zurudovoru_catalog_t *cat,
-                                     int title) {
+                                     int title, int audio_title = 0) {
   using json = nlohmann::ordered_json;
   char *text = zurudovoru_catalog_json(cat);
   if (text == nullptr)
@@ -512,6 +547,8 @@ nlohmann::ordered_json json_document(const DiscSource &src, const zurudovoru_cat
             ? json{{"volume_id", opt(v.udf_volume_id)}, {"volume_set_id", opt(v.udf_volume_set_id)}}
             : json(nullptr);
   }
+  if (audio_title > 0)
+    return doc["audio_titles"][static_cast<size_t>(audio_title - 1)];
   return title > 0 ? doc["titles"][static_cast<size_t>(title - 1)] : doc;
 }
 
@@ -522,9 +559,22 @@ void print_json(const nlohmann::ordered_json &doc) {
 
 // One disc: its text, or its document for `json_out`. `*first`: no text
 // block came before (the next one is set off by a blank line).
-void info_of(const std::string &path, int title, nlohmann::ordered_json *json_out, bool *first) {
+void info_of(const std::string &path, int title, int audio_title, nlohmann::ordered_json *json_out,
+             bool *first) {
   DiscSource src = open_source(path);
   const zurudovoru::Catalog c = open_catalog(src);
+  // On a DVD-Audio disc --title names an audio title, as for copy; on a
+  // hybrid disc --title is the video side's and --audio-title the audio's.
+  if (title > 0 && zurudovoru_catalog_kind(c.get()) == ZURUDOVORU_KIND_AUDIO) {
+    audio_title = title;
+    title = 0;
+  }
+  if (audio_title > 0) {
+    const int n = zurudovoru_catalog_audio_title_count(c.get());
+    if (audio_title > n)
+      throw Failure{"audio title " + std::to_string(audio_title) + " is out of range (the disc has " +
+                    plural(n, "audio title") + ")"};
+  }
   const bool main_asked = title == kMainTitle;
   if (main_asked)
     title = main_title_place(path, c.get());
@@ -535,13 +585,15 @@ void info_of(const std::string &path, int title, nlohmann::ordered_json *json_ou
                     plural(n, "title") + ")"};
   }
   if (json_out != nullptr) {
-    *json_out = json_document(src, c.get(), title);
+    *json_out = json_document(src, c.get(), title, audio_title);
     return;
   }
   if (!*first)
     std::printf("\n");
   *first = false;
-  if (title > 0) {
+  if (audio_title > 0) {
+    print_audio_title(c.get(), audio_title);
+  } else if (title > 0) {
     print_title(c.get(), zurudovoru_catalog_title(c.get(), title - 1));
     if (main_asked)
       print_runner_up(c.get());
@@ -552,11 +604,11 @@ void info_of(const std::string &path, int title, nlohmann::ordered_json *json_ou
 
 } // namespace
 
-int cmd_info(const std::vector<std::string> &paths, int title, bool json) {
+int cmd_info(const std::vector<std::string> &paths, int title, bool json, int audio_title) {
   if (paths.size() == 1) {
     nlohmann::ordered_json doc;
     bool first = true;
-    info_of(paths[0], title, json ? &doc : nullptr, &first);
+    info_of(paths[0], title, audio_title, json ? &doc : nullptr, &first);
     if (json)
       print_json(doc);
     return 0;
@@ -569,7 +621,7 @@ int cmd_info(const std::vector<std::string> &paths, int title, bool json) {
   for (const std::string &path : paths) {
     try {
       nlohmann::ordered_json doc;
-      info_of(path, title, json ? &doc : nullptr, &first);
+      info_of(path, title, audio_title, json ? &doc : nullptr, &first);
       if (json)
         docs.push_back(std::move(doc));
     } catch (const Failure &f) {

@@ -140,7 +140,13 @@ int run(int argc, char **argv) {
   auto *info = app.add_subcommand("info", "Volume names, disc identifier and every title "
                                           "(the default; without DISC, the bundled sample)");
   info->add_option("disc", discs, "Disc images, drives, directories or information files");
-  inspector::add_title_option(info, title, "Show title N in full (chapters, cells, streams)");
+  auto *info_title =
+      inspector::add_title_option(info, title, "Show title N in full (chapters, cells, streams)");
+  int audio_title = 0;
+  info->add_option("--audio-title", audio_title,
+                   "Show the disc's N-th DVD-Audio title in full (its tracks)")
+      ->check(in_range("audio title", 1, 99))
+      ->excludes(info_title);
   info->add_flag("--json", json, "One JSON document (schema zurudovoru-info/2)");
 
   int title_set = -1;
@@ -248,7 +254,8 @@ int run(int argc, char **argv) {
       if (discs[0].empty())
         throw inspector::Failure{inspector::no_sample_disc_reason()};
     }
-    return inspector::cmd_info(discs, title > 0 || title == inspector::kMainTitle ? title : 0, json);
+    return inspector::cmd_info(discs, title > 0 || title == inspector::kMainTitle ? title : 0, json,
+                               audio_title);
   } catch (const inspector::Failure &f) {
     inspector::report_failure(f);
     return 1;
