@@ -23,15 +23,14 @@
 //
 // Cost: each cell gets a 64-bit hash, each title the prefix hashes of its
 // cell sequence. Duplicates are found by comparing the titles' whole-
-// sequence hashes (a match confirmed key by key). A play-all is found by a walk over its own cells in which each
-// position tries each shorter title of the set by comparing a prefix-hash
-// difference: titles x cells x titles steps, about a million on a disc of
-// 99 titles of 99 cells, and never cells x cells. A decomposition the
-// hashes propose is confirmed cell by cell before it is recorded, so a
-// collision can only hide a relation, never invent one. The ordered-subset
-// test walks the two titles' cells once per pair. The format allows 99
-// titles; a damaged table may claim thousands, and the pairwise relations
-// are then left out for a set of more than kMaxPairwise titles.
+// sequence hashes (a match confirmed key by key). A play-all is found by a walk over its own cells
+// in which each position tries each shorter title of the set by comparing a prefix-hash difference:
+// titles x cells x titles steps, about a million on a disc of 99 titles of 99 cells, and never
+// cells x cells. A decomposition the hashes propose is confirmed cell by cell before it is
+// recorded, so a collision can only hide a relation, never invent one. The ordered-subset test
+// walks the two titles' cells once per pair. The format allows 99 titles; a damaged table may claim
+// thousands, and the pairwise relations are then left out for a set of more than kMaxPairwise
+// titles.
 #include "catalog/model.hpp"
 #include "catalog/sort.hpp"
 
@@ -57,9 +56,7 @@ uint64_t mix(uint64_t x) {
   return x ^ (x >> 31);
 }
 
-uint64_t key_hash(const Key &k) {
-  return mix((uint64_t{k.first} << 32 | k.last) ^ mix(k.angle));
-}
+uint64_t key_hash(const Key &k) { return mix((uint64_t{k.first} << 32 | k.last) ^ mix(k.angle)); }
 
 // A title's cell sequence: keys, their hashes, and prefix hashes
 // (prefix[i] covers keys [0, i)).
@@ -195,14 +192,22 @@ struct Relating {
 
   // Titles of the set of title i that may be a play-all's parts: not
   // empty, shorter than it, the first of their duplicates.
-  bool play_all(size_t i, const Vec<uint32_t> &set) {
-    Vec<Title> &t = titles();
-    const Seq &p = seqs[i];
-    const size_t n = p.size();
-    if (n < 2)
-      return true;
-    Vec<int32_t> best; // parts that reach position k; -1 unreached
-    Vec<uint32_t> from;
+  // Title q of the set may be a part of title i at cell k: shorter, not
+  // empty, the first of its duplicates, and its cells' hash is that of i's
+  // cells from k on.
+  bool part_at(size_t i, uint32_t q, size_t k) const {
+    const Seq &p = seqs[i], &s = seqs[q];
+    const size_t len = s.size();
+    if (q == i || len == 0 || len >= p.size() || k + len > p.size() ||
+        canon[q] != model->titles[q].number)
+      return false;
+    return s.hashes[0] == p.hashes[k] && range_hash(p, pow, k, len) == s.whole();
+  }
+
+  // The walk over title i's cells: best[k], the most parts that cover its
+  // cells before k (-1: none do), from[k] the part that ends there.
+  bool walk(size_t i, const Vec<uint32_t> &set, Vec<int32_t> &best, Vec<uint32_t> &from) const {
+    const size_t n = seqs[i].size();
     if (!best.reserve(n + 1) || !from.reserve(n + 1))
       return false;
     for (size_t k = 0; k <= n; ++k) {
@@ -213,32 +218,21 @@ struct Relating {
       if (best[k] < 0)
         continue;
       for (uint32_t q : set) {
-        const Seq &s = seqs[q];
-        const size_t len = s.size();
-        if (q == i || len == 0 || len >= n || k + len > n || canon[q] != t[q].number)
+        if (!part_at(i, q, k))
           continue;
-        if (s.hashes[0] != p.hashes[k] || range_hash(p, pow, k, len) != s.whole())
-          continue;
-        if (best[k] + 1 > best[k + len]) {
-          best[k + len] = best[k] + 1;
-          from[k + len] = q;
+        const size_t end = k + seqs[q].size();
+        if (best[k] + 1 > best[end]) {
+          best[end] = best[k] + 1;
+          from[end] = q;
         }
       }
     }
-    if (best[n] < 2)
-      return true;
-    // Back from the end, confirmed cell by cell; parts in play order.
-    Vec<uint32_t> parts;
-    if (!parts.reserve(static_cast<size_t>(best[n])))
-      return false;
-    for (size_t k = n; k > 0;) {
-      const uint32_t q = from[k];
-      const size_t len = seqs[q].size();
-      if (!same_keys(p, k - len, seqs[q]))
-        return true;
-      parts.push_back(q);
-      k -= len;
-    }
+    return true;
+  }
+
+  // Records title i as the play-all of `parts` (last part first).
+  bool record(size_t i, const Vec<uint32_t> &parts) {
+    Vec<Title> &t = titles();
     Title &x = t[i];
     if (!x.play_all_of.reserve(parts.size()))
       return false;
@@ -250,6 +244,32 @@ struct Relating {
         return false;
     }
     return true;
+  }
+
+  bool play_all(size_t i, const Vec<uint32_t> &set) {
+    const Seq &p = seqs[i];
+    const size_t n = p.size();
+    if (n < 2)
+      return true;
+    Vec<int32_t> best;
+    Vec<uint32_t> from;
+    if (!walk(i, set, best, from))
+      return false;
+    if (best[n] < 2)
+      return true;
+    // Back from the end, confirmed cell by cell.
+    Vec<uint32_t> parts;
+    if (!parts.reserve(static_cast<size_t>(best[n])))
+      return false;
+    for (size_t k = n; k > 0;) {
+      const uint32_t q = from[k];
+      const size_t len = seqs[q].size();
+      if (!same_keys(p, k - len, seqs[q]))
+        return true;
+      parts.push_back(q);
+      k -= len;
+    }
+    return record(i, parts);
   }
 
   bool subsets(const Vec<uint32_t> &set) {
@@ -303,8 +323,7 @@ int64_t duration_ms(const Title &t) {
 
 // A title that may be an episode.
 bool episode_like(const Title &t) {
-  if (duration_ms(t) <= 0 || t.rank_reasons != 0 || !t.play_all_of.empty() ||
-      !t.subset_of.empty())
+  if (duration_ms(t) <= 0 || t.rank_reasons != 0 || !t.play_all_of.empty() || !t.subset_of.empty())
     return false;
   return t.same_as.empty() || t.same_as[0] > t.number;
 }
@@ -354,36 +373,44 @@ bool relate_titles(Model *model) {
   return r.run();
 }
 
+namespace {
+
+// The episode runs of one title set (`set`, in title order).
+bool episodes_of_set(Model *model, const Vec<uint32_t> &set, Vec<uint32_t> &run) {
+  const Vec<Title> &t = model->titles;
+  run.clear();
+  int64_t lo = 0, hi = 0;
+  for (uint32_t j : set) {
+    if (!episode_like(t[j]))
+      continue;
+    const int64_t ms = duration_ms(t[j]);
+    const int64_t nlo = run.empty() || ms < lo ? ms : lo;
+    const int64_t nhi = run.empty() || ms > hi ? ms : hi;
+    // Within 20 %: the shortest at least 80 % as long as the longest.
+    if (!run.empty() && nlo * 5 < nhi * 4) {
+      if (!close_run(model, run))
+        return false;
+      run.clear();
+      lo = hi = ms;
+    } else {
+      lo = nlo;
+      hi = nhi;
+    }
+    if (!run.push_back(j))
+      return false;
+  }
+  return close_run(model, run);
+}
+
+} // namespace
+
 bool find_episodes(Model *model) {
   model->episodes.clear();
-  Vec<Title> &t = model->titles;
-  for (Title &x : t)
+  for (Title &x : model->titles)
     x.episode = x.episode_run = 0;
   Vec<uint32_t> run;
-  return for_each_set(*model, [&](const Vec<uint32_t> &set) {
-    run.clear();
-    int64_t lo = 0, hi = 0;
-    for (uint32_t j : set) {
-      if (!episode_like(t[j]))
-        continue;
-      const int64_t ms = duration_ms(t[j]);
-      const int64_t nlo = run.empty() || ms < lo ? ms : lo;
-      const int64_t nhi = run.empty() || ms > hi ? ms : hi;
-      // Within 20 %: the shortest at least 80 % as long as the longest.
-      if (!run.empty() && nlo * 5 < nhi * 4) {
-        if (!close_run(model, run))
-          return false;
-        run.clear();
-        lo = hi = ms;
-      } else {
-        lo = nlo;
-        hi = nhi;
-      }
-      if (!run.push_back(j))
-        return false;
-    }
-    return close_run(model, run);
-  });
+  return for_each_set(*model,
+                      [&](const Vec<uint32_t> &set) { return episodes_of_set(model, set, run); });
 }
 
 } // namespace zuru::catalog

@@ -36,25 +36,31 @@ struct RelationCase {
 };
 
 const RelationCase kRelationCases[] = {
-    {"duplicates", {{c(0), c(1), c(2)}, {c(0), c(1), c(2)}, {c(0), c(1), c(2)}},
+    {"duplicates",
+     {{c(0), c(1), c(2)}, {c(0), c(1), c(2)}, {c(0), c(1), c(2)}},
      {{{2, 3}, {}, {}, {}}, {{1, 3}, {}, {}, {}}, {{1, 2}, {}, {}, {}}}},
     // Durations are not compared: the same sectors are the same cells,
     // other sectors of the same length are not.
-    {"same sectors, other durations", {{c(0, 600), c(1, 600)}, {c(0, 30), c(1, 900)}},
+    {"same sectors, other durations",
+     {{c(0, 600), c(1, 600)}, {c(0, 30), c(1, 900)}},
      {{{2}, {}, {}, {}}, {{1}, {}, {}, {}}}},
-    {"same durations, other sectors", {{c(0), c(1)}, {c(2), c(3)}},
+    {"same durations, other sectors",
+     {{c(0), c(1)}, {c(2), c(3)}},
      {{{}, {}, {}, {}}, {{}, {}, {}, {}}}},
     // The same sectors as angle 1 and 2 of an angle block are other cells
     // than the same sectors outside one.
     {"angle differs",
      {{c(0), c(1)}, {PoolCell{0, 600, 1, 0}, PoolCell{1, 600, 3, 0}}},
      {{{}, {}, {}, {}}, {{}, {}, {}, {}}}},
-    {"play all", {{c(0), c(1)}, {c(2), c(3)}, {c(0), c(1), c(2), c(3)}},
+    {"play all",
+     {{c(0), c(1)}, {c(2), c(3)}, {c(0), c(1), c(2), c(3)}},
      {{{}, {}, {3}, {}}, {{}, {}, {3}, {}}, {{}, {1, 2}, {}, {}}}},
-    {"play all in another order", {{c(0), c(1)}, {c(2), c(3)}, {c(2), c(3), c(0), c(1)}},
+    {"play all in another order",
+     {{c(0), c(1)}, {c(2), c(3)}, {c(2), c(3), c(0), c(1)}},
      {{{}, {}, {3}, {}}, {{}, {}, {3}, {}}, {{}, {2, 1}, {}, {}}}},
     // Of identical parts the lowest-numbered one is named.
-    {"play all of a duplicate", {{c(0)}, {c(1)}, {c(0)}, {c(0), c(1)}},
+    {"play all of a duplicate",
+     {{c(0)}, {c(1)}, {c(0)}, {c(0), c(1)}},
      {{{3}, {}, {4}, {}}, {{}, {}, {4}, {}}, {{1}, {}, {}, {}}, {{}, {1, 2}, {}, {}}}},
     // The finest split into parts, when a shorter play-all is a part too.
     {"play all of the most parts",
@@ -65,13 +71,17 @@ const RelationCase kRelationCases[] = {
       {{}, {1, 2}, {}, {5}},
       {{}, {1, 2, 3}, {}, {}}}},
     // One more cell than the parts: a superset, no play-all.
-    {"parts and a cell more", {{c(0)}, {c(1)}, {c(0), c(1), c(2)}},
+    {"parts and a cell more",
+     {{c(0)}, {c(1)}, {c(0), c(1), c(2)}},
      {{{}, {}, {}, {3}}, {{}, {}, {}, {3}}, {{}, {}, {}, {}}}},
-    {"a part twice", {{c(0)}, {c(1)}, {c(0), c(1), c(0)}},
+    {"a part twice",
+     {{c(0)}, {c(1)}, {c(0), c(1), c(0)}},
      {{{}, {}, {3}, {}}, {{}, {}, {3}, {}}, {{}, {1, 2, 1}, {}, {}}}},
-    {"a cut", {{c(0), c(1), c(2), c(3)}, {c(0), c(2), c(3)}},
+    {"a cut",
+     {{c(0), c(1), c(2), c(3)}, {c(0), c(2), c(3)}},
      {{{}, {}, {}, {}}, {{}, {}, {}, {1}}}},
-    {"the same cells out of order are no cut", {{c(0), c(1), c(2)}, {c(2), c(0)}},
+    {"the same cells out of order are no cut",
+     {{c(0), c(1), c(2)}, {c(2), c(0)}},
      {{{}, {}, {}, {}}, {{}, {}, {}, {}}}},
 };
 
@@ -96,8 +106,8 @@ TEST(TitleRelations, Table) {
 // sets are other cells.
 TEST(TitleRelations, OnlyWithinATitleSet) {
   const std::vector<Cells> titles = {{c(0), c(1)}, {c(2)}};
-  auto o = open_video(VideoDisc::of({pool_set(titles), pool_set({{c(0), c(1)}, {c(0), c(1), c(2)}})}),
-                      Mode::tree);
+  auto o = open_video(
+      VideoDisc::of({pool_set(titles), pool_set({{c(0), c(1)}, {c(0), c(1), c(2)}})}), Mode::tree);
   ASSERT_EQ(o->status, ZURUDOVORU_OK);
   ASSERT_EQ(zurudovoru_catalog_title_count(o->cat), 4);
   for (int i = 0; i < 4; ++i)
@@ -233,9 +243,10 @@ TEST(Episodes, Ranking) {
   nlohmann::json doc = o->json();
   EXPECT_EQ(doc["episodes"],
             nlohmann::json::parse(R"([{"title_set":1,"titles":[1,2,3,4],"play_all":5}])"));
-  EXPECT_EQ(doc["titles"][4]["relations"],
-            nlohmann::json::parse(
-                R"({"same_as":[],"play_all_of":[1,2,3,4],"part_of":[],"subset_of":[],"episode":null})"));
+  EXPECT_EQ(
+      doc["titles"][4]["relations"],
+      nlohmann::json::parse(
+          R"({"same_as":[],"play_all_of":[1,2,3,4],"part_of":[],"subset_of":[],"episode":null})"));
   EXPECT_EQ(doc["titles"][1]["relations"]["part_of"], nlohmann::json::array({5}));
   EXPECT_EQ(doc["titles"][1]["relations"]["episode"], 2);
   EXPECT_EQ(doc["titles"][4]["ranking"]["reasons"], nlohmann::json::array({"play-all"}));
@@ -258,8 +269,9 @@ TEST(Episodes, Ranking) {
 // A film split in two parts of different lengths is no series: the title
 // playing both stays the main title.
 TEST(Episodes, PlayAllOfAFilmInParts) {
-  auto o = open_video(VideoDisc::of({pool_set({{c(0, 3600)}, {c(1, 1800)}, {c(0, 3600), c(1, 1800)}})}),
-                      Mode::tree);
+  auto o =
+      open_video(VideoDisc::of({pool_set({{c(0, 3600)}, {c(1, 1800)}, {c(0, 3600), c(1, 1800)}})}),
+                 Mode::tree);
   ASSERT_EQ(o->status, ZURUDOVORU_OK);
   EXPECT_EQ(zurudovoru_catalog_episodes_count(o->cat), 0);
   EXPECT_EQ(zurudovoru_catalog_main_title(o->cat), 3);

@@ -184,8 +184,11 @@ bool own_text(const std::string &file, const std::string &arg) {
         "stream_id(", "audio_brief(", "subpicture_brief(", "video_brief(",
         "zurudovoru_set_state_name(", "zurudovoru_title_rank_text(",
         "zurudovoru_block_position_name(", "deciding_signal(", "zurudovoru_play_step_reason(",
-        "zurudovoru_play_end_name(", "bytes_text(", "objects_name(", "number_list(",
-        "relations_text("})
+        "zurudovoru_play_end_name(", "bytes_text(", "objects_name("})
+    if (arg.rfind(own, 0) == 0)
+      return true;
+  // The relations between titles, made of title numbers and words.
+  for (const char *own : {"number_list(", "relations_text("})
     if (arg.rfind(own, 0) == 0)
       return true;
   auto it = kOwnText.find(file);

@@ -44,8 +44,8 @@ TEST(CliTitles, EpisodeDiscGroupsItsTitles) {
 TEST(CliTitles, MainInEveryCommand) {
   const std::string iso = zuru_test::sample_path("sample.iso");
   const std::vector<std::vector<std::string>> commands = {
-      {"info", iso},         {"info", iso, "--json"}, {"dump", iso},
-      {"nav", iso},          {"chapters", iso},       {"copy", iso, "-o", "-", "--quiet"},
+      {"info", iso},     {"info", iso, "--json"}, {"dump", iso},
+      {"nav", iso},      {"chapters", iso},       {"copy", iso, "-o", "-", "--quiet"},
       {"info", iso, iso}};
   for (const std::vector<std::string> &c : commands) {
     SCOPED_TRACE(c[0] + (c.size() > 2 ? " " + c[2] : ""));
@@ -144,8 +144,7 @@ TEST(CliTitles, AudioTitleInFull) {
   ASSERT_EQ(a.status, 0) << a.err;
   EXPECT_EQ(a.out.rfind(second, 0), 0u) << a.out;
   EXPECT_NE(a.out.find("  title set: ok, LPCM 96 kHz 2ch"), std::string::npos) << a.out;
-  EXPECT_NE(a.out.find("  tracks: 1\n    track 1: starts 0:00:00.000"), std::string::npos)
-      << a.out;
+  EXPECT_NE(a.out.find("  tracks: 1\n    track 1: starts 0:00:00.000"), std::string::npos) << a.out;
   Result same = run({"info", audio.path(), "--audio-title", "2"});
   EXPECT_EQ(same.out, a.out);
   Result video = run({"info", hybrid.path(), "--title", "2"});

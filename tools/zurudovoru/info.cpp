@@ -572,8 +572,8 @@ void info_of(const std::string &path, int title, int audio_title, nlohmann::orde
   if (audio_title > 0) {
     const int n = zurudovoru_catalog_audio_title_count(c.get());
     if (audio_title > n)
-      throw Failure{"audio title " + std::to_string(audio_title) + " is out of range (the disc has " +
-                    plural(n, "audio title") + ")"};
+      throw Failure{"audio title " + std::to_string(audio_title) +
+                    " is out of range (the disc has " + plural(n, "audio title") + ")"};
   }
   const bool main_asked = title == kMainTitle;
   if (main_asked)
@@ -597,9 +597,9 @@ void info_of(const std::string &path, int title, int audio_title, nlohmann::orde
     print_title(c.get(), zurudovoru_catalog_title(c.get(), title - 1));
     if (main_asked)
       print_runner_up(c.get());
-  }
-  else
+  } else {
     print_overview(src, c.get());
+  }
 }
 
 } // namespace

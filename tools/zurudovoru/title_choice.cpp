@@ -25,7 +25,8 @@ CLI::Option *add_title_option(CLI::App *command, int &title, const std::string &
       ->add_option_function<std::string>(
           "--title",
           [&title](const std::string &s) {
-            title = s == "main" ? kMainTitle : static_cast<int>(std::strtol(s.c_str(), nullptr, 10));
+            title =
+                s == "main" ? kMainTitle : static_cast<int>(std::strtol(s.c_str(), nullptr, 10));
           },
           help + "; main: the main title")
       ->check(number_or_main)
@@ -45,8 +46,8 @@ int main_title_place(const std::string &disc, const zurudovoru_catalog_t *cat) {
   // Every title excluded: the first one's verdict says why.
   const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, 0);
   throw Failure{disc + ": no main title: the ranking excludes every title (title " +
-                std::to_string(zurudovoru_title_number(t)) + ": " +
-                zurudovoru_title_rank_text(t) + (n > 1 ? ", and so on" : "") + ")"};
+                std::to_string(zurudovoru_title_number(t)) + ": " + zurudovoru_title_rank_text(t) +
+                (n > 1 ? ", and so on" : "") + ")"};
 }
 
 int resolve_title(const std::string &disc, int title) {
