@@ -57,16 +57,14 @@ int plan_title(const catalog::Title &title, int angle, int first_chapter, int la
   return ok ? kOk : kNoMemory;
 }
 
-int plan_track(const catalog::Model &model, size_t at, int track, Plan *out) {
-  if (at >= model.audio_titles.size())
-    return ZURUDOVORU_NO_SUCH_TITLE;
-  const catalog::AudioTitle &t = model.audio_titles[at];
-  if (track < 1 || static_cast<size_t>(track) > t.tracks.size())
-    return ZURUDOVORU_NO_SUCH_TRACK;
-  const catalog::AudioTrack &k = t.tracks[static_cast<size_t>(track - 1)];
-  out->audio = true;
+namespace {
+
+// The stretch of track k of audio title t, pushed onto the plan; nothing
+// when the disc does not say where it lies.
+int push_track(const catalog::Model &model, const catalog::AudioTitle &t,
+               const catalog::AudioTrack &k, Plan *out) {
   if (k.first_sector < 0 || k.first_sector > UINT32_MAX - 1)
-    return kOk; // the disc does not say where it lies
+    return kOk;
   Entry e;
   e.title_set = t.title_set;
   e.first = static_cast<uint32_t>(k.first_sector);
@@ -90,6 +88,31 @@ int plan_track(const catalog::Model &model, size_t at, int track, Plan *out) {
     e.to_end = next < 0;
   }
   return out->push(e) ? kOk : kNoMemory;
+}
+
+} // namespace
+
+int plan_track(const catalog::Model &model, size_t at, int track, Plan *out) {
+  if (at >= model.audio_titles.size())
+    return ZURUDOVORU_NO_SUCH_TITLE;
+  const catalog::AudioTitle &t = model.audio_titles[at];
+  if (track < 1 || static_cast<size_t>(track) > t.tracks.size())
+    return ZURUDOVORU_NO_SUCH_TRACK;
+  out->audio = true;
+  return push_track(model, t, t.tracks[static_cast<size_t>(track - 1)], out);
+}
+
+int plan_audio_title(const catalog::Model &model, size_t at, Plan *out) {
+  if (at >= model.audio_titles.size())
+    return ZURUDOVORU_NO_SUCH_TITLE;
+  const catalog::AudioTitle &t = model.audio_titles[at];
+  out->audio = true;
+  for (const catalog::AudioTrack &k : t.tracks) {
+    const int st = push_track(model, t, k, out);
+    if (st != kOk)
+      return st;
+  }
+  return kOk;
 }
 
 } // namespace zuru::reader
