@@ -165,6 +165,11 @@ TEST(CliTitles, AudioTitleInFull) {
       << far.err;
   Result both = run({"info", hybrid.path(), "--title", "1", "--audio-title", "1"});
   EXPECT_EQ(both.status, 2) << both.err;
+  // nav has nothing to walk on an audio title, and says why in one line.
+  Result nav = run({"nav", audio.path(), "--title", "1"});
+  EXPECT_EQ(nav.status, 1);
+  EXPECT_EQ(nav.err, "zurudovoru: " + audio.path() +
+                         ": a DVD-Audio disc: its objects carry no navigation packs\n");
 }
 
 } // namespace
