@@ -5,8 +5,12 @@
 // catalogue is built, walked through the accessors and written as JSON,
 // which must always parse. A status other than success must come without
 // a catalogue. Then every title's chapter files are written (the JSON one
-// must parse) and the title reader reads every title and track.
+// must parse), the title reader reads every title and track, the
+// demultiplexer splits them into packets and the sub-picture
+// demultiplexer reads every title's units.
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -89,6 +93,7 @@ void read_titles(dvd_disc_t *disc, const zurudovoru_catalog_t *cat, bool audio_d
   const int titles = audio_disc ? 0 : zurudovoru_catalog_title_count(cat);
   for (int i = 0; i < titles && i < 16 && budget > 0; ++i) {
     const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    (void)zurudovoru_title_scrambled(disc, t); // the sampled packs, 72 blocks at most
     const int angles = zurudovoru_title_angles(t) < 1 ? 1 : zurudovoru_title_angles(t);
     for (int a = 1; a <= angles && a <= 9 && budget > 0; ++a) {
       zurudovoru_reader_options_set_angle(opts, a);
@@ -126,6 +131,80 @@ void read_titles(dvd_disc_t *disc, const zurudovoru_catalog_t *cat, bool audio_d
   zurudovoru_reader_options_free(opts);
 }
 
+// The demultiplexer over every title (first and last angle) and track,
+// within a budget of packets per input; each payload is read end to end.
+void demux_titles(dvd_disc_t *disc, const zurudovoru_catalog_t *cat, bool audio_disc) {
+  zurudovoru_demux_options_t *opts = zurudovoru_demux_options_new();
+  zurudovoru_demux_options_set_skip_errors(opts, 1);
+  int budget = 1024;
+  volatile uint64_t sink = 0;
+  auto drain = [&](zurudovoru_demux_t *d) {
+    for (int n = 0; n < 256 && budget > 0 && zurudovoru_demux_next(d) == 1; ++n, --budget) {
+      size_t size = 0;
+      const uint8_t *p = zurudovoru_demux_payload(d, &size);
+      int64_t time = 0;
+      sink = sink + (size > 0 ? p[0] + p[size - 1] : 0) +
+             static_cast<uint64_t>(zurudovoru_demux_time(d, &time) + time) +
+             static_cast<uint64_t>(zurudovoru_demux_cell(d));
+    }
+    zurudovoru_demux_close(d);
+  };
+  const int titles = audio_disc ? 0 : zurudovoru_catalog_title_count(cat);
+  for (int i = 0; i < titles && i < 16 && budget > 0; ++i) {
+    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    const int angles = zurudovoru_title_angles(t);
+    for (int a : {1, angles}) {
+      zurudovoru_demux_options_set_angle(opts, a < 1 || a > 9 ? 1 : a);
+      zurudovoru_demux_t *d = nullptr;
+      if (zurudovoru_demux_open_title(disc, cat, zurudovoru_title_number(t), opts, &d) ==
+          ZURUDOVORU_OK)
+        drain(d);
+      if (angles <= 1)
+        break;
+    }
+  }
+  const int audio = audio_disc ? zurudovoru_catalog_audio_title_count(cat) : 0;
+  for (int i = 0; i < audio && i < 8 && budget > 0; ++i) {
+    const int tracks = zurudovoru_audio_title_track_count(zurudovoru_catalog_audio_title(cat, i));
+    for (int k = 1; k <= tracks && k <= 8 && budget > 0; ++k) {
+      zurudovoru_demux_t *d = nullptr;
+      if (zurudovoru_demux_open_track(disc, cat, i + 1, k, opts, &d) == ZURUDOVORU_OK)
+        drain(d);
+    }
+  }
+  zurudovoru_demux_options_free(opts);
+}
+
+// The sub-picture demultiplexer over every title, within a budget of
+// units per input: each unit's accessors, and its picture decoded into a
+// buffer of 64 KiB (larger pictures are refused by the decoder).
+void subpictures(dvd_disc_t *disc, const zurudovoru_catalog_t *cat) {
+  static uint8_t pixels[65536];
+  int budget = 256;
+  volatile uint64_t sink = 0;
+  const int titles = zurudovoru_catalog_title_count(cat);
+  for (int i = 0; i < titles && i < 16 && budget > 0; ++i) {
+    zurudovoru_spu_t *d = nullptr;
+    if (zurudovoru_spu_open(disc, cat, zurudovoru_title_number(zurudovoru_catalog_title(cat, i)),
+                            nullptr, &d) != ZURUDOVORU_OK)
+      continue;
+    const zurudovoru_spu_unit_t *u = nullptr;
+    for (; budget > 0 && zurudovoru_spu_next(d, &u) == 1; --budget) {
+      uint8_t colour[4], contrast[4];
+      int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      zurudovoru_spu_unit_area(u, &x1, &y1, &x2, &y2);
+      zurudovoru_spu_unit_colours(u, colour, contrast);
+      sink = sink + static_cast<uint64_t>(zurudovoru_spu_unit_time(u)) +
+             static_cast<uint64_t>(zurudovoru_spu_unit_stop_delay(u)) +
+             static_cast<uint64_t>(zurudovoru_spu_unit_sequence_count(u)) +
+             static_cast<uint64_t>(zurudovoru_spu_unit_decode(u, pixels, sizeof pixels)) +
+             zurudovoru_spu_unit_size(u) + colour[0] + contrast[3] +
+             std::strlen(zurudovoru_spu_unit_damage_text(u));
+    }
+    zurudovoru_spu_close(d);
+  }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -159,6 +238,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       zurudovoru_json_free(json);
       chapter_files(cat);
       read_titles(disc, cat, audio != 0);
+      demux_titles(disc, cat, audio != 0);
+      if (audio == 0)
+        subpictures(disc, cat);
     }
     zurudovoru_catalog_close(cat);
     DVDClose(disc);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The input as a whole disc image read through the stream callbacks, then
-// every lookup and open a player makes on it.
+// every lookup and open a player makes on it, through UDF and through the
+// ISO 9660 records (the file system of images without UDF), and once more
+// with a rescue map laid over it.
 //
 // A UDF volume is found through the anchor at block 256, so a plain image
 // is at least 257 blocks (514 KiB), nearly all of it zeros the mutator
@@ -12,10 +14,13 @@
 // told the disc's size, as an image file's size tells it, and no single
 // allocation may exceed twice that plus 1 MiB (alloc_bound.hpp).
 #include <initializer_list>
+#include <string>
 
 #include "alloc_bound.hpp"
 #include "fuzz_common.hpp"
 #include "ifo_print/print_internal.hpp"
+#include "iso9660/iso_find.hpp"
+#include "zurudovoru/catalog.h"
 
 namespace {
 
@@ -27,11 +32,17 @@ void walk(dvd_disc_t *disc) {
   for (const char *n : names) {
     uint32_t size = 0;
     UDFFindFile(disc, n, &size);
+    // The ISO 9660 records too, whether or not UDF serves the files.
+    zuru::iso9660_find_file(disc, n, &size);
   }
+  zurudovoru_file_system(disc);
   char volid[33];
   unsigned char volset[128];
   DVDISOVolumeInfo(disc, volid, sizeof volid, volset, sizeof volset);
   DVDUDFVolumeInfo(disc, volid, sizeof volid, volset, sizeof volset);
+  char name[3 * 128];
+  zurudovoru_udf_volume_name(disc, ZURUDOVORU_UDF_VOLUME_ID, name, sizeof name);
+  zurudovoru_udf_volume_name(disc, ZURUDOVORU_UDF_VOLUME_SET_ID, name, sizeof name);
   unsigned char id[16];
   DVDDiscID(disc, id);
 
@@ -78,7 +89,10 @@ void walk_uncached(dvd_disc_t *disc) {
   for (const char *n : names) {
     uint32_t size = 0;
     UDFFindFile(disc, n, &size);
+    // The ISO 9660 records too, whether or not UDF serves the files.
+    zuru::iso9660_find_file(disc, n, &size);
   }
+  zurudovoru_file_system(disc);
   char volid[33];
   UDFGetVolumeIdentifier(disc, volid, sizeof volid);
   if (ifo_info_t *mgr = ifoOpen(disc, 0))
@@ -113,6 +127,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   zuru_fuzz::Bytes bytes{data, size, image, wrap};
   if (dvd_disc_t *disc = open_disc(&bytes, &cb, false)) {
+    // A rescue map over the uncached walk: the input's text parsed as a
+    // mapfile (refused at once, mostly), then a map leaving out a stretch
+    // of blocks that the input's first bytes choose.
+    zurudovoru_block_map_t *map = nullptr;
+    if (zurudovoru_block_map_parse(reinterpret_cast<const char *>(data), size < 4096 ? size : 4096,
+                                   &map, nullptr, nullptr) == ZURUDOVORU_OK)
+      zurudovoru_block_map_free(map);
+    const uint64_t hole = size >= 2 ? (uint64_t{data[0]} << 8 | data[1]) % (image / 2048) : 0;
+    const std::string text = "0 + 1\n0 " + std::to_string(hole * 2048) + " +\n" +
+                             std::to_string(hole * 2048) + " 16384 -\n";
+    map = nullptr;
+    if (hole > 0 && zurudovoru_block_map_parse(text.data(), text.size(), &map, nullptr, nullptr) ==
+                        ZURUDOVORU_OK)
+      zurudovoru_set_block_map(disc, map, nullptr);
+    zurudovoru_block_map_free(map);
     walk_uncached(disc);
     DVDClose(disc);
   }

@@ -101,6 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::memcpy(c.bytes, cmds + 8 * i, 8);
     char text[96];
     zurudovoru_cmd_disassemble(&c, text, sizeof(text));
+    // The target accessors decode the same bytes; a kind out of range
+    // would be a decoding fault.
+    const int transfer = zurudovoru_cmd_transfer(&c);
+    if (transfer < ZURUDOVORU_XFER_NONE || transfer > ZURUDOVORU_XFER_VMG_PGC)
+      __builtin_trap();
+    (void)(zurudovoru_cmd_target_pgc(&c) + zurudovoru_cmd_target_title(&c) +
+           zurudovoru_cmd_target_chapter(&c) + zurudovoru_cmd_target_title_set(&c) +
+           zurudovoru_cmd_target_menu(&c) + zurudovoru_cmd_is_call(&c));
   }
 
   // No file of the disc is longer than the input and the chain added to

@@ -24,7 +24,8 @@ jobs=${ZURU_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DZURU_BUILD_FUZZ=ON -DZURU_BUILD_TESTS=OFF -DZURU_BUILD_TOOLS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target fuzz_image fuzz_ifo fuzz_nav fuzz_catalog fuzz_vm
+cmake --build "$build" -j "$jobs" --target fuzz_image fuzz_ifo fuzz_nav fuzz_catalog fuzz_vm fuzz_lpcm \
+  fuzz_spu
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -34,13 +35,20 @@ mkdir -p "$findings"
 # Longest input per target: a navigation pack, an information file (with a
 # leading selector byte, and for the audio manager its AUDIO_PP.IFO), a
 # disc image (the plain images of the corpus are about 600 KiB), a command
-# table with a manager, a title set and menu objects (the sample's are 70 KiB).
-declare -A max_len=([nav]=2048 [ifo]=65536 [image]=700000 [catalog]=700000 [vm]=100000)
+# table with a manager, a title set and menu objects (the sample's are 70 KiB),
+# the packets of one LPCM stream (eight packs' worth).
+declare -A max_len=([nav]=2048 [ifo]=65536 [image]=700000 [catalog]=700000 [vm]=100000
+  [lpcm]=16384)
+# A sub-picture unit is at most 65535 bytes; its faults show in far fewer.
+max_len[spu]=8192
 # Inputs per target: about a minute each on a 2026 build machine (the
 # catalogue's, over disc images too, and the navigation machine's, about
 # 20 s; the image target's fixed run reaches block-by-block UDF scans at
 # about 46 inputs/s, so it takes fewer).
-declare -A runs=([nav]=200000 [ifo]=50000 [image]=6000 [catalog]=10000 [vm]=20000)
+declare -A runs=([nav]=200000 [ifo]=50000 [image]=6000 [catalog]=10000 [vm]=20000
+  [lpcm]=1000000)
+# (The LPCM target's million inputs take about 30 s.)
+runs[spu]=5000000 # about 25 s: units are small and quick to read
 # Seeds beyond the target's own: the catalogue starts from the image seeds too.
 declare -A more_seeds=([catalog]=fuzz/corpus/image)
 
@@ -64,7 +72,7 @@ run_target() {
 
 # The targets run side by side, one per core: each run is fixed by its seed
 # and count, so running them together changes nothing but the wall time.
-targets=(image catalog nav ifo vm) # longest first
+targets=(image catalog nav ifo vm lpcm spu) # longest first
 running=0
 for target in "${targets[@]}"; do
   run_target "$target" &

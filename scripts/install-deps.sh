@@ -7,12 +7,16 @@
 #   scripts/install-deps.sh --build  only what building the library and the
 #                                    inspector needs
 set -euo pipefail
-build_only=(cmake ninja-build g++ pkg-config libcli11-dev nlohmann-json3-dev)
+build_only=(cmake ninja-build g++ pkg-config libcli11-dev nlohmann-json3-dev libflac-dev)
 full=("${build_only[@]}" clang clang-format clang-tidy libclang-rt-14-dev llvm libgtest-dev
       libgmock-dev libbenchmark-dev valgrind graphviz librsvg2-bin libxml2-utils
       python3 mypy abigail-tools
-      ffmpeg
-      scdoc doxygen debhelper dpkg-dev fakeroot lintian man-db)
+      scdoc doxygen debhelper dpkg-dev fakeroot lintian man-db flac ffmpeg
+      gddrescue)
+# The inspector's scan writes SQLite; pip installs of the Python package are
+# tested in a venv, and the scan's Dask example on a LocalCluster.
+build_only+=(libsqlite3-dev)
+full+=(libsqlite3-dev python3-venv python3-build python3-dask python3-distributed)
 if [ "${1:-}" = "--build" ]; then packages=("${build_only[@]}"); else packages=("${full[@]}"); fi
 missing=()
 for p in "${packages[@]}"; do

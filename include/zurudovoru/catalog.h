@@ -60,7 +60,12 @@ typedef enum {
   /* Memory ran out while the catalogue was built. */
   ZURUDOVORU_NO_MEMORY = 4,
   /* A null disc or output pointer. */
-  ZURUDOVORU_INVALID_ARGUMENT = 5
+  ZURUDOVORU_INVALID_ARGUMENT = 5,
+  /* zurudovoru_open_path: the path cannot be examined (errno says why). */
+  ZURUDOVORU_NO_SUCH_PATH = 6,
+  /* zurudovoru_open_path: the path is not a disc image, drive or disc
+   * directory that can be read. */
+  ZURUDOVORU_NOT_A_DISC = 7
 } zurudovoru_status_t;
 
 /* A short English sentence for a status of any zurudovoru_ call (the title
@@ -493,6 +498,24 @@ ZURU_API int64_t zurudovoru_audio_track_last_sector(const zurudovoru_audio_track
  */
 ZURU_API char *zurudovoru_catalog_json(const zurudovoru_catalog_t *cat);
 ZURU_API void zurudovoru_json_free(char *json);
+
+/* ---- Overview ---------------------------------------------------------- */
+
+/*
+ * The catalogue in lines of text, as the inspector's `info` shows it after
+ * its lines about the path: "disc id: ...", then for a video side the
+ * title sets, the titles (a line for each run of episodes, "episode
+ * disc: titles 1-4 (play all: 5)", then each title's duration, chapters,
+ * angles, size, video, the main title and decoys, its relations to other
+ * titles, audio and sub-picture streams) and the menus,
+ * for an audio side its audio title sets and titles with their tracks.
+ * UTF-8, every line ending in a newline; disc text (language codes) goes
+ * through the printable-text rule (zurudovoru_printable_text) and is
+ * then written as UTF-8, its bytes taken as Latin-1. Returns null for a
+ * null catalogue or when memory runs out. Release with
+ * zurudovoru_json_free.
+ */
+ZURU_API char *zurudovoru_catalog_overview(const zurudovoru_catalog_t *cat);
 
 #ifdef __cplusplus
 }

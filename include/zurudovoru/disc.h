@@ -27,6 +27,7 @@
 #define ZURUDOVORU_DISC_H
 
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #include "version.h"
@@ -137,6 +138,30 @@ ZURU_API dvd_disc_t *DVDOpenAudio(void *priv, const dvd_log_cb *logger, const ch
 ZURU_API dvd_disc_t *DVDOpenStreamAudio(void *priv, const dvd_log_cb *logger,
                                         dvd_stream_cb *stream);
 /*
+ * Opens a disc the way a user names it: an image, a drive or a directory
+ * tree is read as DVD-Video when it holds the video manager's information
+ * file (VIDEO_TS.IFO or .BUP), else as DVD-Audio when it holds the audio
+ * manager's (AUDIO_TS.IFO or .BUP), else as DVD-Video when it holds any
+ * title set information file. A path naming a regular file ending in .IFO
+ * or .BUP (any case) opens the folder that holds it. Messages go to logger
+ * (may be null) as those of DVDOpen2 do.
+ *
+ * Returns a zurudovoru_status_t (catalog.h): ZURUDOVORU_OK with the disc
+ * in *out (released with DVDClose); ZURUDOVORU_NO_SUCH_PATH when the path,
+ * or the folder of the file it names, cannot be examined (errno then says
+ * why); ZURUDOVORU_NOT_A_DISC when it cannot be opened as a disc;
+ * ZURUDOVORU_NOT_A_DVD when it opens but holds none of those files;
+ * ZURUDOVORU_NO_MEMORY; ZURUDOVORU_INVALID_ARGUMENT for a null path or out.
+ * *out is null on every failure.
+ */
+ZURU_API int zurudovoru_open_path(void *priv, const dvd_log_cb *logger, const char *path,
+                                  dvd_disc_t **out);
+/* 1 when the disc was opened as DVD-Audio (AUDIO_TS), else 0. */
+ZURU_API int zurudovoru_disc_is_audio(const dvd_disc_t *disc);
+/* 1 when the disc is a directory tree read through the host's files, else 0
+ * (an image, a drive or a stream, read block by block). */
+ZURU_API int zurudovoru_disc_is_tree(const dvd_disc_t *disc);
+/*
  * Tells the library how many bytes a disc opened from a stream holds, as an
  * image file's size tells it for a disc opened by path. Lengths that the
  * disc claims (file sizes, table lengths) beyond what the stream holds from
@@ -236,6 +261,76 @@ ZURU_API int DVDISOVolumeInfo(dvd_disc_t *disc, char *volid, unsigned int volid_
 /* The same names from the UDF primary volume descriptor. Image discs only. */
 ZURU_API int DVDUDFVolumeInfo(dvd_disc_t *disc, char *volid, unsigned int volid_size,
                               unsigned char *volsetid, unsigned int volsetid_size);
+
+/* ---- File systems ---------------------------------------------------- */
+
+/*
+ * The file system the disc's files are found through: "udf" for an image
+ * with a UDF file system (a DVD image bearing ISO 9660 as well included:
+ * UDF is then the source), "iso9660" for an image with an ISO 9660 file
+ * system and no UDF one (the files are then found through its directory
+ * records, without case and version), "directory" for a disc opened on a
+ * directory tree, null for an image with neither or a null disc. The
+ * string is static. Decided at the first lookup, for the disc's life.
+ */
+ZURU_API const char *zurudovoru_file_system(dvd_disc_t *disc);
+/*
+ * UDFFindFile through whichever file system the image has: the absolute
+ * first block of `path` ("/VIDEO_TS/VTS_01_1.VOB") and its size in bytes
+ * in *size (may be null). 0 when it is not found, is empty, or the disc
+ * is a directory tree.
+ */
+ZURU_API uint32_t zurudovoru_find_file(dvd_disc_t *disc, const char *path, uint32_t *size);
+
+/* ---- Rescue maps ----------------------------------------------------- */
+
+/*
+ * A disc rescued with GNU ddrescue comes with its mapfile: which bytes of
+ * the image were read ('+') and which were not (non-tried '?', failed '*',
+ * '/' and '-'). Laid over the disc, the map makes every block it does not
+ * hold as read count as one failed read, without asking the medium: reads
+ * reaching such a block stop before it, as a drive failing there does, and
+ * the title reader asks the medium for it only as often as its retries
+ * allow (none with 0 retries). The disc keeps the blocks in a bounded
+ * record, with those the title reader gave up on itself.
+ *
+ * A map is parsed from the mapfile's text (the caller reads the file;
+ * statuses are those of catalog.h):
+ * ZURUDOVORU_OK and *out (release it with zurudovoru_block_map_free), or
+ * ZURUDOVORU_INVALID_ARGUMENT for a text that breaks the format, with the
+ * 1-based line at fault in *line and a static phrase saying why in *reason
+ * ("overlaps the line before"); either may be null. Lines that overlap or
+ * leave gaps, bad statuses and numbers, lines of more than 1024 characters
+ * and maps of more than 2^20 lines are refused. Block lines of the same
+ * status in a row are joined.
+ */
+typedef struct zurudovoru_block_map_s zurudovoru_block_map_t;
+ZURU_API int zurudovoru_block_map_parse(const char *text, size_t size, zurudovoru_block_map_t **out,
+                                        int *line, const char **reason);
+ZURU_API void zurudovoru_block_map_free(zurudovoru_block_map_t *map);
+/* The map's blocks: byte position, size and status character. */
+ZURU_API int zurudovoru_block_map_count(const zurudovoru_block_map_t *map);
+ZURU_API int zurudovoru_block_map_entry(const zurudovoru_block_map_t *map, int i, uint64_t *pos,
+                                        uint64_t *size, char *status);
+/*
+ * Lays `map` over an image disc (null: none), replacing any map laid
+ * before and what the title reader recorded. The map is copied. A map with
+ * a line past the end of the disc is refused with ZURUDOVORU_INVALID_ARGUMENT
+ * and that line in *line (may be null); ZURUDOVORU_INVALID_ARGUMENT also for
+ * a directory-tree disc; ZURUDOVORU_NO_MEMORY when the record cannot hold
+ * the map (it then holds none).
+ */
+ZURU_API int zurudovoru_set_block_map(dvd_disc_t *disc, const zurudovoru_block_map_t *map,
+                                      int *line);
+/* How many of the image's blocks [first, first + count) the disc holds as
+ * unreadable: not read by the map, or given up by a title reader. */
+ZURU_API uint64_t zurudovoru_unreadable_blocks(dvd_disc_t *disc, uint64_t first, uint64_t count);
+/* The unreadable blocks as ranges in block order: range i's first and last
+ * block, and *tried 1 when the medium was asked for them and failed on this
+ * disc handle (0: only the map says so). A status. */
+ZURU_API int zurudovoru_unreadable_range_count(dvd_disc_t *disc);
+ZURU_API int zurudovoru_unreadable_range(dvd_disc_t *disc, int i, uint64_t *first, uint64_t *last,
+                                         int *tried);
 
 #ifdef __cplusplus
 }

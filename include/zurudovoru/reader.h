@@ -21,6 +21,15 @@
  * next navigation pack; on DVD-Audio at the next block) and records the
  * range it left out.
  *
+ * An unreadable block costs the drive 1 + retries requests in all, counting
+ * the longer read that met it: a read of a run that fails is one attempt
+ * at each of its blocks that then fails alone. Once given up, the block is
+ * recorded on the disc handle, and every later reader of that disc that
+ * meets it (a cell played twice, a title sharing it) fails or skips it at
+ * once, without asking the drive again. A block that a rescue map
+ * (zurudovoru_set_block_map) does not hold as read counts as one failed
+ * attempt already: the retries alone ask the drive for it.
+ *
  * Reads go straight into the caller's buffer, many blocks per call where
  * the order allows; nothing is allocated per block. Block numbers count
  * 2048-byte blocks from the start of a title set's objects (VTS_nn_1.VOB,
@@ -95,6 +104,27 @@ ZURU_API int zurudovoru_reader_options_set_retries(zurudovoru_reader_options_t *
  * where each pack lies.
  */
 ZURU_API int zurudovoru_reader_options_set_nav_packs(zurudovoru_reader_options_t *o, int on);
+/*
+ * One run per read (`on` nonzero; off by default): a read stops where the
+ * next block would not follow the last one it hands out on the disc, so
+ * that zurudovoru_reader_last_run places every block of every read (for a
+ * rescue map of what was read). It may then return fewer blocks than fit.
+ */
+ZURU_API int zurudovoru_reader_options_set_one_run(zurudovoru_reader_options_t *o, int on);
+
+/* ---- Scrambled titles -------------------------------------------------- */
+
+/*
+ * Whether title `t` (of a catalogue of `disc`) is scrambled: 1 when a PES
+ * packet of its sampled packs carries non-zero scrambling-control bits, 0
+ * when none does, -1 when no pack could be read (the objects are missing,
+ * unreadable, or hold no packs). The sample is the first VOBU of each of
+ * the title's first 8 cells: its navigation pack and the 8 blocks after
+ * it, at most 72 blocks in 8 requests. This library does not descramble: a caller that
+ * can may hand descrambled blocks to the library through the stream
+ * interface (DVDOpenStream2).
+ */
+ZURU_API int zurudovoru_title_scrambled(dvd_disc_t *disc, const zurudovoru_title_t *t);
 
 /* ---- Opening ----------------------------------------------------------- */
 

@@ -49,6 +49,49 @@ extern "C" {
  */
 ZURU_API int zurudovoru_cmd_disassemble(const cmd_t *cmd, char *buf, size_t size);
 
+/* ---- Where a command sends playback ------------------------------------ */
+
+/*
+ * What a command transfers playback to, read from its 8 bytes alone (the
+ * record zurudovoru_play runs). A compound command (a set, then a link)
+ * gives its link; a compare is not evaluated, so the answer is where the
+ * command goes when it goes anywhere.
+ */
+typedef enum {
+  ZURUDOVORU_XFER_NONE = 0,           /* stays in its chain, or an invalid encoding */
+  ZURUDOVORU_XFER_LINK_PGCN = 1,      /* chain target_pgc of the same domain */
+  ZURUDOVORU_XFER_LINK_NEXT_PGC = 2,  /* the chain's next chain, as the chain names it */
+  ZURUDOVORU_XFER_LINK_PREV_PGC = 3,  /* the chain's previous chain */
+  ZURUDOVORU_XFER_LINK_GO_UP_PGC = 4, /* the chain's "go up" chain */
+  ZURUDOVORU_XFER_EXIT = 5,           /* playback stops */
+  ZURUDOVORU_XFER_JUMP_TT = 6,        /* disc title target_title */
+  ZURUDOVORU_XFER_JUMP_VTS_TT = 7,    /* title target_title of the current title set */
+  ZURUDOVORU_XFER_JUMP_VTS_PTT = 8,   /* that title's chapter target_chapter */
+  ZURUDOVORU_XFER_FIRST_PLAY = 9,     /* JumpSS FP */
+  ZURUDOVORU_XFER_VMG_MENU = 10,      /* the manager's menu of type target_menu */
+  ZURUDOVORU_XFER_VTS_MENU = 11,      /* menu target_menu of title set target_title_set */
+  ZURUDOVORU_XFER_VMG_PGC = 12        /* the manager's menu chain target_pgc */
+} zurudovoru_xfer_t;
+
+/* A zurudovoru_xfer_t; -1 for a null cmd. */
+ZURU_API int zurudovoru_cmd_transfer(const cmd_t *cmd);
+/* The chain number of LINK_PGCN and VMG_PGC, else 0. */
+ZURU_API int zurudovoru_cmd_target_pgc(const cmd_t *cmd);
+/* The title of JUMP_TT, JUMP_VTS_TT, JUMP_VTS_PTT and of a JumpSS to a
+ * title set menu (its "ttn"), else 0. */
+ZURU_API int zurudovoru_cmd_target_title(const cmd_t *cmd);
+/* The chapter (part of title) of JUMP_VTS_PTT, else 0. */
+ZURU_API int zurudovoru_cmd_target_chapter(const cmd_t *cmd);
+/* The title set of a JumpSS to a title set menu; 0 for a CallSS, whose
+ * menu is the current title set's, and for every other command. */
+ZURU_API int zurudovoru_cmd_target_title_set(const cmd_t *cmd);
+/* The menu type code of VMG_MENU and VTS_MENU (2 title, 3 root, 4
+ * sub-picture, 5 audio, 6 angle, 7 chapter; others as on the disc), else
+ * -1. */
+ZURU_API int zurudovoru_cmd_target_menu(const cmd_t *cmd);
+/* 1 for a CallSS (the player returns to where it was), else 0. */
+ZURU_API int zurudovoru_cmd_is_call(const cmd_t *cmd);
+
 /*
  * The buttons of a menu cell: the highlight of the navigation pack at block
  * `sector` of the menu video objects of title set `title_set` (0: the

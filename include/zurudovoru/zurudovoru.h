@@ -6,9 +6,11 @@
 #ifndef ZURUDOVORU_H
 #define ZURUDOVORU_H
 
+#include "audio_out.h"
 #include "bitreader.h"
 #include "catalog.h"
 #include "chapters.h"
+#include "demux.h"
 #include "disc.h"
 #include "dump.h"
 #include "ifo_read.h"
@@ -16,6 +18,7 @@
 #include "nav_read.h"
 #include "nav_types.h"
 #include "reader.h"
+#include "subpicture.h"
 #include "udf.h"
 #include "version.h"
 #include "vm.h"

@@ -37,12 +37,14 @@
 #endif
 
 #include <array>
+#include <cerrno>
 #include <concepts>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -280,6 +282,30 @@ public:
   }
   template <detail::FilesystemPath P> static Result<Disc> open(const P &path, LogFunction logger) {
     return open(std::string_view(path.native()), std::move(logger));
+  }
+
+  // The side a user means by a path (zurudovoru_open_path): the video side
+  // when it has a manager, else the audio side, else a folder of title set
+  // files; an information file's path opens its folder. The error's status
+  // is the library's (ZURUDOVORU_NO_SUCH_PATH, ZURUDOVORU_NOT_A_DISC,
+  // ZURUDOVORU_NOT_A_DVD, ...); for ZURUDOVORU_NO_SUCH_PATH its message is
+  // the host's reason.
+  static Result<Disc> open_named(std::string_view path, void *priv = nullptr,
+                                 const dvd_log_cb *logger = nullptr) {
+    auto state = std::make_shared<detail::DiscState>();
+    if (logger != nullptr && logger->log_fn != nullptr) {
+      state->c_priv = priv;
+      state->c_logger = *logger;
+    }
+    const std::string copy(path);
+    dvd_log_cb log{detail::DiscState::log};
+    const int status = zurudovoru_open_path(state.get(), &log, copy.c_str(), &state->disc);
+    if (status == ZURUDOVORU_NO_SUCH_PATH)
+      return Error{status, std::strerror(errno)};
+    if (status != ZURUDOVORU_OK)
+      return state->error(status, zurudovoru_strerror(status));
+    state->last_error.clear();
+    return Disc(std::move(state));
   }
 
   // A DVD-Audio disc (AUDIO_TS).

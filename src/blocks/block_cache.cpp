@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/alloc.hpp"
+#include "blocks/bad_blocks.hpp"
 
 namespace zuru {
 
@@ -254,6 +255,15 @@ int DVDMetaReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buff
   }
   if (end > uint64_t{INT_MAX} + 1)
     end = uint64_t{INT_MAX} + 1;
+  // Blocks known unreadable are not asked for: a request that reaches one
+  // is made as the uncached read makes it (which stops before it), and the
+  // read-ahead stops short of one.
+  BadState state;
+  const uint64_t bad = bad_blocks_find(disc, block, end - block, &state);
+  if (bad < uint64_t{block} + static_cast<uint64_t>(count))
+    return DVDDeviceReadBlocks(disc, block, count, buffer);
+  if (bad < end)
+    end = bad;
   const int fill = end > block ? static_cast<int>(end - block) : 0;
   if (fill > count) {
     AlignedBlocks work;
@@ -283,6 +293,12 @@ void DVDMetaPrefetch(dvd_disc_t *disc, uint32_t block, int count) {
   if (count <= 0)
     return;
   if (block_cache_lookup(disc, block_key(0, block), count, nullptr))
+    return;
+  BadState state;
+  const uint64_t bad = bad_blocks_find(disc, block, static_cast<uint64_t>(count), &state);
+  if (bad != UINT64_MAX)
+    count = static_cast<int>(bad - block);
+  if (count <= 0)
     return;
   AlignedBlocks work;
   if (!work.allocate(static_cast<size_t>(count)))

@@ -7,12 +7,15 @@
 #include <cstdint>
 
 #include "base/log.hpp"
+#include "blocks/disc_log.hpp"
+#include "blocks/disc_query.hpp"
 #include "blocks/input.hpp"
 #include "zurudovoru/disc.h"
 
 namespace zuru {
 struct udf_cache_t;    // owned by the UDF reader
 struct block_cache_t;  // blocks/block_cache.hpp
+struct bad_blocks_t;   // blocks/bad_blocks.hpp
 struct folder_cache_t; // owned by the file layer (directory trees)
 } // namespace zuru
 
@@ -25,6 +28,8 @@ struct dvd_device_t {
   zuru::udf_cache_t *udf_cache;       // null until the UDF reader first stores something
   zuru::block_cache_t *block_cache;   // metadata blocks read; null until the first store
   zuru::folder_cache_t *folder_cache; // path mode: folder listings, host file sources
+  zuru::bad_blocks_t *bad_blocks;     // blocks known unreadable; null until the first
+  uint8_t file_system;                // image mode: 0 not yet known, else a zuru::FileSystem
 };
 
 struct dvd_disc_s {
@@ -39,9 +44,17 @@ struct dvd_disc_s {
 
 namespace zuru {
 
+// The file system an image's files are found through.
+enum class FileSystem : uint8_t { unknown = 0, udf = 1, iso9660 = 2, none = 3 };
+
 // Image-mode block read (block × 2048 from the image start). Returns the
-// number of blocks read, or a negative/short result on failure.
+// number of blocks read, or a negative/short result on failure. A read
+// that reaches a block the disc knows to be unreadable (blocks/bad_blocks.hpp)
+// stops before it without asking the medium for it: the blocks before it
+// are read and counted, and a read starting on it fails with -1.
 int DVDDeviceReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buffer);
+// The same read asking the medium whatever the record says: a retry.
+int DVDDeviceReadBlocksDirect(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buffer);
 
 // The bytes an image holds from block `block` on: what a file starting
 // there can hold at most. UINT64_MAX when the image's size is not known
@@ -50,14 +63,5 @@ uint64_t image_bytes_from(const dvd_disc_t *disc, uint32_t block);
 
 // Opens the image-mode device record for an image, a drive or a stream.
 dvd_device_t *DVDOpenDevice(dvd_disc_t *disc, const char *path, dvd_stream_cb *stream);
-
-// The ifo_backup_first flags; titles outside 0..127 read as clear.
-bool backup_first(const dvd_disc_t *disc, int title);
-void set_backup_first(dvd_disc_t *disc, int title);
-
-// Logs on behalf of a disc (its private pointer and logger copy). A null
-// disc logs to the default sink.
-void log_disc(const dvd_disc_t *disc, dvd_log_level_t level, const char *format, ...)
-    __attribute__((format(printf, 3, 4)));
 
 } // namespace zuru

@@ -6,10 +6,32 @@
 
 #include <climits>
 #include <cstdarg>
+#include <cstring>
+#include <new>
 
 #include "base/alloc.hpp"
+#include "blocks/bad_blocks.hpp"
 
 namespace zuru {
+
+bool disc_is_audio(const dvd_disc_t *disc) { return disc != nullptr && disc->is_audio != 0; }
+
+bool disc_has_device(const dvd_disc_t *disc) { return disc != nullptr && disc->device != nullptr; }
+
+bool disc_reads_blocks(const dvd_disc_t *disc) {
+  return disc_has_device(disc) && disc->device->input != nullptr;
+}
+
+DiscSide::DiscSide(const dvd_disc_t *disc, bool audio) {
+  static_assert(sizeof(dvd_disc_s) <= sizeof record_, "DiscSide::record_ holds a disc record");
+  static_assert(alignof(dvd_disc_s) <= 8, "DiscSide::record_ is aligned for a disc record");
+  dvd_disc_s *side = new (record_) dvd_disc_s{};
+  if (disc != nullptr)
+    *side = *disc; // the same device, caches and logger; the flags as they stand
+  side->is_audio = audio ? 1 : 0;
+}
+
+dvd_disc_t *DiscSide::side() { return std::launder(reinterpret_cast<dvd_disc_s *>(record_)); }
 
 bool backup_first(const dvd_disc_t *disc, int title) {
   if (disc == nullptr || title < 0 || title > 127)
@@ -42,6 +64,22 @@ dvd_device_t *DVDOpenDevice(dvd_disc_t *disc, const char *path, dvd_stream_cb *s
 }
 
 int DVDDeviceReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buffer) {
+  if (count > 0 && disc != nullptr && disc->device != nullptr && disc->device->bad_blocks) {
+    BadState state;
+    const uint64_t bad = bad_blocks_find(disc, block, static_cast<uint64_t>(count), &state);
+    if (bad == block)
+      return -1;
+    if (bad != UINT64_MAX) {
+      // The blocks before the unreadable one, as a drive failing there gives.
+      const int before = static_cast<int>(bad - block);
+      const int got = DVDDeviceReadBlocksDirect(disc, block, before, buffer);
+      return got < 0 ? got : got > before ? before : got;
+    }
+  }
+  return DVDDeviceReadBlocksDirect(disc, block, count, buffer);
+}
+
+int DVDDeviceReadBlocksDirect(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buffer) {
   if (disc == nullptr || disc->device == nullptr || disc->device->input == nullptr) {
     log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "Fatal error in block read.");
     return -1;

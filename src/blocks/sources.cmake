@@ -3,4 +3,6 @@
 list(APPEND ZURU_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/disc_record.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/block_cache.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/block_cache.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bad_blocks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/block_map.cpp)

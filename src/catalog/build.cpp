@@ -5,10 +5,10 @@
 //
 // A disc has a DVD-Video side (VIDEO_TS) and a DVD-Audio side (AUDIO_TS);
 // the disc's own kind (DVDOpen or DVDOpenAudio) is read first and decides
-// the status, then the other side is looked for with the disc's kind
-// switched for that time, so that a hybrid disc gives both. The disc's
-// backup-first flags are restored after the other side: its title set
-// numbers are not the disc's own.
+// the status, then the other side is looked for through a view of the
+// disc on that side (DiscSide, blocks/disc_query.hpp), so that a hybrid
+// disc gives both. The view keeps its own backup-first flags: the other
+// side's title set numbers are not the disc's own.
 //
 // The ranking's strongest signal is the title the disc plays first: the
 // navigation machine runs the disc's commands from insertion over the
@@ -24,7 +24,7 @@
 #include <cstring>
 
 #include "base/alloc.hpp"
-#include "blocks/disc_internal.hpp"
+#include "blocks/disc_query.hpp"
 #include "catalog/build.hpp"
 #include "catalog/names.hpp"
 #include "catalog/text.hpp"
@@ -38,7 +38,6 @@ namespace {
 
 constexpr int kMaxSets = 99;
 constexpr int kIdentityFiles = DiscIdentity::kMaxFiles;
-constexpr uint64_t kMaxIdentityFileBytes = uint64_t{1} << 31;
 
 enum class Side { none, ok, damaged, io, nomem };
 
@@ -404,17 +403,13 @@ int status_of(Side s) {
 
 namespace {
 
-// The other side, read with the disc's kind switched and its backup-first
-// flags kept as they were.
-Side other_side(Build &b, bool primary_audio, Handles &h) {
-  dvd_disc_t *disc = b.disc;
-  uint8_t saved_flags[sizeof disc->ifo_backup_first];
-  std::memcpy(saved_flags, disc->ifo_backup_first, sizeof saved_flags);
-  disc->is_audio = primary_audio ? 0 : 1;
-  const Side other = primary_audio ? build_video(b, h) : build_audio(b, h);
-  disc->is_audio = primary_audio ? 1 : 0;
-  std::memcpy(disc->ifo_backup_first, saved_flags, sizeof saved_flags);
-  return other;
+// The other side, read through `side`, a view of the disc on that side.
+Side other_side(Build &b, bool primary_audio, DiscSide &side, Handles &h) {
+  Build other = b;
+  other.disc = side.side();
+  const Side found = primary_audio ? build_video(other, h) : build_audio(other, h);
+  b.entries = other.entries;
+  return found;
 }
 
 // The status from both sides once the primary one was found usable or
@@ -477,7 +472,8 @@ int build_model(dvd_disc_t *disc, Model *model) {
   Build b;
   b.disc = disc;
   b.model = model;
-  const bool primary_audio = disc->is_audio != 0;
+  const bool primary_audio = disc_is_audio(disc);
+  DiscSide side(disc, !primary_audio); // outlives the handles opened on it
   Handles primary_handles, other_handles;
   const Side primary =
       primary_audio ? build_audio(b, primary_handles) : build_video(b, primary_handles);
@@ -485,7 +481,7 @@ int build_model(dvd_disc_t *disc, Model *model) {
     return status_of(primary);
   if (primary == Side::ok && !disc_identity(b, primary_handles))
     return ZURUDOVORU_NO_MEMORY;
-  const Side other = other_side(b, primary_audio, other_handles);
+  const Side other = other_side(b, primary_audio, side, other_handles);
   const int status = settle(model, primary_audio, primary, other);
   if (status != ZURUDOVORU_OK)
     return status;

@@ -4,6 +4,7 @@
 
 #include "catalog/model.hpp"
 #include "catalog/names.hpp"
+#include "zurudovoru/audio_out.h"
 #include "zurudovoru/catalog.h"
 #include "zurudovoru/reader.h"
 
@@ -98,6 +99,10 @@ ZURU_API const char *zurudovoru_strerror(int status) {
     return "out of memory";
   case ZURUDOVORU_INVALID_ARGUMENT:
     return "invalid argument";
+  case ZURUDOVORU_NO_SUCH_PATH:
+    return "the path cannot be examined";
+  case ZURUDOVORU_NOT_A_DISC:
+    return "not a disc image, drive or disc directory that can be read";
   case ZURUDOVORU_NO_SUCH_TITLE:
     return "no such title";
   case ZURUDOVORU_NO_SUCH_ANGLE:
@@ -106,6 +111,10 @@ ZURU_API const char *zurudovoru_strerror(int status) {
     return "no such chapter";
   case ZURUDOVORU_NO_SUCH_TRACK:
     return "no such track";
+  case ZURUDOVORU_AUDIO_FORMAT_CHANGED:
+    return "the audio format changed";
+  case ZURUDOVORU_AUDIO_UNSUPPORTED:
+    return "the audio format is not supported";
   default:
     return "unknown status";
   }

@@ -13,20 +13,6 @@ namespace zuru::catalog {
 
 namespace {
 
-void ms_or_null(JsonWriter &w, uint64_t frames, uint8_t rate) {
-  if (rate == kRateNone)
-    w.null();
-  else
-    w.number(frames_to_ms(frames, rate));
-}
-
-void frames_or_null(JsonWriter &w, uint64_t frames, uint8_t rate) {
-  if (rate == kRateNone)
-    w.null();
-  else
-    w.number(frames);
-}
-
 void language(JsonWriter &w, const char code[3], bool has) {
   if (!has) {
     w.null();
@@ -35,27 +21,17 @@ void language(JsonWriter &w, const char code[3], bool has) {
   w.string(code, code[1] != 0 ? 2 : code[0] != 0 ? 1 : 0);
 }
 
-void nonzero_or_null(JsonWriter &w, int64_t v) {
-  if (v <= 0)
-    w.null();
-  else
-    w.number(v);
-}
-
 void write_video(JsonWriter &w, const VideoInfo &v) {
   if (!v.known) {
     w.null();
     return;
   }
+  const int width = video_width(v), height = video_height(v);
   w.begin_object();
-  w.key("standard");
-  w.string(video_standard_name(v.standard));
-  w.key("aspect");
-  w.string(video_aspect_name(v.aspect));
-  w.key("width");
-  nonzero_or_null(w, video_width(v));
-  w.key("height");
-  nonzero_or_null(w, video_height(v));
+  w.key("standard").string(video_standard_name(v.standard));
+  w.key("aspect").string(video_aspect_name(v.aspect));
+  w.key("width").number_or_null(width > 0, width);
+  w.key("height").number_or_null(height > 0, height);
   w.key("frame_rate");
   if (v.standard <= 1)
     w.raw_number(v.standard == 0 ? "29.97" : "25");
@@ -66,55 +42,42 @@ void write_video(JsonWriter &w, const VideoInfo &v) {
     w.number(v.mpeg_version + 1);
   else
     w.null();
-  w.key("letterbox_allowed");
-  w.boolean(video_letterbox_allowed(v));
-  w.key("pan_scan_allowed");
-  w.boolean(video_pan_scan_allowed(v));
-  w.key("film_mode");
-  w.string(v.film_mode ? "film" : "camera");
-  w.key("source_letterboxed");
-  w.boolean(v.letterboxed);
-  w.key("line21_field1");
-  w.boolean(v.cc_field1);
-  w.key("line21_field2");
-  w.boolean(v.cc_field2);
+  w.key("letterbox_allowed").boolean(video_letterbox_allowed(v));
+  w.key("pan_scan_allowed").boolean(video_pan_scan_allowed(v));
+  w.key("film_mode").string(v.film_mode ? "film" : "camera");
+  w.key("source_letterboxed").boolean(v.letterboxed);
+  w.key("line21_field1").boolean(v.cc_field1);
+  w.key("line21_field2").boolean(v.cc_field2);
   w.end_object();
 }
 
 void write_audio(JsonWriter &w, const AudioStream &a) {
+  const int stream_id = audio_stream_id(a.format, a.demux_number);
+  const int rate = audio_sample_rate(a.sample_frequency);
+  const int bits = audio_bits(a);
   w.begin_object();
-  w.key("index");
-  w.number(a.index);
-  w.key("stream_id");
-  nonzero_or_null(w, audio_stream_id(a.format, a.demux_number));
-  w.key("format");
-  w.string(audio_format_name(a.format));
+  w.key("index").number(a.index);
+  w.key("stream_id").number_or_null(stream_id > 0, stream_id);
+  w.key("format").string(audio_format_name(a.format));
   w.key("language");
   language(w, a.language, a.has_language);
-  w.key("channels");
-  w.number(a.channels);
-  w.key("sample_rate");
-  nonzero_or_null(w, audio_sample_rate(a.sample_frequency));
-  w.key("content");
-  w.string(audio_content_name(a.code_extension));
-  w.key("bits");
-  nonzero_or_null(w, audio_bits(a));
+  w.key("channels").number(a.channels);
+  w.key("sample_rate").number_or_null(rate > 0, rate);
+  w.key("content").string(audio_content_name(a.code_extension));
+  w.key("bits").number_or_null(bits > 0, bits);
   w.key("drc");
   if (audio_drc(a) < 0)
     w.null();
   else
     w.boolean(audio_drc(a) == 1);
-  w.key("application_mode");
-  w.string(application_mode_name(a.application_mode));
-  w.key("available");
-  w.boolean(a.available);
+  w.key("application_mode").string(application_mode_name(a.application_mode));
+  w.key("available").boolean(a.available);
   w.end_object();
 }
 
 void write_subpicture(JsonWriter &w, const SubpStream &s, bool wide) {
   w.begin_object();
-  w.key("index");
-  w.number(s.index);
+  w.key("index").number(s.index);
   // The stream a player decodes for the title's own display: the 4:3 one
   // for 4:3 video, the wide one for 16:9.
   w.key("stream_id");
@@ -125,24 +88,18 @@ void write_subpicture(JsonWriter &w, const SubpStream &s, bool wide) {
   w.key("stream_ids");
   if (s.available) {
     w.begin_object();
-    w.key("4:3");
-    w.number(0x20 + s.id_4_3);
-    w.key("wide");
-    w.number(0x20 + s.id_wide);
-    w.key("letterbox");
-    w.number(0x20 + s.id_letterbox);
-    w.key("pan_scan");
-    w.number(0x20 + s.id_pan_scan);
+    w.key("4:3").number(0x20 + s.id_4_3);
+    w.key("wide").number(0x20 + s.id_wide);
+    w.key("letterbox").number(0x20 + s.id_letterbox);
+    w.key("pan_scan").number(0x20 + s.id_pan_scan);
     w.end_object();
   } else {
     w.null();
   }
   w.key("language");
   language(w, s.language, s.has_language);
-  w.key("content");
-  w.string(subp_content_name(s.code_extension));
-  w.key("available");
-  w.boolean(s.available);
+  w.key("content").string(subp_content_name(s.code_extension));
+  w.key("available").boolean(s.available);
   w.end_object();
 }
 
@@ -166,66 +123,40 @@ void write_reasons(JsonWriter &w, uint32_t reasons) {
   w.end_array();
 }
 
-void optional_index(JsonWriter &w, int32_t entry) {
-  if (entry < 0)
-    w.null();
-  else
-    w.number(static_cast<int64_t>(entry) + 1);
-}
-
 void write_chapter(JsonWriter &w, const Chapter &c) {
   // A chapter that points at no cell has no place in the title's time.
   const uint8_t rate = c.first_entry < 0 ? kRateNone : c.rate;
   w.begin_object();
-  w.key("number");
-  w.number(c.number);
-  w.key("pgc");
-  w.number(c.pgcn);
-  w.key("program");
-  w.number(c.program);
-  w.key("start_ms");
-  ms_or_null(w, c.start_frames, rate);
-  w.key("duration_ms");
-  ms_or_null(w, c.frames, rate);
-  w.key("first_cell");
-  optional_index(w, c.first_entry);
-  w.key("last_cell");
-  optional_index(w, c.last_entry);
-  w.key("blocks");
-  w.number(c.blocks);
+  w.key("number").number(c.number);
+  w.key("pgc").number(c.pgcn);
+  w.key("program").number(c.program);
+  w.key("start_ms").number_or_null(rate != kRateNone, frames_to_ms(c.start_frames, rate));
+  w.key("duration_ms").number_or_null(rate != kRateNone, frames_to_ms(c.frames, rate));
+  w.key("first_cell").number_or_null(c.first_entry >= 0, int64_t{c.first_entry} + 1);
+  w.key("last_cell").number_or_null(c.last_entry >= 0, int64_t{c.last_entry} + 1);
+  w.key("blocks").number(c.blocks);
   w.end_object();
 }
 
 void write_cell(JsonWriter &w, const PlayCell &c) {
   w.begin_object();
-  w.key("pgc");
-  w.number(c.pgcn);
-  w.key("cell");
-  w.number(c.cell);
-  w.key("chapter");
-  w.number(c.chapter);
-  w.key("first_sector");
-  w.number(c.first_sector);
-  w.key("last_sector");
-  w.number(c.last_sector);
-  w.key("duration_ms");
-  ms_or_null(w, c.frames, c.rate);
-  w.key("frames");
-  frames_or_null(w, c.frames, c.rate);
-  w.key("block");
-  w.string(block_position_name(c.block_mode));
-  w.key("block_type");
-  w.string(c.block_type == 1 ? "angle" : c.block_type == 0 ? nullptr : "reserved");
-  w.key("angle_1");
-  w.boolean(c.angle_1());
-  w.key("seamless");
-  w.boolean(c.seamless);
-  w.key("interleaved");
-  w.boolean(c.interleaved);
-  w.key("stc_discontinuity");
-  w.boolean(c.stc_discontinuity);
-  w.key("seamless_angle");
-  w.boolean(c.seamless_angle);
+  w.key("pgc").number(c.pgcn);
+  w.key("cell").number(c.cell);
+  w.key("chapter").number(c.chapter);
+  w.key("first_sector").number(c.first_sector);
+  w.key("last_sector").number(c.last_sector);
+  w.key("duration_ms").number_or_null(c.rate != kRateNone, frames_to_ms(c.frames, c.rate));
+  w.key("frames").number_or_null(c.rate != kRateNone, c.frames);
+  w.key("block").string(block_position_name(c.block_mode));
+  w.key("block_type")
+      .string(c.block_type == 1   ? "angle"
+              : c.block_type == 0 ? nullptr
+                                  : "reserved");
+  w.key("angle_1").boolean(c.angle_1());
+  w.key("seamless").boolean(c.seamless);
+  w.key("interleaved").boolean(c.interleaved);
+  w.key("stc_discontinuity").boolean(c.stc_discontinuity);
+  w.key("seamless_angle").boolean(c.seamless_angle);
   w.end_object();
 }
 
@@ -259,14 +190,11 @@ void write_palette(JsonWriter &w, const Title &t) {
 
 void write_ranking(JsonWriter &w, const Title &t) {
   w.begin_object();
-  w.key("rank");
-  nonzero_or_null(w, t.rank);
+  w.key("rank").number_or_null(t.rank > 0, t.rank);
   w.key("reasons");
   write_reasons(w, t.rank_reasons);
-  w.key("related_title");
-  nonzero_or_null(w, t.rank_related);
-  w.key("text");
-  w.string(t.rank_text.c_str());
+  w.key("related_title").number_or_null(t.rank_related > 0, t.rank_related);
+  w.key("text").string(t.rank_text.c_str());
   w.end_object();
 }
 
@@ -288,7 +216,7 @@ void write_relations(JsonWriter &w, const Title &t) {
   w.key("subset_of");
   write_numbers(w, t.subset_of);
   w.key("episode");
-  nonzero_or_null(w, t.episode);
+  w.number_or_null(t.episode != 0, t.episode);
   w.end_object();
 }
 
@@ -301,7 +229,7 @@ void write_episodes(JsonWriter &w, const Model &m) {
     w.key("titles");
     write_numbers(w, r.titles);
     w.key("play_all");
-    nonzero_or_null(w, r.play_all);
+    w.number_or_null(r.play_all != 0, r.play_all);
     w.end_object();
   }
   w.end_array();
@@ -309,17 +237,17 @@ void write_episodes(JsonWriter &w, const Model &m) {
 
 void write_timing(JsonWriter &w, const Title &t) {
   const uint8_t rate = t.set_readable ? t.rate : kRateNone;
-  w.key("duration_ms");
-  ms_or_null(w, t.frames, rate);
-  w.key("frames");
-  frames_or_null(w, t.frames, rate);
+  w.key("duration_ms").number_or_null(rate != kRateNone, frames_to_ms(t.frames, rate));
+  w.key("frames").number_or_null(rate != kRateNone, t.frames);
   w.key("frame_rate");
   if (rate == kRateNone)
     w.null();
   else
     w.raw_number(rate == kRatePal ? "25" : "29.97");
-  w.key("frame_rate_fraction");
-  w.string(rate == kRateNone ? nullptr : rate == kRatePal ? "25/1" : "30000/1001");
+  w.key("frame_rate_fraction")
+      .string(rate == kRateNone  ? nullptr
+              : rate == kRatePal ? "25/1"
+                                 : "30000/1001");
   w.key("size_bytes");
   if (t.set_readable)
     w.number(t.size_bytes());
@@ -331,16 +259,11 @@ void write_title(JsonWriter &w, const Title &t) {
   const bool known = t.set_readable;
   const bool wide = t.video.known && t.video.aspect == 3;
   w.begin_object();
-  w.key("number");
-  w.number(t.number);
-  w.key("title_set");
-  w.number(t.title_set);
-  w.key("title_in_set");
-  w.number(t.title_in_set);
-  w.key("entry_pgc");
-  nonzero_or_null(w, t.entry_pgcn);
-  w.key("angles");
-  nonzero_or_null(w, t.angles);
+  w.key("number").number(t.number);
+  w.key("title_set").number(t.title_set);
+  w.key("title_in_set").number(t.title_in_set);
+  w.key("entry_pgc").number_or_null(t.entry_pgcn > 0, t.entry_pgcn);
+  w.key("angles").number_or_null(t.angles > 0, t.angles);
   write_timing(w, t);
   w.key("chapters");
   list_or_null(w, known, t.chapters, [&](const Chapter &c) { write_chapter(w, c); });
@@ -363,19 +286,14 @@ void write_title(JsonWriter &w, const Title &t) {
 
 void write_set(JsonWriter &w, const TitleSet &ts) {
   w.begin_object();
-  w.key("number");
-  w.number(ts.number);
-  w.key("state");
-  w.string(set_state_name(ts.state));
-  w.key("vob_blocks");
-  nonzero_or_null(w, ts.vob_blocks);
+  w.key("number").number(ts.number);
+  w.key("state").string(set_state_name(ts.state));
+  w.key("vob_blocks").number_or_null(ts.vob_blocks > 0, ts.vob_blocks);
   if (ts.audio) {
-    w.key("format");
-    w.string(ts.audio_encoding == 0xff ? nullptr : ats_encoding_name(ts.audio_encoding));
-    w.key("sample_rate");
-    nonzero_or_null(w, ts.audio_sample_rate);
-    w.key("channels");
-    nonzero_or_null(w, ts.audio_channels);
+    w.key("format").string(ts.audio_encoding == 0xff ? nullptr
+                                                     : ats_encoding_name(ts.audio_encoding));
+    w.key("sample_rate").number_or_null(ts.audio_sample_rate > 0, ts.audio_sample_rate);
+    w.key("channels").number_or_null(ts.audio_channels > 0, ts.audio_channels);
   }
   w.end_object();
 }
@@ -384,26 +302,20 @@ void write_menus(JsonWriter &w, const Model &m) {
   w.begin_array();
   for (const MenuDomain &d : m.menus) {
     w.begin_object();
-    w.key("title_set");
-    w.number(d.title_set);
-    w.key("languages");
-    w.begin_array();
+    w.key("title_set").number(d.title_set);
+    w.key("languages").begin_array();
     for (const MenuLanguage &l : d.languages) {
       w.begin_object();
       w.key("language");
       language(w, l.lang_text, l.lang_code != 0);
-      w.key("menus");
-      w.begin_array();
+      w.key("menus").begin_array();
       for (const Menu &menu : l.menus) {
         w.begin_object();
-        w.key("pgc");
-        w.number(menu.pgcn);
-        w.key("type");
-        w.string(menu_type_name(menu.type));
-        w.key("duration_ms");
-        ms_or_null(w, menu.frames, menu.rate);
-        w.key("cells");
-        w.number(menu.cells);
+        w.key("pgc").number(menu.pgcn);
+        w.key("type").string(menu_type_name(menu.type));
+        w.key("duration_ms")
+            .number_or_null(menu.rate != kRateNone, frames_to_ms(menu.frames, menu.rate));
+        w.key("cells").number(menu.cells);
         w.end_object();
       }
       w.end_array();
@@ -420,32 +332,17 @@ void write_audio_titles(JsonWriter &w, const Model &m) {
   w.begin_array();
   for (const AudioTitle &t : m.audio_titles) {
     w.begin_object();
-    w.key("title_set");
-    w.number(t.title_set);
-    w.key("number");
-    w.number(t.number);
-    w.key("duration_ms");
-    w.number(ms(t.length_pts));
-    w.key("tracks");
-    w.begin_array();
+    w.key("title_set").number(t.title_set);
+    w.key("number").number(t.number);
+    w.key("duration_ms").number(ms(t.length_pts));
+    w.key("tracks").begin_array();
     for (const AudioTrack &k : t.tracks) {
       w.begin_object();
-      w.key("number");
-      w.number(k.number);
-      w.key("start_ms");
-      w.number(ms(k.start_pts));
-      w.key("duration_ms");
-      w.number(ms(k.length_pts));
-      w.key("first_sector");
-      if (k.first_sector < 0)
-        w.null();
-      else
-        w.number(k.first_sector);
-      w.key("last_sector");
-      if (k.last_sector < 0)
-        w.null();
-      else
-        w.number(k.last_sector);
+      w.key("number").number(k.number);
+      w.key("start_ms").number(ms(k.start_pts));
+      w.key("duration_ms").number(ms(k.length_pts));
+      w.key("first_sector").number_or_null(k.first_sector >= 0, k.first_sector);
+      w.key("last_sector").number_or_null(k.last_sector >= 0, k.last_sector);
       w.end_object();
     }
     w.end_array();
@@ -459,37 +356,27 @@ void write_audio_titles(JsonWriter &w, const Model &m) {
 char *model_json(const Model &m) {
   JsonWriter w;
   w.begin_object();
-  w.key("schema");
-  w.string("zurudovoru-info/2");
-  w.key("disc_id");
-  w.string(m.disc_id.hex());
-  w.key("kind");
-  w.string(kind_name(m.kind));
-  w.key("has_manager");
-  w.boolean(m.has_manager);
-  w.key("warnings");
-  w.begin_array();
+  w.key("schema").string("zurudovoru-info/2");
+  w.key("disc_id").string(m.disc_id.hex());
+  w.key("kind").string(kind_name(m.kind));
+  w.key("has_manager").boolean(m.has_manager);
+  w.key("warnings").begin_array();
   for (const Text &t : m.warnings)
     w.string(t.c_str());
   w.end_array();
-  w.key("main_title");
-  nonzero_or_null(w, m.main_title);
-  w.key("longest_title");
-  nonzero_or_null(w, m.longest_title);
-  w.key("title_sets");
-  w.begin_array();
+  w.key("main_title").number_or_null(m.main_title > 0, m.main_title);
+  w.key("longest_title").number_or_null(m.longest_title > 0, m.longest_title);
+  w.key("title_sets").begin_array();
   for (const TitleSet &ts : m.title_sets)
     write_set(w, ts);
   w.end_array();
-  w.key("titles");
-  w.begin_array();
+  w.key("titles").begin_array();
   for (const Title &t : m.titles)
     write_title(w, t);
   w.end_array();
   w.key("menus");
   write_menus(w, m);
-  w.key("audio_title_sets");
-  w.begin_array();
+  w.key("audio_title_sets").begin_array();
   for (const TitleSet &ts : m.audio_title_sets)
     write_set(w, ts);
   w.end_array();

@@ -23,14 +23,16 @@ public:
   void end_object();
   void begin_array();
   void end_array();
-  // A member name (plain ASCII); the member's value follows. Inline, so
-  // that the length of a literal name is known where it is written.
-  void key(const char *name) {
+  // A member name (plain ASCII); the member's value follows, written on
+  // the writer this returns: w.key("index").number(i). Inline, so that
+  // the length of a literal name is known where it is written.
+  JsonWriter &key(const char *name) {
     before_value();
     put('"');
     put(name);
     put("\": ", 3);
     after_key_ = true;
+    return *this;
   }
 
   void string(const char *latin1, size_t length);
@@ -39,6 +41,14 @@ public:
   void number(uint64_t v);
   void number(int v) { number(static_cast<int64_t>(v)); }
   void number(unsigned v) { number(static_cast<uint64_t>(v)); }
+  // A number when it is known, else null: the one form of every member
+  // whose value the disc may not give (never 0 in its place).
+  template <typename T> void number_or_null(bool known, T v) {
+    if (known)
+      number(v);
+    else
+      null();
+  }
   // A number given as its JSON text (e.g. "29.97").
   void raw_number(const char *text);
   void null();

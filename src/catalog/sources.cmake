@@ -13,4 +13,5 @@ list(APPEND ZURU_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/json_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/json.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chapters.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/catalog_api.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/catalog_api.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/overview.cpp)

@@ -111,16 +111,14 @@ int device_seek(Device *dev, int block) {
   return block;
 }
 
-int device_read(Device *dev, void *buffer, int blocks) {
-  if (dev == nullptr || buffer == nullptr || blocks < 0)
-    return -1;
-  if (blocks == 0)
-    return 0;
-  // Retry interrupted and short reads until every block is in or the target
-  // reports its end; a partial last block counts as not read.
-  auto *out = static_cast<uint8_t *>(buffer);
-  const size_t want = static_cast<size_t>(blocks) * kBlock;
-  size_t got = 0;
+namespace {
+
+// Reads bytes [got, want) of a request into `out` from the device's
+// position on (the position counts from byte 0 of the request), retrying
+// interrupted and short reads until every byte is in or the target
+// reports its end. Returns the whole blocks read, or -1 when an error
+// came before the first whole block.
+int fill(Device *dev, uint8_t *out, size_t want, size_t got) {
   bool error = false;
   while (got < want) {
     size_t chunk = want - got;
@@ -151,23 +149,42 @@ int device_read(Device *dev, void *buffer, int blocks) {
   return static_cast<int>(got / kBlock);
 }
 
+} // namespace
+
+int device_read(Device *dev, void *buffer, int blocks) {
+  if (dev == nullptr || buffer == nullptr || blocks < 0)
+    return -1;
+  if (blocks == 0)
+    return 0;
+  // A partial last block counts as not read.
+  return fill(dev, static_cast<uint8_t *>(buffer), static_cast<size_t>(blocks) * kBlock, 0);
+}
+
 int device_read_at(Device *dev, int block, void *buffer, int blocks, int *positioned) {
   if (dev == nullptr || block < 0 || dev->stream != nullptr) {
     *positioned = device_seek(dev, block);
     return *positioned == block ? device_read(dev, buffer, blocks) : -1;
   }
   // A file: positioning only records the byte. The common case of a run
-  // read whole in one call is one pread; a short or interrupted read, an
-  // error, or an unusual request takes the general path from there.
+  // read whole in one call is one pread; an interrupted or short read goes
+  // on from where it stopped.
   *positioned = block;
   const int64_t byte = static_cast<int64_t>(block) * kBlock;
   if (buffer != nullptr && blocks > 0 && blocks <= INT_MAX / kBlock) {
     const size_t want = static_cast<size_t>(blocks) * kBlock;
-    if (system_calls().pread(dev->fd, buffer, want, static_cast<off_t>(byte)) ==
-        static_cast<ssize_t>(want)) {
+    const ssize_t n = system_calls().pread(dev->fd, buffer, want, static_cast<off_t>(byte));
+    if (n == static_cast<ssize_t>(want)) {
       dev->pos = byte + static_cast<int64_t>(want);
       return blocks;
     }
+    dev->pos = byte;
+    if (n < 0 && errno != EINTR) {
+      // The medium refused the request. Asking again at once would cost a
+      // drive one more attempt at the same bad block; whether to try again
+      // is the caller's choice (its retries).
+      return -1;
+    }
+    return fill(dev, static_cast<uint8_t *>(buffer), want, n > 0 ? static_cast<size_t>(n) : 0);
   }
   dev->pos = byte;
   return device_read(dev, buffer, blocks);

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include "base/alloc.hpp"
+#include "blocks/bad_blocks.hpp"
 #include "blocks/block_cache.hpp"
 #include "device/system.hpp"
 #include "files/folder_cache.hpp"
@@ -54,6 +55,7 @@ void release_disc(dvd_disc_t *disc) {
     if (dev->udf_cache != nullptr)
       UDFCacheFree(dev->udf_cache);
     block_cache_free(dev->block_cache);
+    bad_blocks_free(dev->bad_blocks);
     folder_cache_free(dev->folder_cache);
     mem_free(dev);
   }

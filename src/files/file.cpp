@@ -45,9 +45,40 @@
 #include "files/file_names.hpp"
 #include "files/file_query.hpp"
 #include "files/folder_cache.hpp"
+#include "iso9660/iso_find.hpp"
 #include "zurudovoru/udf.h"
 
 namespace zuru {
+
+FileSystem image_file_system(dvd_disc_t *disc) {
+  if (disc == nullptr || disc->device == nullptr || disc->device->input == nullptr)
+    return FileSystem::unknown;
+  dvd_device_t *dev = disc->device;
+  if (dev->file_system == 0) {
+    // An image whose UDF root can be found (the lookup every first file
+    // open makes anyway), or whose recognition sequence names UDF, is
+    // UDF's: a damaged one too, its failures stay as they were. A UDF
+    // anchor stands at block 256: an image known to end before it is not
+    // asked for the block.
+    uint32_t size = 0;
+    if ((image_bytes_from(disc, 256) >= DVD_BLOCK_LEN && UDFFindFile(disc, "/", &size) != 0) ||
+        iso9660_names_udf(disc))
+      dev->file_system = static_cast<uint8_t>(FileSystem::udf);
+    else if (iso9660_present(disc))
+      dev->file_system = static_cast<uint8_t>(FileSystem::iso9660);
+    else
+      dev->file_system = static_cast<uint8_t>(FileSystem::none);
+  }
+  return static_cast<FileSystem>(dev->file_system);
+}
+
+uint32_t find_image_file(dvd_disc_t *disc, const char *path, uint32_t *size) {
+  // An image with a UDF file system is read through it alone, exactly as
+  // before; so is one with neither.
+  if (image_file_system(disc) == FileSystem::iso9660)
+    return iso9660_find_file(disc, path, size);
+  return UDFFindFile(disc, path, size);
+}
 
 namespace {
 
@@ -108,7 +139,7 @@ dvd_input_t *open_input(dvd_disc_t *disc, const char *full) {
 
 dvd_file_t *DVDOpenFileUDF(dvd_disc_t *disc, const char *name, bool whole_file_copy) {
   uint32_t length = 0;
-  uint32_t block = UDFFindFile(disc, name, &length);
+  uint32_t block = find_image_file(disc, name, &length);
   if (block == 0) {
     log_disc(disc, DVD_LOGGER_LEVEL_ERROR, "DVDOpenFileUDF:UDFFindFile %s failed", name);
     return nullptr;
@@ -148,7 +179,7 @@ dvd_file_t *DVDOpenVideoObjectsUDF(dvd_disc_t *disc, int title, bool menu) {
   char name[kNameBuffer];
   objects_name_udf(disc, title, menu ? 0 : 1, name);
   uint32_t length = 0;
-  uint32_t block = UDFFindFile(disc, name, &length);
+  uint32_t block = find_image_file(disc, name, &length);
   if (block == 0)
     return nullptr;
   dvd_file_t *file = new_file(disc);
@@ -161,7 +192,7 @@ dvd_file_t *DVDOpenVideoObjectsUDF(dvd_disc_t *disc, int title, bool menu) {
     // overflow the block count.
     for (int part = 2; part <= 9; ++part) {
       objects_name_udf(disc, title, part, name);
-      if (UDFFindFile(disc, name, &length) == 0)
+      if (find_image_file(disc, name, &length) == 0)
         break;
       file->size_blocks += static_cast<int32_t>(length / DVD_BLOCK_LEN);
     }
@@ -280,14 +311,14 @@ int DVDStatVideoObjectsUDF(dvd_disc_t *disc, int title, bool menu, dvd_file_stat
   char name[kNameBuffer];
   objects_name_udf(disc, title, menu ? 0 : 1, name);
   uint32_t length = 0;
-  if (UDFFindFile(disc, name, &length) == 0)
+  if (find_image_file(disc, name, &length) == 0)
     return -1;
   out->total_size = out->part_sizes[0] = length;
   out->part_count = 1;
   if (!menu) {
     for (int part = 2; part <= 9; ++part) {
       objects_name_udf(disc, title, part, name);
-      if (UDFFindFile(disc, name, &length) == 0)
+      if (find_image_file(disc, name, &length) == 0)
         break;
       out->part_sizes[out->part_count++] = length;
       out->total_size += length;
@@ -364,7 +395,7 @@ int file_stat(dvd_disc_t *disc, int title, int d, dvd_file_stat_t *stat) {
   int64_t size = 0;
   if (image) {
     uint32_t length = 0;
-    if (UDFFindFile(disc, name, &length) == 0)
+    if (find_image_file(disc, name, &length) == 0)
       return -1;
     size = length;
   } else if (!stat_path(disc, name, &size)) {
@@ -489,6 +520,31 @@ ZURU_API int DVDFileStat(dvd_disc_t *disc, int title, dvd_domain_t domain, dvd_f
   int result = file_stat(disc, title, d, stat);
   errno = saved;
   return result;
+}
+
+ZURU_API const char *zurudovoru_file_system(dvd_disc_t *disc) {
+  if (disc == nullptr || disc->device == nullptr)
+    return nullptr;
+  if (!image_mode(disc))
+    return "directory";
+  switch (image_file_system(disc)) {
+  case FileSystem::udf:
+    return "udf";
+  case FileSystem::iso9660:
+    return "iso9660";
+  default:
+    return nullptr;
+  }
+}
+
+ZURU_API uint32_t zurudovoru_find_file(dvd_disc_t *disc, const char *path, uint32_t *size) {
+  uint32_t ignored = 0;
+  if (size == nullptr)
+    size = &ignored;
+  *size = 0;
+  if (disc == nullptr || disc->device == nullptr || path == nullptr || !image_mode(disc))
+    return 0;
+  return find_image_file(disc, path, size);
 }
 
 } // extern "C"

@@ -52,6 +52,14 @@ int32_t read_image_blocks(dvd_file_t *file, uint64_t offset, int32_t count, uint
   return DVDDeviceReadBlocks(file->disc, static_cast<uint32_t>(block), count, buffer);
 }
 
+int32_t read_image_blocks_direct(dvd_file_t *file, uint64_t offset, int32_t count,
+                                 uint8_t *buffer) {
+  uint64_t block = static_cast<uint64_t>(file->start_block) + offset;
+  if (block > UINT32_MAX)
+    return -1;
+  return DVDDeviceReadBlocksDirect(file->disc, static_cast<uint32_t>(block), count, buffer);
+}
+
 // Positions a part's input at `block`; the failure result of a read when
 // it lands elsewhere (the seek's negative result, else 0), or 1 on success.
 int seek_part(dvd_file_t *file, dvd_input_t *input, int32_t block, bool signed_message) {
@@ -171,6 +179,22 @@ int32_t DVDPartsReadBlocks(dvd_file_t *file, int32_t offset, int32_t count, uint
   if (second < 0)
     return second;
   return first + second;
+}
+
+uint64_t file_block_key(const dvd_file_t *file, uint32_t tag, uint32_t offset) {
+  if (file == nullptr)
+    return UINT64_MAX;
+  if (image_mode(file))
+    return uint64_t{file->start_block} + offset;
+  return (uint64_t{tag} << 32) | offset;
+}
+
+int32_t file_read_blocks_direct(dvd_file_t *file, int32_t offset, int32_t count, uint8_t *data) {
+  if (file == nullptr || data == nullptr || offset < 0 || count < 0)
+    return -1;
+  if (image_mode(file) && !file->metadata)
+    return read_image_blocks_direct(file, static_cast<uint64_t>(offset), count, data);
+  return QuillonBlocks(file, offset, count, data);
 }
 
 } // namespace zuru

@@ -26,7 +26,8 @@
 #include "base/cursor.hpp"
 #include "base/md5.hpp"
 #include "blocks/block_cache.hpp"
-#include "blocks/disc_internal.hpp"
+#include "blocks/disc_log.hpp"
+#include "blocks/disc_query.hpp"
 #include "files/file_query.hpp"
 #include "zurudovoru/ifo_read.h"
 #include "zurudovoru/udf.h"
@@ -37,9 +38,6 @@ namespace {
 
 // Information files hashed: the manager and up to nine title sets.
 constexpr int kMaxIdentityFiles = 10;
-// Byte reads address a file with 32-bit signed offsets: a file of 2 GiB or
-// more cannot be read whole.
-constexpr uint64_t kMaxIdentityFileBytes = uint64_t{1} << 31;
 
 constexpr uint32_t kIsoPvdBlock = 16;
 constexpr size_t kIsoVolumeIdAt = 40;
@@ -124,9 +122,9 @@ ZURU_API int DVDISOVolumeInfo(dvd_disc_t *disc, char *volid, unsigned int volid_
                               unsigned char *volsetid, unsigned int volsetid_size) {
   if (disc == nullptr)
     return -1;
-  if (disc->device == nullptr)
+  if (!zuru::disc_has_device(disc))
     return 0;
-  if (disc->device->input == nullptr)
+  if (!zuru::disc_reads_blocks(disc))
     return -1; // a directory tree has no volume descriptors
 
   zuru::AlignedBlocks buffer;
@@ -165,7 +163,7 @@ ZURU_API int DVDISOVolumeInfo(dvd_disc_t *disc, char *volid, unsigned int volid_
 
 ZURU_API int DVDUDFVolumeInfo(dvd_disc_t *disc, char *volid, unsigned int volid_size,
                               unsigned char *volsetid, unsigned int volsetid_size) {
-  if (disc == nullptr || disc->device == nullptr || disc->device->input == nullptr)
+  if (!zuru::disc_reads_blocks(disc))
     return -1;
   if (volid != nullptr && volid_size > 0 && UDFGetVolumeIdentifier(disc, volid, volid_size) == 0)
     return -1;

@@ -17,7 +17,7 @@
 // from the table's last byte, as the readers sized them.
 #include <cstdio>
 
-#include "blocks/disc_internal.hpp"
+#include "blocks/disc_log.hpp"
 #include "ifo_print/print_internal.hpp"
 #include "zurudovoru/dump.h"
 #include "zurudovoru/ifo_read.h"

@@ -26,8 +26,46 @@ namespace zuru::print {
 namespace {
 
 constexpr const char *kBug = "(please send a bug report) ";
+constexpr const char *kBugComma = "(please send a bug report), ";
 
 bool ascii_letter(unsigned c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Prints the name of code `v` from a table (a null entry has none), or
+// `other` for a code without a name.
+template <size_t N> void choice(const char *const (&names)[N], unsigned v, const char *other) {
+  std::fputs(v < N && names[v] != nullptr ? names[v] : other, stdout);
+}
+
+// The fields' names by code, as the dump shows them.
+const char *const kMpegVersion[] = {"mpeg1, ", "mpeg2, "};
+const char *const kVideoFormat[] = {"ntsc, ", "pal, "};
+const char *const kAspect[] = {"4:3, ", nullptr, nullptr, "16:9, "};
+const char *const kDisplayFormat[] = {"pan&scan+letterboxed, ", "only pan&scan, ",
+                                      "only letterboxed, "};
+const int kPictureWidth[] = {720, 704, 352, 352}; // 3: half the lines too
+const char *const kQuantization[] = {"16bit ", "20bit ", "24bit "};
+const char *const kMpegDrc[] = {"no drc ", "drc "};
+const char *const kApplicationMode[] = {"", "karaoke mode ", "surround sound mode "};
+const char *const kSampleFrequency[] = {"48kHz ", "??kHz "};
+const char *const kAudioExtension[] = {"Not specified ", "Normal Caption ",
+                                       "Audio for visually impaired ", "Director's comments 1 ",
+                                       "Director's comments 2 "};
+const char *const kSubpExtension[] = {"Not specified ",
+                                      "Caption with normal size character ",
+                                      "Caption with bigger size character ",
+                                      "Caption for children ",
+                                      "reserved ",
+                                      "Closed Caption with normal size character ",
+                                      "Closed Caption with bigger size character ",
+                                      "Closed Caption for children ",
+                                      "reserved ",
+                                      "Forced Caption",
+                                      "reserved ",
+                                      "reserved ",
+                                      "reserved ",
+                                      "Director's comments with normal size character ",
+                                      "Director's comments with bigger size character ",
+                                      "Director's comments for children "};
 
 } // namespace
 
@@ -49,56 +87,10 @@ void video_attr(const video_attr_t *attr) {
     return;
   }
 
-  switch (attr->mpeg_version) {
-  case 0:
-    std::printf("mpeg1, ");
-    break;
-  case 1:
-    std::printf("mpeg2, ");
-    break;
-  default:
-    std::printf("(please send a bug report), ");
-    break;
-  }
-
-  switch (attr->video_format) {
-  case 0:
-    std::printf("ntsc, ");
-    break;
-  case 1:
-    std::printf("pal, ");
-    break;
-  default:
-    std::printf("(please send a bug report), ");
-    break;
-  }
-
-  switch (attr->display_aspect_ratio) {
-  case 0:
-    std::printf("4:3, ");
-    break;
-  case 3:
-    std::printf("16:9, ");
-    break;
-  default:
-    std::printf("(please send a bug report), ");
-    break;
-  }
-
-  switch (attr->display_format) {
-  case 0:
-    std::printf("pan&scan+letterboxed, ");
-    break;
-  case 1:
-    std::printf("only pan&scan, ");
-    break;
-  case 2:
-    std::printf("only letterboxed, ");
-    break;
-  default:
-    std::printf("not specified, ");
-    break;
-  }
+  choice(kMpegVersion, attr->mpeg_version, kBugComma);
+  choice(kVideoFormat, attr->video_format, kBugComma);
+  choice(kAspect, attr->display_aspect_ratio, kBugComma);
+  choice(kDisplayFormat, attr->display_format, "not specified, ");
 
   if (attr->ntsc_cc_1 || attr->ntsc_cc_2) {
     std::printf("NTSC CC ");
@@ -110,20 +102,8 @@ void video_attr(const video_attr_t *attr) {
 
   // NTSC has 480 lines, everything else is taken as 576.
   const int height = attr->video_format == 0 ? 480 : 576;
-  switch (attr->picture_size) {
-  case 0:
-    std::printf("720x%d, ", height);
-    break;
-  case 1:
-    std::printf("704x%d, ", height);
-    break;
-  case 2:
-    std::printf("352x%d, ", height);
-    break;
-  default:
-    std::printf("352x%d, ", height / 2);
-    break;
-  }
+  std::printf("%dx%d, ", kPictureWidth[attr->picture_size & 3],
+              attr->picture_size == 3 ? height / 2 : height);
 
   if (attr->letterboxed)
     std::printf("source letterboxed, ");
@@ -154,34 +134,17 @@ void audio_attr(const audio_attr_t *attr) {
     if (attr->audio_format == 2)
       std::printf("mpeg1 ");
     std::printf("mpeg2ext ");
-    switch (q) {
-    case 0:
-      std::printf("no drc ");
-      break;
-    case 1:
-      std::printf("drc ");
-      break;
-    default:
+    if (q < 2)
+      choice(kMpegDrc, static_cast<unsigned>(q), "");
+    else
       std::printf("(please send a bug report) mpeg reserved quant/drc  (%d)", q);
-      break;
-    }
     break;
   case 4:
     std::printf("lpcm ");
-    switch (q) {
-    case 0:
-      std::printf("16bit ");
-      break;
-    case 1:
-      std::printf("20bit ");
-      break;
-    case 2:
-      std::printf("24bit ");
-      break;
-    default:
+    if (q < 3)
+      choice(kQuantization, static_cast<unsigned>(q), "");
+    else
       std::printf("(please send a bug report) lpcm reserved quant/drc  (%d)", q);
-      break;
-    }
     break;
   case 6:
     std::printf("dts ");
@@ -212,70 +175,17 @@ void audio_attr(const audio_attr_t *attr) {
     break;
   }
 
-  switch (attr->application_mode) {
-  case 0:
-    break;
-  case 1:
-    std::printf("karaoke mode ");
-    break;
-  case 2:
-    std::printf("surround sound mode ");
-    break;
-  default:
-    std::printf("%s", kBug);
-    break;
-  }
-
-  switch (q) {
-  case 0:
-    std::printf("16bit ");
-    break;
-  case 1:
-    std::printf("20bit ");
-    break;
-  case 2:
-    std::printf("24bit ");
-    break;
-  default:
-    std::printf("drc ");
-    break;
-  }
-
-  switch (attr->sample_frequency) {
-  case 0:
-    std::printf("48kHz ");
-    break;
-  case 1:
-    std::printf("??kHz ");
-    break;
-  default:
+  choice(kApplicationMode, attr->application_mode, kBug);
+  choice(kQuantization, static_cast<unsigned>(q), "drc ");
+  if (attr->sample_frequency < 2)
+    choice(kSampleFrequency, attr->sample_frequency, "");
+  else
     std::printf("sample_frequency %i (please send a bug report) ",
                 static_cast<int>(attr->sample_frequency));
-    break;
-  }
 
   std::printf("%dCh ", static_cast<int>(attr->channels) + 1);
 
-  switch (attr->code_extension) {
-  case 0:
-    std::printf("Not specified ");
-    break;
-  case 1:
-    std::printf("Normal Caption ");
-    break;
-  case 2:
-    std::printf("Audio for visually impaired ");
-    break;
-  case 3:
-    std::printf("Director's comments 1 ");
-    break;
-  case 4:
-    std::printf("Director's comments 2 ");
-    break;
-  default:
-    std::printf("%s", kBug);
-    break;
-  }
+  choice(kAudioExtension, attr->code_extension, kBug);
 
   std::printf("Unknown1: %d ", static_cast<int>(attr->unknown1));
   std::printf("Unknown3: %d ", static_cast<int>(attr->unknown3));
@@ -304,51 +214,7 @@ void subp_attr(const subp_attr_t *attr) {
   std::printf("%d ", static_cast<int>(attr->unknown3));
 
   // The caption kind.
-  switch (attr->code_extension) {
-  case 0:
-    std::printf("Not specified ");
-    break;
-  case 1:
-    std::printf("Caption with normal size character ");
-    break;
-  case 2:
-    std::printf("Caption with bigger size character ");
-    break;
-  case 3:
-    std::printf("Caption for children ");
-    break;
-  case 4:
-  case 8:
-  case 10:
-  case 11:
-  case 12:
-    std::printf("reserved ");
-    break;
-  case 5:
-    std::printf("Closed Caption with normal size character ");
-    break;
-  case 6:
-    std::printf("Closed Caption with bigger size character ");
-    break;
-  case 7:
-    std::printf("Closed Caption for children ");
-    break;
-  case 9:
-    std::printf("Forced Caption");
-    break;
-  case 13:
-    std::printf("Director's comments with normal size character ");
-    break;
-  case 14:
-    std::printf("Director's comments with bigger size character ");
-    break;
-  case 15:
-    std::printf("Director's comments for children ");
-    break;
-  default:
-    std::printf("%s", kBug);
-    break;
-  }
+  choice(kSubpExtension, attr->code_extension, kBug);
 }
 
 } // namespace zuru::print

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/alloc.hpp"
-#include "blocks/disc_internal.hpp"
+#include "blocks/disc_log.hpp"
 #include "ifo_read/ifo_internal.hpp"
 #include "zurudovoru/disc.h"
 

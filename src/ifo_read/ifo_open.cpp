@@ -9,11 +9,12 @@
 //
 // Every IFO has an identical backup (BUP). ifoOpen falls back to it when
 // the IFO is missing or invalid and remembers, per disc and title, that the
-// backup is the one to try first (dvd_disc_s::ifo_backup_first). The
+// backup is the one to try first (backup_first, blocks/disc_query.hpp). The
 // management-only opens ifoOpenVMGI / ifoOpenVTSI fall back too but never
 // change those flags.
 #include "base/alloc.hpp"
-#include "blocks/disc_internal.hpp"
+#include "blocks/disc_log.hpp"
+#include "blocks/disc_query.hpp"
 #include "files/file_names.hpp"
 #include "ifo_read/ifo_readers.hpp"
 #include "zurudovoru/ifo_read.h"
@@ -99,13 +100,13 @@ const Format kFormats[] = {
 // The management table of the manager and of a title set, by the disc's
 // DVD-Audio flag (the management-only opens).
 int read_manager_table(ifo_info_t *ifo) {
-  if (ifo->disc->is_audio)
+  if (disc_is_audio(ifo->disc))
     return ifoRead_AMGI(ifo);
   return ifoRead_VMGI(ifo);
 }
 
 int read_title_set_table(ifo_info_t *ifo) {
-  if (ifo->disc->is_audio)
+  if (disc_is_audio(ifo->disc))
     return ifoRead_ATSI(ifo) && ifo->atsi_mat != nullptr;
   return ifoRead_VTSI(ifo) && ifo->vtsi_mat != nullptr;
 }
@@ -118,7 +119,7 @@ const char *extension(bool backup) { return backup ? "BUP" : "IFO"; }
 // numbers do not fit).
 constexpr size_t kNameSize = 13;
 void form_name(char (&name)[kNameSize], const dvd_disc_t *disc, int title, bool backup) {
-  disc_file_name(name, sizeof name, disc->is_audio != 0, title, 0, extension(backup));
+  disc_file_name(name, sizeof name, disc_is_audio(disc), title, 0, extension(backup));
 }
 
 // A zeroed handle on the title's IFO or BUP; null when the handle cannot
@@ -163,7 +164,7 @@ ifo_info_t *open_management(dvd_disc_t *disc, const ManagementOpen &m) {
       continue;
     }
     if (m.read(ifo) != 0) {
-      ifo->ifo_format = disc->is_audio ? IFO_FORMAT_AUDIO : IFO_FORMAT_VIDEO;
+      ifo->ifo_format = disc_is_audio(disc) ? IFO_FORMAT_AUDIO : IFO_FORMAT_VIDEO;
       return ifo;
     }
     m.report_invalid(disc, m.title, backup);
@@ -173,8 +174,8 @@ ifo_info_t *open_management(dvd_disc_t *disc, const ManagementOpen &m) {
   }
 }
 
-const char *ts_word(const dvd_disc_t *disc) { return disc->is_audio ? "AUDIO" : "VIDEO"; }
-char ts_letter(const dvd_disc_t *disc) { return disc->is_audio ? 'A' : 'V'; }
+const char *ts_word(const dvd_disc_t *disc) { return disc_is_audio(disc) ? "AUDIO" : "VIDEO"; }
+char ts_letter(const dvd_disc_t *disc) { return disc_is_audio(disc) ? 'A' : 'V'; }
 
 // The messages are the format strings themselves, so that a caller's
 // logger receives them as they read.

@@ -54,7 +54,7 @@
 
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
-#include "blocks/disc_internal.hpp"
+#include "blocks/disc_log.hpp"
 #include "files/file_query.hpp"
 #include "ifo_read/ifo_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"

@@ -36,7 +36,7 @@
 
 #include "base/alloc.hpp"
 #include "base/cursor.hpp"
-#include "blocks/disc_internal.hpp"
+#include "blocks/disc_log.hpp"
 #include "ifo_read/ifo_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
 #include "ifo_read/ifo_records.hpp"

@@ -13,7 +13,7 @@
 // language units behind the header are not read, so no offset or count in
 // it is ever trusted.
 #include "base/alloc.hpp"
-#include "blocks/disc_internal.hpp"
+#include "blocks/disc_log.hpp"
 #include "ifo_read/ifo_internal.hpp"
 #include "ifo_read/ifo_readers.hpp"
 

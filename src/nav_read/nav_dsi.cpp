@@ -46,69 +46,70 @@
 // as read: their meaning (relative or absolute, flag bits in the search
 // pointers) is the player's business.
 //
-// Every field falls on a byte boundary; the 546 bytes are copied once
-// through a Cursor and each field is taken from its offset.
+// Every field falls on a byte boundary: the 546 bytes are read in place
+// through the record view of nav_read/nav_records.hpp, field by field in
+// the order of the table.
 #include <cstdlib>
 
-#include "nav_read/nav_bytes.hpp"
 #include "nav_read/nav_check.hpp"
+#include "nav_read/nav_records.hpp"
 #include "zurudovoru/nav_read.h"
 
 namespace zuru::nav {
 namespace {
 
-using Dsi = PacketBytes<DSI_READ_SIZE>;
+dtime_t time_of(const on_disc::Time &t) { return dtime_t{t.hour, t.minute, t.second, t.frame_u}; }
 
-void decode(dsi_t *dsi, const Dsi &r) {
+void decode(dsi_t *dsi, const on_disc::Dsi &r) {
+  const on_disc::DsiGi &g = r.gi;
   dsi_gi_t &gi = dsi->dsi_gi;
-  gi.nv_pck_scr = r.be32(0);
-  gi.nv_pck_lbn = r.be32(4);
-  gi.vobu_ea = r.be32(8);
-  gi.vobu_1stref_ea = r.be32(12);
-  gi.vobu_2ndref_ea = r.be32(16);
-  gi.vobu_3rdref_ea = r.be32(20);
-  gi.vobu_vob_idn = r.be16(24);
-  gi.zero1 = r.u8(26);
-  gi.vobu_c_idn = r.u8(27);
-  gi.c_eltm.hour = r.u8(28);
-  gi.c_eltm.minute = r.u8(29);
-  gi.c_eltm.second = r.u8(30);
-  gi.c_eltm.frame_u = r.u8(31);
+  gi.nv_pck_scr = g.nv_pck_scr.value();
+  gi.nv_pck_lbn = g.nv_pck_lbn.value();
+  gi.vobu_ea = g.vobu_ea.value();
+  gi.vobu_1stref_ea = g.vobu_1stref_ea.value();
+  gi.vobu_2ndref_ea = g.vobu_2ndref_ea.value();
+  gi.vobu_3rdref_ea = g.vobu_3rdref_ea.value();
+  gi.vobu_vob_idn = g.vobu_vob_idn.value();
+  gi.zero1 = g.zero1;
+  gi.vobu_c_idn = g.vobu_c_idn;
+  gi.c_eltm = time_of(g.c_eltm);
 
+  const on_disc::SmlPbi &p = r.sml_pbi;
   sml_pbi_t &pb = dsi->sml_pbi;
-  pb.category = r.be16(32);
-  pb.ilvu_ea = r.be32(34);
-  pb.nxt_ilvu_sa = r.be32(38);
-  pb.nxt_ilvu_size = r.be16(42);
-  pb.vob_v_s_s_ptm = r.be32(44);
-  pb.vob_v_e_e_ptm = r.be32(48);
+  pb.category = p.category.value();
+  pb.ilvu_ea = p.ilvu_ea.value();
+  pb.nxt_ilvu_sa = p.nxt_ilvu_sa.value();
+  pb.nxt_ilvu_size = p.nxt_ilvu_size.value();
+  pb.vob_v_s_s_ptm = p.vob_v_s_s_ptm.value();
+  pb.vob_v_e_e_ptm = p.vob_v_e_e_ptm.value();
   for (size_t s = 0; s < 8; ++s) {
-    audio_gap_t &g = pb.audio_gap[s];
-    g.stop_ptm1 = r.be32(52 + 16 * s);
-    g.stop_ptm2 = r.be32(56 + 16 * s);
-    g.gap_len1 = r.be32(60 + 16 * s);
-    g.gap_len2 = r.be32(64 + 16 * s);
+    audio_gap_t &gap = pb.audio_gap[s];
+    gap.stop_ptm1 = p.audio_gap[s].stop_ptm1.value();
+    gap.stop_ptm2 = p.audio_gap[s].stop_ptm2.value();
+    gap.gap_len1 = p.audio_gap[s].gap_len1.value();
+    gap.gap_len2 = p.audio_gap[s].gap_len2.value();
   }
 
   for (size_t a = 0; a < 9; ++a) {
-    dsi->sml_agli.angle[a].address = r.be32(180 + 6 * a);
-    dsi->sml_agli.angle[a].size = r.be16(184 + 6 * a);
+    dsi->sml_agli.angle[a].address = r.sml_agli[a].address.value();
+    dsi->sml_agli.angle[a].size = r.sml_agli[a].size.value();
   }
 
+  const on_disc::VobuSri &v = r.vobu_sri;
   vobu_sri_t &sri = dsi->vobu_sri;
-  sri.next_video = r.be32(234);
+  sri.next_video = v.next_video.value();
   for (size_t i = 0; i < DSI_VOBU_STEPS; ++i)
-    sri.fwd_vobu[i] = r.be32(238 + 4 * i);
-  sri.next_vobu = r.be32(314);
-  sri.prev_vobu = r.be32(318);
+    sri.fwd_vobu[i] = v.fwd_vobu[i].value();
+  sri.next_vobu = v.next_vobu.value();
+  sri.prev_vobu = v.prev_vobu.value();
   for (size_t i = 0; i < DSI_VOBU_STEPS; ++i)
-    sri.bwd_vobu[i] = r.be32(322 + 4 * i);
-  sri.prev_video = r.be32(398);
+    sri.bwd_vobu[i] = v.bwd_vobu[i].value();
+  sri.prev_video = v.prev_video.value();
 
   for (size_t s = 0; s < 8; ++s)
-    dsi->synci.audio_sync[s] = r.be16(402 + 2 * s);
+    dsi->synci.audio_sync[s] = r.synci.audio_sync[s].value();
   for (size_t s = 0; s < 32; ++s)
-    dsi->synci.subp_sync[s] = r.be32(418 + 4 * s);
+    dsi->synci.subp_sync[s] = r.synci.subp_sync[s].value();
 }
 
 } // namespace
@@ -118,7 +119,7 @@ extern "C" ZURU_API void navRead_DSI(dsi_t *dsi, const uint8_t *buffer) {
   // A null buffer is a broken contract: end at once, without a message.
   if (buffer == nullptr)
     std::abort();
-  const zuru::nav::Dsi bytes(buffer);
-  zuru::nav::decode(dsi, bytes);
+  // The caller's buffer holds the bytes the view covers.
+  zuru::nav::decode(dsi, *zuru::view_of<zuru::nav::on_disc::Dsi>(buffer, DSI_READ_SIZE));
   NAV_CHECK(dsi->dsi_gi.zero1 == 0);
 }

@@ -55,138 +55,87 @@
 // checks run only over the buttons the groups cover; btngr_ns is a 2-bit
 // field, so at most 3 groups of 12 buttons, never past the table.
 //
-// The 790 bytes are copied once through a Cursor and every field is taken
-// from its offset, bit fields split out of their bytes: the same values as
-// fetching field after field with the bit reader, without a call per field
-// (864 of them for the button table alone).
+// The 790 bytes are read in place through the record view of
+// nav_read/nav_records.hpp and every field is taken by name, bit fields
+// split out of their bytes: the same values as fetching field after field
+// with the bit reader, without a call per field (864 of them for the
+// button table alone).
 #include <cstdlib>
 #include <cstring>
 
 #include "ifo_read/ifo_records.hpp"
-#include "nav_read/nav_bytes.hpp"
 #include "nav_read/nav_check.hpp"
+#include "nav_read/nav_records.hpp"
 #include "zurudovoru/nav_read.h"
 
 namespace zuru::nav {
 namespace {
 
-// Field offsets from the start of the packet (the layout above).
-namespace pci_at {
-constexpr size_t kNvPckLbn = 0;
-constexpr size_t kVobuCat = 4;
-constexpr size_t kZero1 = 6;
-constexpr size_t kVobuUopFlags = 8;
-constexpr size_t kVobuSPtm = 12;
-constexpr size_t kVobuEPtm = 16;
-constexpr size_t kVobuSeEPtm = 20;
-constexpr size_t kEEltm = 24;
-constexpr size_t kVobuIsrc = 28;
-constexpr size_t kNsmlAglDsta = 60; // NSML_AGLI
-constexpr size_t kHliSs = 96;       // HLI_GI
-constexpr size_t kHliSPtm = 98;
-constexpr size_t kHliEPtm = 102;
-constexpr size_t kBtnSeEPtm = 106;
-constexpr size_t kButtonGroups = 110;
-constexpr size_t kDisplayTypes = 111;
-constexpr size_t kBtnOfn = 112;
-constexpr size_t kBtnNs = 113;
-constexpr size_t kNslBtnNs = 114;
-constexpr size_t kZero5 = 115;
-constexpr size_t kFoslBtnn = 116;
-constexpr size_t kFoacBtnn = 117;
-constexpr size_t kButtonColours = 118; // BTN_COLIT: 3 x (selection, action)
-constexpr size_t kButtonTable = 142;   // BTNIT
-constexpr size_t kButtonBytes = 18;
-static_assert(kVobuIsrc + 32 == kNsmlAglDsta);
-static_assert(kNsmlAglDsta + size_t{4} * PCI_ANGLE_COUNT == kHliSs);
-static_assert(kButtonColours + 3 * size_t{8} == kButtonTable);
-static_assert(kButtonTable + kButtonBytes * PCI_BUTTON_COUNT == PCI_READ_SIZE,
-              "the button table ends the bytes read");
-} // namespace pci_at
-
-// Within a button's 18 bytes.
-namespace button_at {
-constexpr size_t kX = 0;     // btn_coln, x_start, zero1, x_end
-constexpr size_t kY = 3;     // auto_action_mode, y_start, zero2, y_end
-constexpr size_t kLinks = 6; // up, down, left, right
-constexpr size_t kCmd = 10;
-static_assert(kCmd + COMMAND_DATA_SIZE == pci_at::kButtonBytes);
-} // namespace button_at
-
-using Pci = PacketBytes<PCI_READ_SIZE>;
-
-void read_button(const Pci &r, size_t at, btni_t &b) {
-  using pci_at::kButtonBytes; // the button's fields, within its 18 bytes
-  static_assert(button_at::kLinks + 4 == button_at::kCmd && button_at::kCmd < kButtonBytes);
-  const size_t x = at + button_at::kX, y = at + button_at::kY, links = at + button_at::kLinks;
-  const uint8_t b0 = r.u8(x), b1 = r.u8(x + 1), b2 = r.u8(x + 2);
+void read_button(const on_disc::Button &r, btni_t &b) {
+  const uint8_t b0 = r.x[0], b1 = r.x[1], b2 = r.x[2];
   b.btn_coln = static_cast<uint8_t>(b0 >> 6);
   b.x_start = static_cast<uint16_t>((b0 & 0x3F) << 4 | b1 >> 4);
   b.zero1 = static_cast<uint8_t>((b1 >> 2) & 3);
   b.x_end = static_cast<uint16_t>((b1 & 3) << 8 | b2);
-  const uint8_t b3 = r.u8(y), b4 = r.u8(y + 1), b5 = r.u8(y + 2);
+  const uint8_t b3 = r.y[0], b4 = r.y[1], b5 = r.y[2];
   b.auto_action_mode = static_cast<uint8_t>(b3 >> 6);
   b.y_start = static_cast<uint16_t>((b3 & 0x3F) << 4 | b4 >> 4);
   b.zero2 = static_cast<uint8_t>((b4 >> 2) & 3);
   b.y_end = static_cast<uint16_t>((b4 & 3) << 8 | b5);
-  b.zero3 = static_cast<uint8_t>(r.u8(links) >> 6);
-  b.up = static_cast<uint8_t>(r.u8(links) & 0x3F);
-  b.zero4 = static_cast<uint8_t>(r.u8(links + 1) >> 6);
-  b.down = static_cast<uint8_t>(r.u8(links + 1) & 0x3F);
-  b.zero5 = static_cast<uint8_t>(r.u8(links + 2) >> 6);
-  b.left = static_cast<uint8_t>(r.u8(links + 2) & 0x3F);
-  b.zero6 = static_cast<uint8_t>(r.u8(links + 3) >> 6);
-  b.right = static_cast<uint8_t>(r.u8(links + 3) & 0x3F);
-  r.copy(at + button_at::kCmd, b.cmd.bytes, COMMAND_DATA_SIZE);
+  b.zero3 = static_cast<uint8_t>(r.links[0] >> 6);
+  b.up = static_cast<uint8_t>(r.links[0] & 0x3F);
+  b.zero4 = static_cast<uint8_t>(r.links[1] >> 6);
+  b.down = static_cast<uint8_t>(r.links[1] & 0x3F);
+  b.zero5 = static_cast<uint8_t>(r.links[2] >> 6);
+  b.left = static_cast<uint8_t>(r.links[2] & 0x3F);
+  b.zero6 = static_cast<uint8_t>(r.links[3] >> 6);
+  b.right = static_cast<uint8_t>(r.links[3] & 0x3F);
+  std::memcpy(b.cmd.bytes, r.cmd, COMMAND_DATA_SIZE);
 }
 
-void decode(pci_t *pci, const Pci &r) {
-  using namespace pci_at;
+void decode(pci_t *pci, const on_disc::Pci &r) {
+  const on_disc::PciGi &g = r.gi;
   pci_gi_t &gi = pci->pci_gi;
-  gi.nv_pck_lbn = r.be32(kNvPckLbn);
-  gi.vobu_cat = r.be16(kVobuCat);
-  gi.zero1 = r.be16(kZero1);
-  gi.vobu_uop_flags = ifo::decode_uop_flags(r.be32(kVobuUopFlags));
-  gi.vobu_s_ptm = r.be32(kVobuSPtm);
-  gi.vobu_e_ptm = r.be32(kVobuEPtm);
-  gi.vobu_se_e_ptm = r.be32(kVobuSeEPtm);
-  gi.e_eltm.hour = r.u8(kEEltm);
-  gi.e_eltm.minute = r.u8(kEEltm + 1);
-  gi.e_eltm.second = r.u8(kEEltm + 2);
-  gi.e_eltm.frame_u = r.u8(kEEltm + 3);
-  r.copy(kVobuIsrc, gi.vobu_isrc, sizeof gi.vobu_isrc);
+  gi.nv_pck_lbn = g.nv_pck_lbn.value();
+  gi.vobu_cat = g.vobu_cat.value();
+  gi.zero1 = g.zero1.value();
+  gi.vobu_uop_flags = ifo::decode_uop_flags(g.vobu_uop_flags.value());
+  gi.vobu_s_ptm = g.vobu_s_ptm.value();
+  gi.vobu_e_ptm = g.vobu_e_ptm.value();
+  gi.vobu_se_e_ptm = g.vobu_se_e_ptm.value();
+  gi.e_eltm = dtime_t{g.e_eltm.hour, g.e_eltm.minute, g.e_eltm.second, g.e_eltm.frame_u};
+  std::memcpy(gi.vobu_isrc, g.vobu_isrc, sizeof gi.vobu_isrc);
 
   for (size_t a = 0; a < PCI_ANGLE_COUNT; ++a)
-    pci->nsml_agli.nsml_agl_dsta[a] = r.be32(kNsmlAglDsta + 4 * a);
+    pci->nsml_agli.nsml_agl_dsta[a] = r.nsml_agl_dsta[a].value();
 
+  const on_disc::HlGi &h = r.hl_gi;
   hl_gi_t &hl = pci->hli.hl_gi;
-  hl.hli_ss = r.be16(kHliSs);
-  hl.hli_s_ptm = r.be32(kHliSPtm);
-  hl.hli_e_ptm = r.be32(kHliEPtm);
-  hl.btn_se_e_ptm = r.be32(kBtnSeEPtm);
-  const uint8_t groups = r.u8(kButtonGroups);
-  hl.zero1 = static_cast<uint8_t>(groups >> 6);
-  hl.btngr_ns = static_cast<uint8_t>((groups >> 4) & 3);
-  hl.zero2 = static_cast<uint8_t>((groups >> 3) & 1);
-  hl.btngr1_dsp_ty = static_cast<uint8_t>(groups & 7);
-  const uint8_t types = r.u8(kDisplayTypes);
-  hl.zero3 = static_cast<uint8_t>(types >> 7);
-  hl.btngr2_dsp_ty = static_cast<uint8_t>((types >> 4) & 7);
-  hl.zero4 = static_cast<uint8_t>((types >> 3) & 1);
-  hl.btngr3_dsp_ty = static_cast<uint8_t>(types & 7);
-  hl.btn_ofn = r.u8(kBtnOfn);
-  hl.btn_ns = r.u8(kBtnNs);
-  hl.nsl_btn_ns = r.u8(kNslBtnNs);
-  hl.zero5 = r.u8(kZero5);
-  hl.fosl_btnn = r.u8(kFoslBtnn);
-  hl.foac_btnn = r.u8(kFoacBtnn);
+  hl.hli_ss = h.hli_ss.value();
+  hl.hli_s_ptm = h.hli_s_ptm.value();
+  hl.hli_e_ptm = h.hli_e_ptm.value();
+  hl.btn_se_e_ptm = h.btn_se_e_ptm.value();
+  hl.zero1 = static_cast<uint8_t>(h.groups >> 6);
+  hl.btngr_ns = static_cast<uint8_t>((h.groups >> 4) & 3);
+  hl.zero2 = static_cast<uint8_t>((h.groups >> 3) & 1);
+  hl.btngr1_dsp_ty = static_cast<uint8_t>(h.groups & 7);
+  hl.zero3 = static_cast<uint8_t>(h.display_types >> 7);
+  hl.btngr2_dsp_ty = static_cast<uint8_t>((h.display_types >> 4) & 7);
+  hl.zero4 = static_cast<uint8_t>((h.display_types >> 3) & 1);
+  hl.btngr3_dsp_ty = static_cast<uint8_t>(h.display_types & 7);
+  hl.btn_ofn = h.btn_ofn;
+  hl.btn_ns = h.btn_ns;
+  hl.nsl_btn_ns = h.nsl_btn_ns;
+  hl.zero5 = h.zero5;
+  hl.fosl_btnn = h.fosl_btnn;
+  hl.foac_btnn = h.foac_btnn;
 
   for (size_t c = 0; c < 3; ++c) {
-    pci->hli.btn_colit.btn_coli[c][0] = r.be32(kButtonColours + 8 * c);     // selection colour
-    pci->hli.btn_colit.btn_coli[c][1] = r.be32(kButtonColours + 8 * c + 4); // action colour
+    pci->hli.btn_colit.btn_coli[c][0] = r.btn_coli[c].selection.value();
+    pci->hli.btn_colit.btn_coli[c][1] = r.btn_coli[c].action.value();
   }
   for (size_t n = 0; n < PCI_BUTTON_COUNT; ++n)
-    read_button(r, kButtonTable + kButtonBytes * n, pci->hli.btnit[n]);
+    read_button(r.btnit[n], pci->hli.btnit[n]);
 }
 
 // True when every field of a button that a blank button must have zero is
@@ -271,7 +220,7 @@ extern "C" ZURU_API void navRead_PCI(pci_t *pci, const uint8_t *buffer) {
   // A null buffer is a broken contract: end at once, without a message.
   if (buffer == nullptr)
     std::abort();
-  const zuru::nav::Pci bytes(buffer);
-  zuru::nav::decode(pci, bytes);
+  // The caller's buffer holds the bytes the view covers.
+  zuru::nav::decode(pci, *zuru::view_of<zuru::nav::on_disc::Pci>(buffer, PCI_READ_SIZE));
   zuru::nav::check(pci);
 }

@@ -2,10 +2,8 @@
 // The few navigation fields a title reader follows, taken from the first
 // block of a VOBU (its navigation pack).
 //
-// A navigation pack is an MPEG-2 pack: the pack header (0x000001BA and its
-// stuffing), a system header (0x000001BB), then two private stream 2
-// packets (0x000001BF) whose first data byte is 0 for the PCI and 1 for
-// the DSI. Addresses in both are block counts relative to the pack itself.
+// What a navigation pack is, the library says once (nav_read/pack_split.hpp).
+// Addresses in its PCI and DSI are block counts relative to the pack itself.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +29,7 @@ struct NavInfo {
 };
 
 // Decodes the navigation pack of a 2048-byte block; false when the block is
-// not one (or its packets run past the block).
+// not one.
 bool read_nav_pack(const uint8_t *block, NavInfo *out);
 
 } // namespace zuru::reader

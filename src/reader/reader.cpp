@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "base/alloc.hpp"
+#include "blocks/bad_blocks.hpp"
+#include "files/file_query.hpp"
 #include "zurudovoru/ifo_read.h"
 
 namespace zuru::reader {
@@ -280,18 +282,49 @@ int32_t Reader::skip_to_vobu(uint32_t at) {
   return 0;
 }
 
+// Attempts at a block count every request that asked for it: a run that
+// failed, the block on its own, the retries. An unreadable block is asked
+// for 1 + retries times in all while the disc stays open, then the disc's
+// record holds it as given up, and every later meeting (a cell played
+// twice, another title sharing it) skips it without asking the drive.
 int32_t Reader::read_blocks(uint32_t at, int32_t count, uint8_t *dst) {
   if (file_blocks_ >= 0 && at >= file_blocks_)
     return fail_or_skip(at);
-  if (careful_ && at <= careful_last_)
+  const bool in_failed_run = careful_ && at <= careful_last_;
+  if (in_failed_run)
     count = 1;
   else
     careful_ = false;
   if (at > static_cast<uint32_t>(INT32_MAX))
     return fail_or_skip(at);
+  if (stopped_short_ && stopped_set_ == file_set_ && stopped_at_ == at) {
+    // The last read stopped short here: the drive was asked for this block
+    // by that read and by the device layer's attempt at the rest.
+    stopped_short_ = false;
+    return retry_block(at, dst, 2, true);
+  }
+  stopped_short_ = false;
+  const uint64_t key = file_block_key(file_, file_set_, at);
+  BadState state;
+  const uint64_t bad = bad_blocks_find(disc_, key, static_cast<uint64_t>(count), &state);
+  if (bad == key) {
+    if (state == BadState::failed)
+      return fail_or_skip(at);
+    // The rescue map counts as the first attempt; the retries ask the drive.
+    return retry_block(at, dst, 1, false);
+  }
+  if (bad != UINT64_MAX)
+    count = static_cast<int32_t>(bad - key); // up to the block known unreadable
   int32_t got = QuillonBlocks(file_, static_cast<int32_t>(at), count, dst);
-  if (got == count || (got > 0 && got < count))
+  if (got == count)
     return got;
+  if (got > 0) {
+    stopped_short_ = true;
+    stopped_set_ = file_set_;
+    stopped_at_ = at + static_cast<uint32_t>(got);
+    return got;
+  }
+  int attempts = in_failed_run ? 2 : 1; // the failed run asked for it too
   if (count > 1) {
     // Somewhere in the run a block is unreadable: read it block by block
     // so that what is readable is kept.
@@ -300,10 +333,25 @@ int32_t Reader::read_blocks(uint32_t at, int32_t count, uint8_t *dst) {
     got = QuillonBlocks(file_, static_cast<int32_t>(at), 1, dst);
     if (got == 1)
       return 1;
+    attempts = 2;
   }
-  for (int r = 0; r < options_.retries; ++r)
-    if (QuillonBlocks(file_, static_cast<int32_t>(at), 1, dst) == 1)
+  return retry_block(at, dst, attempts, true);
+}
+
+int32_t Reader::retry_block(uint32_t at, uint8_t *dst, int attempts, bool asked) {
+  const uint64_t key = file_block_key(file_, file_set_, at);
+  for (int n = attempts; n < 1 + options_.retries; ++n) {
+    asked = true;
+    if (file_read_blocks_direct(file_, static_cast<int32_t>(at), 1, dst) == 1) {
+      bad_blocks_set(disc_, key, key, BadState::none);
       return 1;
+    }
+  }
+  // Given up. A block only the map holds as unreadable stays so until the
+  // medium is asked. A full record leaves the block out: it is then asked
+  // for again when met again, which costs time but loses nothing.
+  if (asked)
+    bad_blocks_set(disc_, key, key, BadState::failed);
   return fail_or_skip(at);
 }
 
@@ -527,6 +575,11 @@ int32_t Reader::read(uint8_t *buffer, int32_t max_blocks) {
   fresh_call_ = true;
   int32_t n = 0;
   while (n < max_blocks && failed_ == kOk && start_entry()) {
+    // One run per read: stop where the next block does not follow the last.
+    if (options_.one_run && n > 0 &&
+        (plan_[cur_].title_set != last_run_.title_set ||
+         uint64_t{pos_} != uint64_t{last_run_.first} + last_run_.count))
+      break;
     uint8_t *dst = buffer + size_t(n) * DVD_BLOCK_LEN;
     if (pos_ > run_last_)
       finish_entry_or_unit();

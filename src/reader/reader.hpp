@@ -36,6 +36,7 @@ struct Options {
   bool skip_errors = false; // skip unreadable stretches instead of stopping
   int retries = 0;          // further attempts at an unreadable block (0 to kMaxRetries)
   bool nav_packs = false;   // hand out only each VOBU's navigation pack
+  bool one_run = false;     // a read hands out one run of consecutive blocks at most
 };
 
 // Where blocks handed out lie: `count` consecutive blocks of a title
@@ -94,6 +95,11 @@ private:
   // -1 when the read failed for good (failed_ set).
   int32_t read_blocks(uint32_t at, int32_t count, uint8_t *dst);
   int32_t fail_or_skip(uint32_t at);
+  // Asks for block `at` alone until it has been asked for 1 + retries
+  // times in all (`attempts` so far, `asked` when any of them reached the
+  // medium), then gives it up: recorded on the disc as unreadable, and
+  // skipped or failed.
+  int32_t retry_block(uint32_t at, uint8_t *dst, int attempts, bool asked);
   int32_t skip_to_vobu(uint32_t at);
   // Records block `at` as skipped and moves past it; false when memory ran out.
   bool pass_block(uint32_t at);
@@ -137,6 +143,9 @@ private:
   uint32_t unit_last_ = UINT32_MAX; // last block of the unit being read, when known
   uint32_t careful_last_ = 0;       // single-block reads up to here after a failed run
   bool careful_ = false;
+  bool stopped_short_ = false; // the last run read stopped short at stopped_at_
+  uint16_t stopped_set_ = 0;
+  uint32_t stopped_at_ = 0;
 
   dvd_file_t *file_ = nullptr;
   uint16_t file_set_ = 0;

@@ -14,6 +14,7 @@ struct zurudovoru_reader_options_s {
   int skip_errors;
   int retries;
   int nav_packs;
+  int one_run;
 };
 
 struct zurudovoru_reader_s {
@@ -28,7 +29,7 @@ static_assert(zuru::reader::kIo == ZURUDOVORU_IO &&
               "the reader's statuses are the public ones");
 static_assert(zuru::reader::kMaxRetries == ZURUDOVORU_READER_MAX_RETRIES);
 
-constexpr zurudovoru_reader_options_s kDefaults{1, 0, 0, 0, 0, 0};
+constexpr zurudovoru_reader_options_s kDefaults{1, 0, 0, 0, 0, 0, 0};
 
 int open_plan(dvd_disc_t *disc, zuru::reader::Plan &&plan, const zurudovoru_reader_options_t *o,
               zurudovoru_reader_t **out) {
@@ -36,6 +37,7 @@ int open_plan(dvd_disc_t *disc, zuru::reader::Plan &&plan, const zurudovoru_read
   ro.skip_errors = o->skip_errors != 0;
   ro.retries = o->retries;
   ro.nav_packs = o->nav_packs != 0;
+  ro.one_run = o->one_run != 0;
   auto *h = zuru::alloc_zeroed<zurudovoru_reader_t>();
   if (h == nullptr)
     return ZURUDOVORU_NO_MEMORY;
@@ -95,6 +97,13 @@ ZURU_API int zurudovoru_reader_options_set_nav_packs(zurudovoru_reader_options_t
   if (o == nullptr)
     return ZURUDOVORU_INVALID_ARGUMENT;
   o->nav_packs = on != 0;
+  return ZURUDOVORU_OK;
+}
+
+ZURU_API int zurudovoru_reader_options_set_one_run(zurudovoru_reader_options_t *o, int on) {
+  if (o == nullptr)
+    return ZURUDOVORU_INVALID_ARGUMENT;
+  o->one_run = on != 0;
   return ZURUDOVORU_OK;
 }
 

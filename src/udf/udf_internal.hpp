@@ -121,6 +121,11 @@ int UDFReadBlocks(dvd_disc_t *disc, uint32_t block, int count, uint8_t *buffer);
 // else 1.
 int UDFDecodeDString(const uint8_t *data, size_t length, char *out, size_t out_size);
 
+// A d-string field of n bytes as UTF-8 text into out; see
+// zurudovoru_udf_dstring (udf_dstring.cpp) for the rule. Returns the length
+// of the whole text.
+size_t dstring_to_utf8(char *out, size_t out_size, const uint8_t *field, size_t n);
+
 // The lookup steps; each returns 1 on success and 0 on failure.
 int UDFReadAnchor(dvd_disc_t *disc, udf_anchor_t *anchor);
 int UDFLocatePartition(dvd_disc_t *disc, udf_partition_t *partition);

@@ -88,6 +88,18 @@ enum SetOp : uint8_t {
   kSetXor = 11,
 };
 
+// Compare operations (byte 1 bits 6-4). Ordered compares are unsigned.
+enum CompareOp : uint8_t {
+  kCmpNone = 0,
+  kCmpAnd = 1, // a & b is not 0
+  kCmpEq = 2,
+  kCmpNe = 3,
+  kCmpGe = 4,
+  kCmpGt = 5,
+  kCmpLe = 6,
+  kCmpLt = 7,
+};
+
 // SetSystem commands of type 2 (byte 0 bits 3-0).
 enum SysOp : uint8_t {
   kSysNone = 0,
@@ -123,7 +135,7 @@ struct Decoded {
   uint8_t notes = 0;
 
   Order order = Order::guard_all;
-  uint8_t compare = 0; // 0 none, 1 to 7
+  uint8_t compare = kCmpNone; // a CompareOp
   Operand op1, op2;
 
   // Type 2 sets.

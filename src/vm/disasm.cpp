@@ -57,7 +57,7 @@ const char *compare_symbol(uint8_t op) {
 }
 
 void condition(Text &t, const Decoded &d) {
-  if (d.compare == 0)
+  if (d.compare == kCmpNone)
     return;
   t.add("if (");
   t.operand(d.op1);

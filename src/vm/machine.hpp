@@ -58,8 +58,35 @@ using Step = zurudovoru_play_step_s;
 using Change = zurudovoru_vm_change_s;
 using TitleStart = zurudovoru_played_title_s;
 
+// The player's system registers (SPRMs), by number. Register codes in
+// commands are 0x80 + the number.
+enum Sprm : uint8_t {
+  kSprmMenuLanguage = 0, // ISO 639, first letter in the high byte
+  kSprmAudio = 1,        // audio stream number, 15: none
+  kSprmSubpicture = 2,   // sub-picture stream (bits 5-0) and display flag (bit 6)
+  kSprmAngle = 3,
+  kSprmTitle = 4,        // title number on the disc
+  kSprmVtsTitle = 5,     // title number within its title set
+  kSprmTitlePgc = 6,     // the current title chain's number
+  kSprmPart = 7,         // part of title (chapter)
+  kSprmButton = 8,       // selected button << 10
+  kSprmNavTimer = 9,     // navigation timer, seconds left
+  kSprmNavTimerPgc = 10, // the chain started when the timer runs out
+  kSprmAudioMix = 11,    // karaoke audio mixing mode
+  kSprmParentalCountry = 12,
+  kSprmParentalLevel = 13,
+  kSprmVideoConfig = 14,
+  kSprmAudioCaps = 15,
+  kSprmAudioLanguage = 16,
+  kSprmAudioLanguageExt = 17,
+  kSprmSubpictureLanguage = 18,
+  kSprmSubpictureLanguageExt = 19,
+  kSprmRegion = 20,
+  kSprmCount = 24, // 21 to 23 are reserved
+};
+
 struct Settings {
-  uint16_t sprm[24];
+  uint16_t sprm[kSprmCount];
   uint32_t step_limit = 10000;
   uint32_t title_limit = 1;
   uint32_t seed = 1;
@@ -72,7 +99,7 @@ struct Settings {
 };
 
 // The SPRMs of a player at disc insertion (see vm.h).
-void default_sprms(uint16_t sprm[24]);
+void default_sprms(uint16_t sprm[kSprmCount]);
 
 struct Result {
   zurudovoru_play_end_t end = ZURUDOVORU_END_STEP_LIMIT;

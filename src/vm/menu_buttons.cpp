@@ -1,98 +1,56 @@
 // SPDX-License-Identifier: MIT
-// Menu buttons from a navigation pack.
+// Menu buttons from a navigation pack (what one is: nav_read/pack_split.hpp).
 //
-// The pack (MPEG-2 program stream, one 2048-byte block):
-//
-//   offset  size  field
-//        0     4  pack start code 00 00 01 BA
-//        4     9  system clock reference and mux rate; byte 4 bits 7-6
-//                 are 01 in MPEG-2
-//       13     1  bits 2-0: pack stuffing length, stuffing bytes follow
-//   then packets, each a start code 00 00 01 xx and a 16-bit length:
-//   the system header (BB), then private stream 2 (BF) whose first data
-//   byte is the sub-stream: 00 PCI, 01 DSI.
-//
-// Of the PCI data we take only the highlight fields a player needs to act
-// on a menu (the whole layout is in nav_read/nav_pci.cpp):
-//
-//   offset  size  field
-//       96     2  hli_ss     highlight status, bits 1-0 (0: no highlight)
-//      110     1  bits 5-4   btngr_ns, the number of button groups
-//      113     1  btn_ns     buttons per group
-//      116     1  fosl_btnn  button selected by force
-//      117     1  foac_btnn  button activated by force
-//      142 36x18  buttons: byte 3 bits 7-6 the auto-action mode, bytes
-//                 10-17 the command
+// Of the PCI data (its record view: nav_read/nav_records.hpp) we take only
+// the highlight fields a player needs to act on a menu: the highlight
+// status (hli_ss, bits 1-0; 0: no highlight), the number of button groups
+// (btngr_ns), the buttons per group (btn_ns), the buttons selected and
+// activated by force (fosl_btnn, foac_btnn), and of each button its
+// auto-action mode (bits 7-6 of its fourth byte) and its command.
 //
 // Only the first group is used: it holds the buttons of the 4:3 (or only)
 // display, and every group describes the same buttons.
 //
-// Not checked: the pack's clock fields, the system header's contents and
-// every PCI field not listed (the packet decoder checks those); a
-// highlight status of 2 or 3 (keep the previous highlight) is taken as a
-// highlight of this packet's buttons, which is what a player starting at
-// this VOBU has.
+// Not checked: every PCI field not listed (the packet decoder checks
+// those); a highlight status of 2 or 3 (keep the previous highlight) is
+// taken as a highlight of this packet's buttons, which is what a player
+// starting at this VOBU has.
 #include "vm/menu_buttons.hpp"
 
+#include <cstring>
+
 #include "base/alloc.hpp"
-#include "base/cursor.hpp"
+#include "nav_read/nav_records.hpp"
 #include "zurudovoru/vm.h"
 
 namespace zuru::vm {
 
-namespace {
-
-constexpr size_t kPciUsed = 142 + 36 * 18;
-
-// The PCI data of the pack, or an empty cursor.
-Cursor pci_data(const uint8_t *block, size_t size) {
-  Cursor c(block, size);
-  if (c.be32() != 0x000001BA || (c.u8() & 0xC0) != 0x40)
-    return Cursor();
-  c.seek(13);
-  c.skip(c.u8() & 7);
-  // A navigation pack holds three packets; a few more are tolerated.
-  for (int packet = 0; packet < 8 && c.ok(); ++packet) {
-    const uint32_t code = c.be32();
-    const uint16_t length = c.be16();
-    if (!c.ok() || (code >> 8) != 1)
-      return Cursor();
-    if (code == 0x000001BF && length > 0) {
-      Cursor body = c.sub(c.pos(), length);
-      if (body.u8() == 0x00)
-        return body.sub(1, length - 1);
-    }
-    c.skip(length);
-  }
-  return Cursor();
-}
-
-} // namespace
-
 bool read_menu_buttons(const uint8_t *block, size_t size, MenuButtons &out) {
   out = MenuButtons{};
-  Cursor pci = pci_data(block, size);
-  if (pci.size() < kPciUsed)
+  nav::NavPackets packets;
+  if (size < DVD_BLOCK_LEN || !nav::split_nav_pack(block, &packets))
     return false;
-  const unsigned status = pci.at(96).be16() & 3;
-  const unsigned groups = (pci.at(110).u8() >> 4) & 3;
+  const nav::on_disc::Pci *pci = nav::on_disc::pci_of(packets);
+  if (pci == nullptr)
+    return false;
+  const nav::on_disc::HlGi &hl = pci->hl_gi;
+  const unsigned status = hl.hli_ss.value() & 3;
+  const unsigned groups = (hl.groups >> 4) & 3;
   const unsigned per_group = 36 / (groups == 0 ? 1 : groups);
-  unsigned count = pci.at(113).u8();
+  unsigned count = hl.btn_ns;
   if (status == 0 || count == 0)
     return false;
   if (count > per_group)
     count = per_group;
   out.count = static_cast<uint8_t>(count);
-  out.forced_select = pci.at(116).u8();
-  out.forced_activate = pci.at(117).u8();
+  out.forced_select = hl.fosl_btnn;
+  out.forced_activate = hl.foac_btnn;
   for (unsigned i = 0; i < count; ++i) {
-    Cursor b = pci.at(142 + 18 * i);
-    b.skip(3);
-    out.auto_action[i] = static_cast<uint8_t>(b.u8() >> 6);
-    b.seek(142 + 18 * i + 10);
-    b.bytes(out.cmd[i].bytes, COMMAND_DATA_SIZE);
+    const nav::on_disc::Button &b = pci->btnit[i];
+    out.auto_action[i] = static_cast<uint8_t>(b.y[0] >> 6);
+    std::memcpy(out.cmd[i].bytes, b.cmd, COMMAND_DATA_SIZE);
   }
-  return pci.ok();
+  return true;
 }
 
 bool read_cell_buttons(dvd_file_t *vobs, uint32_t sector, MenuButtons &out, bool *oom) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Allocation failure over zurudovoru_catalog_open and the JSON document:
+// Allocation failure over zurudovoru_catalog_open, the JSON document and
+// the overview:
 // every allocation the open and the document make fails once, on the
 // sample image, a multi-title builder disc and a hybrid disc. Each run
 // ends in a catalogue or a status, never a leak or a crash; the document of
@@ -30,6 +31,13 @@ void sweep(const std::vector<uint8_t> &image, bool audio, const char *label) {
       if (json != nullptr) {
         EXPECT_FALSE(nlohmann::json::parse(json, nullptr, false).is_discarded());
         zurudovoru_json_free(json);
+      }
+      // The overview, too, is whole or null: its last line ends it.
+      char *text = zurudovoru_catalog_overview(cat);
+      if (text != nullptr) {
+        const std::string lines = text;
+        EXPECT_TRUE(!lines.empty() && lines.back() == '\n');
+        zurudovoru_json_free(text);
       }
     }
     zurudovoru_catalog_close(cat);

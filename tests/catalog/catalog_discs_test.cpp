@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Whole discs: DVD-Audio and hybrid discs, title set files without a
 // manager, missing and damaged title sets, and the failures of the open.
+#include "blocks/disc_query.hpp"
 #include "catalog/catalog_fixture.hpp"
 #include "support/audio_disc.hpp"
 #include "zurudovoru/reader.h"
@@ -203,6 +204,29 @@ TEST(Discs, HybridWithDamagedAudioSide) {
   EXPECT_EQ(zurudovoru_catalog_title_count(o->cat), 1);
   EXPECT_EQ(o->warnings(), std::vector<std::string>{"AUDIO_TS.IFO and AUDIO_TS.BUP: damaged; the "
                                                     "DVD-Audio side is not listed"});
+}
+
+// The other side is read through a view of the disc: the disc stays on its
+// side, and a title set of the other side read from its backup leaves the
+// disc's own backup-first flags (numbered by its own title sets) clear.
+TEST(Discs, OtherSideLeavesTheDiscAsItWas) {
+  const AudioDisc a = AudioDisc::small();
+  const VideoDisc v = VideoDisc::simple(2, 2, 30);
+  auto o = open_tree(
+      [&](const zuru_test::TempDir &dir) {
+        for (const zuru_test::DiscFile &f : a.files())
+          dir.write("AUDIO_TS/" + f.name, f.bytes);
+        v.write_tree(dir);
+        dir.write("VIDEO_TS/VTS_01_0.IFO", std::vector<uint8_t>(2048, 0x55));
+      },
+      true);
+  ASSERT_EQ(o->status, ZURUDOVORU_OK);
+  EXPECT_EQ(zurudovoru_catalog_kind(o->cat), ZURUDOVORU_KIND_HYBRID);
+  EXPECT_EQ(zurudovoru_title_set_state(zurudovoru_catalog_title_set(o->cat, 0)),
+            ZURUDOVORU_SET_FROM_BACKUP);
+  EXPECT_EQ(zurudovoru_disc_is_audio(o->disc), 1);
+  for (int title = 0; title < 128; ++title)
+    EXPECT_FALSE(zuru::backup_first(o->disc, title)) << title;
 }
 
 // Title set files without VIDEO_TS.IFO: each set's titles, numbered within

@@ -305,3 +305,32 @@ TEST(TitleRelations, NinetyNineTitlesOfNinetyNineCells) {
 }
 
 } // namespace
+
+// The overview the inspector and the Python package print: a line for the
+// episode run, and each title's relations after its ranking mark.
+TEST(Episodes, Overview) {
+  auto o = open_video(episode_disc({1300, 1320, 1400, 1310}, true, true), Mode::image);
+  ASSERT_EQ(o->status, ZURUDOVORU_OK);
+  char *text = zurudovoru_catalog_overview(o->cat);
+  ASSERT_NE(text, nullptr);
+  const std::string overview = text;
+  zurudovoru_json_free(text);
+  for (const char *want :
+       {"titles: 9, main title: 1 (the first episode of an episode disc)\n"
+        "episode disc: titles 1-4 (play all: 5)\n"
+        "  title 1: ",
+        "  [main title]  [episode 1 of titles 1-4; same as 6; part of 5]\n",
+        "  [episode 2 of titles 1-4; same as 7; part of 5]\n",
+        "  [excluded: it plays the episodes one after another (title 1)]  [play all of 1-4]\n",
+        "  [same as 4]\n"})
+    EXPECT_NE(overview.find(want), std::string::npos) << want << overview;
+  // A title related to none has no second mark, a disc of one title no
+  // episode line.
+  auto plain = open_video(VideoDisc::of({pool_set({{c(0), c(1)}})}), Mode::image);
+  ASSERT_EQ(plain->status, ZURUDOVORU_OK);
+  text = zurudovoru_catalog_overview(plain->cat);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text).find("]  ["), std::string::npos) << text;
+  EXPECT_EQ(std::string(text).find("episode disc"), std::string::npos) << text;
+  zurudovoru_json_free(text);
+}

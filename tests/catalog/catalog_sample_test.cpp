@@ -120,4 +120,21 @@ TEST_P(SampleCatalog, JsonDocument) {
     EXPECT_EQ(p.get<std::string>().size(), 7u);
 }
 
+TEST_P(SampleCatalog, Overview) {
+  char *text = zurudovoru_catalog_overview(o->cat);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text),
+            "disc id: 3747869b4ab56124b14044430e6af1b6\n"
+            "title sets: 1\n"
+            "titles: 1, main title: 1 (the title the disc plays first)\n"
+            "  title 1: 0:00:05.000, 3 chapters, 1 angle, title set 1, 1.4 MB, PAL 720x576 4:3"
+            "  [main title]\n"
+            "    audio: en AC-3 1ch 48 kHz\n"
+            "    subpictures: en [unavailable]\n"
+            "menus:\n"
+            "  manager: en: title 0:00:01.000\n");
+  zurudovoru_json_free(text);
+  EXPECT_EQ(zurudovoru_catalog_overview(nullptr), nullptr);
+}
+
 } // namespace

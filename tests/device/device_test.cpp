@@ -191,14 +191,14 @@ TEST_F(DeviceCalls, InterruptedReadIsRetried) {
     size_t limit;      // bytes per pread (0: all at once)
     int after;         // preads that pass before the interruptions
     int interruptions; // preads interrupted in a row
-    int preads;        // preads made in all by device_read
-    int preads_at;     // by device_read_at: a short first pread and the
-                       // general path's from the start
+    int preads;        // preads made in all, by device_read and by
+                       // device_read_at alike: a short or interrupted
+                       // first pread goes on from where it stopped
   } cases[] = {
-      {"once, first", 0, 0, 1, 2, 2},
-      {"three times, first", 0, 0, 3, 4, 4},
-      {"twice, after the first block", kBlock, 1, 2, 5, 6},
-      {"once, inside a block", kBlock + 100, 1, 1, 4, 5},
+      {"once, first", 0, 0, 1, 2},
+      {"three times, first", 0, 0, 3, 4},
+      {"twice, after the first block", kBlock, 1, 2, 5},
+      {"once, inside a block", kBlock + 100, 1, 1, 4},
   };
   for (bool read_at : {false, true}) {
     for (const auto &c : cases) {
@@ -221,7 +221,7 @@ TEST_F(DeviceCalls, InterruptedReadIsRetried) {
       EXPECT_EQ(got, 3) << calls.trace_text();
       EXPECT_TRUE(holds_blocks(buf, 2, 3));
       EXPECT_EQ(buf[3 * kBlock], 0xEE); // nothing past the blocks asked for
-      EXPECT_EQ(calls.count(Call::pread), read_at ? c.preads_at : c.preads) << calls.trace_text();
+      EXPECT_EQ(calls.count(Call::pread), c.preads) << calls.trace_text();
       // The position follows: the next read continues after the three.
       calls.limit_pread(0);
       EXPECT_EQ(zuru::device_read(dev, buf.data(), 1), 1);
@@ -254,10 +254,10 @@ TEST_F(DeviceCalls, ReadErrorPartWayReturnsTheWholeBlocks) {
       zuru::Device *dev = zuru::device_open_path(image.c_str());
       ASSERT_NE(dev, nullptr);
       calls.limit_pread(c.limit);
-      // device_read_at's single pread comes first: short, it passes and the
-      // general path starts again from the first block; failing, the
-      // general path meets the error again.
-      calls.fail(Call::pread, EIO, 1000, c.after + (read_at && c.limit > 0 ? 1 : 0));
+      // device_read_at's single pread comes first: short, the rest is read
+      // from where it stopped, as device_read reads it; failing, it is not
+      // made again (the caller's retries decide that).
+      calls.fail(Call::pread, EIO, 1000, c.after);
       std::vector<uint8_t> buf(5 * kBlock, 0xEE);
       int got;
       if (read_at) {
@@ -272,7 +272,9 @@ TEST_F(DeviceCalls, ReadErrorPartWayReturnsTheWholeBlocks) {
       if (c.result > 0) {
         EXPECT_TRUE(holds_blocks(buf, 1, c.result));
       }
-      EXPECT_EQ(calls.count(Call::pread), c.after + (read_at ? 2 : 1)) << calls.trace_text();
+      // The failing pread is made once: asking again at once would cost a
+      // drive one more attempt at the damaged block.
+      EXPECT_EQ(calls.count(Call::pread), c.after + 1) << calls.trace_text();
       EXPECT_EQ(zuru::device_close(dev), 0);
     }
   }

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "support/capture_log.hpp"
 #include "support/memory_stream.hpp"
 #include "support/temp_dir.hpp"
+#include "zurudovoru/catalog.h"
 
 using zuru_test::CaptureLog;
 using zuru_test::MemoryStream;
@@ -498,6 +500,84 @@ TEST(Open, EveryAllocationFailureLeavesNothingBehind) {
     });
     EXPECT_GE(made, 2u) << target;
   }
+}
+
+// ---- opening what a path names -------------------------------------------
+
+TEST(OpenPath, PicksTheSideAUserMeans) {
+  TempDir dir;
+  const std::string block(2048, '\0');
+  dir.write("video/VIDEO_TS/VIDEO_TS.IFO", block);
+  dir.write("audio/AUDIO_TS/AUDIO_TS.BUP", block); // the backup is enough
+  dir.write("hybrid/VIDEO_TS/VIDEO_TS.IFO", block);
+  dir.write("hybrid/AUDIO_TS/AUDIO_TS.IFO", block);
+  dir.write("sets/VIDEO_TS/VTS_07_0.IFO", block);
+  dir.write("loose/vts_01_0.ifo", block);
+  dir.mkdir("empty");
+  dir.write("plain.txt", "not a disc");
+  const struct {
+    std::string path;
+    int status, audio, tree;
+  } cases[] = {
+      {dir.at("video"), ZURUDOVORU_OK, 0, 1},
+      {dir.at("audio"), ZURUDOVORU_OK, 1, 1},
+      {dir.at("hybrid"), ZURUDOVORU_OK, 0, 1},
+      {dir.at("sets"), ZURUDOVORU_OK, 0, 1},
+      // An information file stands for its folder, in any case.
+      {dir.at("video/VIDEO_TS/VIDEO_TS.IFO"), ZURUDOVORU_OK, 0, 1},
+      {dir.at("loose/vts_01_0.ifo"), ZURUDOVORU_OK, 0, 1},
+      {dir.at("empty"), ZURUDOVORU_NOT_A_DVD, 0, 0},
+      // A regular file opens as an image that holds no files.
+      {dir.at("plain.txt"), ZURUDOVORU_NOT_A_DVD, 0, 0},
+      {dir.at("missing"), ZURUDOVORU_NO_SUCH_PATH, 0, 0},
+      {dir.at("missing/VIDEO_TS.IFO"), ZURUDOVORU_NO_SUCH_PATH, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path);
+    CaptureLog log;
+    dvd_disc_t *disc = reinterpret_cast<dvd_disc_t *>(&log); // overwritten
+    errno = 0;
+    EXPECT_EQ(zurudovoru_open_path(log.priv(), log.cb(), c.path.c_str(), &disc), c.status);
+    if (c.status == ZURUDOVORU_NO_SUCH_PATH) {
+      EXPECT_EQ(errno, ENOENT);
+    }
+    if (c.status != ZURUDOVORU_OK) {
+      EXPECT_EQ(disc, nullptr);
+      continue;
+    }
+    ASSERT_NE(disc, nullptr);
+    EXPECT_EQ(zurudovoru_disc_is_audio(disc), c.audio);
+    EXPECT_EQ(zurudovoru_disc_is_tree(disc), c.tree);
+    DVDClose(disc);
+  }
+  dvd_disc_t *disc = nullptr;
+  EXPECT_EQ(zurudovoru_open_path(nullptr, nullptr, nullptr, &disc), ZURUDOVORU_INVALID_ARGUMENT);
+  EXPECT_EQ(zurudovoru_open_path(nullptr, nullptr, "x", nullptr), ZURUDOVORU_INVALID_ARGUMENT);
+  EXPECT_EQ(zurudovoru_disc_is_audio(nullptr), 0);
+  EXPECT_EQ(zurudovoru_disc_is_tree(nullptr), 0);
+}
+
+TEST(OpenPath, ImageIsNotATree) {
+  CaptureLog log;
+  dvd_disc_t *disc = nullptr;
+  ASSERT_EQ(zurudovoru_open_path(log.priv(), log.cb(), zuru_test::sample_path("sample.iso").c_str(),
+                                 &disc),
+            ZURUDOVORU_OK);
+  EXPECT_EQ(zurudovoru_disc_is_tree(disc), 0);
+  EXPECT_EQ(zurudovoru_disc_is_audio(disc), 0);
+  DVDClose(disc);
+}
+
+TEST(OpenPath, AllocationFailuresFailCleanly) {
+  TempDir dir;
+  const std::string ifo = dir.write("VIDEO_TS/VIDEO_TS.IFO", std::string(2048, '\0'));
+  CaptureLog log;
+  zuru_test::sweep_allocation_failures([&](uint64_t k) {
+    dvd_disc_t *disc = nullptr;
+    const int status = zurudovoru_open_path(log.priv(), log.cb(), ifo.c_str(), &disc);
+    EXPECT_EQ(status == ZURUDOVORU_OK, disc != nullptr) << k;
+    DVDClose(disc);
+  });
 }
 
 } // namespace

@@ -3,13 +3,13 @@
 //
 //   fuzz_make_seeds <corpus dir>
 //
-// fills <corpus dir>/image, /ifo, /nav, /catalog and /vm (the checked-in fuzz/corpus is
-// made this way; run it again after a builder learns a new table). Seeds are
-// small, valid discs, files and packs, so that the fuzzers start from inputs
-// that reach every reader and printer instead of being stopped at the first
-// identifier.
+// fills <corpus dir>/image, /ifo, /nav, /catalog, /vm, /lpcm and /spu (the checked-in fuzz/corpus
+// is made this way; run it again after a builder learns a new table). Seeds are small, valid discs,
+// files and packs, so that the fuzzers start from inputs that reach every reader and printer
+// instead of being stopped at the first identifier.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,7 +21,11 @@
 #include "support/ifo_builder.hpp"
 #include "support/ifo_chains_builder.hpp"
 #include "support/ifo_mgr_builder.hpp"
+#include "support/iso_image.hpp"
+#include "support/lpcm_stream.hpp"
 #include "support/nav_packet.hpp"
+#include "support/pes_pack.hpp"
+#include "support/spu_disc.hpp"
 #include "support/temp_dir.hpp"
 #include "support/title_disc.hpp"
 #include "support/udf_image.hpp"
@@ -281,7 +285,7 @@ int main(int argc, char **argv) {
   }
   g_dir = argv[1];
   make_dir(g_dir);
-  for (const char *t : {"image", "ifo", "nav", "catalog"})
+  for (const char *t : {"image", "ifo", "nav", "catalog", "lpcm"})
     make_dir(g_dir + "/" + t);
 
   const IfoCanvas vmg = manager_ifo(), vts = title_set_ifo();
@@ -355,6 +359,21 @@ int main(int argc, char **argv) {
     t.add_to(img);
     write("image/video-angles.img", circular(img.build()));
   }
+  {
+    // An ISO 9660-only image (no UDF): lower-case names without versions,
+    // the title objects in three extents, a directory below VIDEO_TS.
+    TitleDisc t;
+    t.layout.add_cell(1, 1, 2);
+    t.layout.add_cell(1, 2, 1);
+    t.pgcs = {PgcSpec{{0, 1}, {1, 2}}};
+    t.titles = {TitleSpec{1, {Ptt{1, 1}, Ptt{1, 2}}}};
+    IsoImage img;
+    img.lower_case = true;
+    t.add_to(img);
+    img.add_file("/VIDEO_TS/VTS_01_1.VOB", t.layout.bytes()).extents = 3;
+    img.add_file("/VIDEO_TS/EXTRA/NOTE.TXT", std::vector<uint8_t>(100, 'x')).version = false;
+    write("image/video-iso9660.img", img.build());
+  }
 
   // ---- ifo: the first byte picks the file (see fuzz_ifo.cpp)
   write("ifo/synthetic-VIDEO_TS.IFO", with_kind(0, vmg.data));
@@ -398,6 +417,53 @@ int main(int argc, char **argv) {
       std::memset(&pci.hli, 0, sizeof pci.hli);
     write(p.name, nav_pack(pci, playback_dsi(p.angles)));
   }
+  // ---- lpcm: one stream's packets (see fuzz_lpcm.cpp): a kind byte, then
+  // each payload after its BE16 length, blocks cut at packet ends
+  {
+    struct Stream {
+      const char *name;
+      bool dvd_audio;
+      int rate, b1, c1, b2, c2, assignment;
+    } streams[] = {
+        {"lpcm/video-16-stereo", false, 48000, 16, 2, 16, 0, 1},
+        {"lpcm/video-20-stereo-96k", false, 96000, 20, 2, 16, 0, 1},
+        {"lpcm/video-24-6ch", false, 48000, 24, 6, 16, 0, 1},
+        {"lpcm/audio-16-stereo-44k", true, 44100, 16, 2, 16, 0, 1},
+        {"lpcm/audio-24-16-assignment-17", true, 48000, 24, 3, 16, 3, 17},
+        {"lpcm/audio-24-assignment-18", true, 96000, 24, 4, 24, 1, 18},
+    };
+    for (const Stream &st : streams) {
+      LpcmFormat fmt;
+      fmt.dvd_audio = st.dvd_audio;
+      fmt.rate = st.rate;
+      fmt.g1 = {st.b1, st.c1};
+      fmt.g2 = {st.b2, st.c2};
+      fmt.assignment = st.assignment;
+      const auto payloads = lpcm_payloads(fmt, pack_lpcm(fmt, sine_tones(fmt, 240)), 331);
+      std::vector<uint8_t> in{static_cast<uint8_t>(st.dvd_audio ? 1 : 0)};
+      for (const auto &p : payloads) {
+        in.push_back(static_cast<uint8_t>(p.size() >> 8));
+        in.push_back(static_cast<uint8_t>(p.size()));
+        in.insert(in.end(), p.begin(), p.end());
+      }
+      write(st.name, in);
+    }
+  }
+  // ---- nav: data packs (video with PTS and DTS; audio and sub-pictures in
+  // private stream 1, one of them scrambled; padding)
+  {
+    PesSpec video;
+    video.payload.assign(1200, 0x00);
+    video.pts = 48600;
+    video.dts = 45000;
+    PesSpec ac3 = private1(0x80, {0x03, 0x00, 0x01, 0x0B, 0x77}, 48120);
+    PesSpec spu = private1(0x21, std::vector<uint8_t>(300, 0x55), 90000);
+    spu.scrambling = 1;
+    write("nav/data-video-audio-subpicture", data_pack(146, {video, ac3, spu}));
+    PesSpec lpcm = private1(0xA0, std::vector<uint8_t>(2000, 0x12), 3003);
+    lpcm.header_stuffing = 2;
+    write("nav/data-lpcm", data_pack(0x1'0000'0000, {lpcm}));
+  }
   // ---- catalog: whole discs whose titles span chains, angle blocks,
   // decoys, menus, both sides of a hybrid, title sets without a manager
   {
@@ -429,6 +495,33 @@ int main(int argc, char **argv) {
     audio.add_to(img);
     VideoDisc::simple(2, 2, 30).add_to(img);
     write("catalog/hybrid.img", circular(img.build()));
+  }
+  {
+    // A title playing a cell twice after one whose PTS jump, every VOBU
+    // timed and its other blocks data packs: for the demultiplexer.
+    TitleDisc t;
+    t.layout.add_cell(1, 1, 2, 3);
+    t.layout.add_cell(2, 1, 2, 3);
+    const uint32_t starts[] = {90000, 4000000};
+    for (size_t c = 0; c < 2; ++c) {
+      t.layout.time_cell(c, starts[c], 18000);
+      for (uint32_t b : t.layout.cells()[c].blocks) {
+        const std::vector<uint32_t> v = t.layout.cell_vobus(c);
+        if (std::find(v.begin(), v.end(), b) != v.end())
+          continue;
+        PesSpec video;
+        video.payload.assign(64, 0);
+        video.pts = starts[c] + 3003 * b;
+        t.layout.put_block(
+            b, data_pack(b, {video, private1(0x20, std::vector<uint8_t>(32, 1), starts[c] + b),
+                             private1(0xA0, std::vector<uint8_t>(16, 2))}));
+      }
+    }
+    t.pgcs = {PgcSpec{{1, 0, 0}, {1, 2}}};
+    t.titles = {TitleSpec{1, {Ptt{1, 1}, Ptt{1, 2}}}};
+    UdfImage img = compact_image();
+    t.add_to(img);
+    write("catalog/video-timed-packs.img", circular(img.build()));
   }
 
   // ---- vm: a command table, then the manager, the title set and menu
@@ -482,5 +575,19 @@ int main(int argc, char **argv) {
                         cmd("A1 A5 02 01 00 03 00 06"), cmd("51 00 00 81 C1 00 00 00"),
                         cmd("52 00 00 3C 00 02 00 00"), cmd("78 00 00 07 00 06 00 00"),
                         cmd("00 B1 00 01 00 00 00 01"), cmd("30 06 00 00 00 42 00 00")}));
+
+  // ---- spu: sub-picture units, sound and forced, of every code length
+  make_dir(g_dir + "/spu");
+  {
+    SpuSpec s;
+    write("spu/unit-16x6", spu_unit(s));
+    s.forced = true;
+    s.width = 300;
+    s.height = 7;
+    s.stop_delay = -1;
+    write("spu/unit-forced-300x7-open", spu_unit(s));
+    // A disc of units in three streams, split and interleaved.
+    write("catalog/video-subpictures", spu_sample_disc().image());
+  }
   return 0;
 }

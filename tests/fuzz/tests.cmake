@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Every build replays the fuzz regression inputs and the seed corpus
 # through the fuzz targets' entry points (no libFuzzer needed).
-foreach(target image ifo nav catalog vm)
+foreach(target image ifo nav catalog vm lpcm spu)
   add_executable(fuzz_replay_${target} ${PROJECT_SOURCE_DIR}/fuzz/fuzz_${target}.cpp
     ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
   target_link_libraries(fuzz_replay_${target} PRIVATE zurudovoru_static zuru_warnings)

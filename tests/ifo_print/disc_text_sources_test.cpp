@@ -51,6 +51,12 @@ const std::map<std::string, std::set<std::string>> kOwnText = {
       "to_json(chains).dump(2).c_str()"}},
     {"tools/zurudovoru/copy.cpp",
      {"what.c_str()", "out.name().c_str()"}}, // title words; the path given
+    // Title and track words, numbers of the format, the path given, and the
+    // library's fixed names and sentences.
+    {"tools/zurudovoru/audio.cpp",
+     {"what_.c_str()", "format_text_.c_str()", "f.group.c_str()", "f.out->name().c_str()",
+      "duration_text(f.writer->periods(), f.format.rate).c_str()",
+      "zurudovoru_audio_out_coding_name(coding_)", "zurudovoru_audio_out_problem(x_.get())"}},
     {"tools/zurudovoru/nav.cpp",
      {"place_text(place).c_str()", "eltm.c_str()"}}, // a block number or "?"; format_time
     {"tools/zurudovoru/cmd_play.cpp",
@@ -60,7 +66,18 @@ const std::map<std::string, std::set<std::string>> kOwnText = {
      {"video.c_str()", "type", "format", "mode",          // chosen from literals
       "src.path.c_str()",                                 // the path the user gave
       "id", "escape_del(doc.dump(2, ' ', true)).c_str()", // hex digits; ASCII JSON
-      "(\"title set \" + std::to_string(set)).c_str()"}},
+      "(\"title set \" + std::to_string(set)).c_str()",
+      "mapfile_option().c_str()",    // the path given
+      "damage_line(t, d).c_str()"}}, // numbers and words
+    // Entries named by numbers and the language through disc_text; the
+    // library's sentences; ASCII JSON; the path given.
+    {"tools/zurudovoru/subtitles.cpp",
+     {"entry_name(title, e).c_str()", "entry_name(a.title, e).c_str()",
+      "entry_name(a.title, entries[i]).c_str()", "zurudovoru_spu_unit_damage_text(u)",
+      "doc.dump(2, ' ', true).c_str()", "hex_id(e.stream).c_str()", "e.language.c_str()",
+      "idx_out.name().c_str()", "why"}},
+    {"tools/zurudovoru/vobsub.cpp", {"lang.c_str()"}}, // letters only, else "und"
+    {"tools/zurudovoru/sectors.cpp", {"ext"}},         // "IFO" or "BUP"
 };
 
 // Every source of the printers and of the inspector, new ones included.

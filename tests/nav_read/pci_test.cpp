@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "nav_read/nav_bytes.hpp"
+#include "base/record_view.hpp"
 #include "nav_read/nav_checks.hpp"
 #include "support/nav_packet.hpp"
 #include "zurudovoru/nav_read.h"
@@ -531,22 +531,30 @@ TEST(NavReadPciDeathTest, NullBufferEndsTheProcessWithoutAMessage) {
 
 namespace {
 
-TEST(NavPacketBytes, ReadsOutsideThePacketGiveZeros) {
-  const uint8_t raw[4] = {0x12, 0x34, 0x56, 0x78};
-  const zuru::nav::PacketBytes<4> p(raw);
-  EXPECT_EQ(p.be32(0), 0x12345678u);
-  EXPECT_EQ(p.be16(2), 0x5678u);
-  EXPECT_EQ(p.be32(1), 0u); // would end one byte past the packet
-  EXPECT_EQ(p.be16(3), 0u);
-  EXPECT_EQ(p.u8(4), 0u);
-  EXPECT_EQ(p.be32(SIZE_MAX - 1), 0u); // no wrap round to a small offset
-  uint8_t out[3] = {9, 9, 9};
-  p.copy(2, out, 3);
-  EXPECT_EQ(out[0], 0u);
-  EXPECT_EQ(out[2], 0u);
-  p.copy(1, out, 3);
-  EXPECT_EQ(out[0], 0x34u);
-  EXPECT_EQ(out[2], 0x78u);
+TEST(RecordView, OneCheckThenFieldsByName) {
+  struct Record {
+    zuru::Be32 word;
+    zuru::Be16 half;
+    uint8_t byte;
+  };
+  static_assert(zuru::kIsRecordView<Record> && sizeof(Record) == 7);
+  const uint8_t raw[8] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0};
+  zuru::Cursor c(raw, sizeof raw);
+  c.skip(1);
+  const Record *r = zuru::view_of<Record>(c);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->word.value(), 0x3456789Au);
+  EXPECT_EQ(r->half.value(), 0xBCDEu);
+  EXPECT_EQ(r->byte, 0xF0u);
+  EXPECT_TRUE(c.ok());
+  EXPECT_EQ(c.remaining(), 0u);
+  // One byte short: no view, and the cursor has failed.
+  zuru::Cursor short_one(raw + 2, 6);
+  EXPECT_EQ(zuru::view_of<Record>(short_one), nullptr);
+  EXPECT_FALSE(short_one.ok());
+  EXPECT_EQ(zuru::view_of<Record>(short_one), nullptr);
+  EXPECT_EQ(zuru::view_of<Record>(raw, 7), reinterpret_cast<const Record *>(raw));
+  EXPECT_EQ(zuru::view_of<Record>(nullptr, 7), nullptr);
 }
 
 } // namespace

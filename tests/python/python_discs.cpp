@@ -17,6 +17,10 @@
 //   series.iso   DVD-Video: four episodes of about 22 minutes (two cells
 //                each), title 5 playing them all, titles 6-9 a copy of
 //                each episode.
+//   names.iso    DVD-Video whose UDF volume set identifier holds 16-bit
+//                characters, one beyond Latin-1 (wide_udf_names_image).
+//   subtitles.iso the sub-picture builder's sample disc: one title of two
+//                cells, streams en, fr (forced units) and de (no units).
 //
 // Usage: python_discs FOLDER
 #include <cstdio>
@@ -25,6 +29,8 @@
 
 #include "support/audio_disc.hpp"
 #include "support/catalog_disc.hpp"
+#include "support/hostile_disc.hpp"
+#include "support/spu_disc.hpp"
 
 namespace {
 
@@ -85,7 +91,9 @@ int main(int argc, char **argv) {
       !write(dir + "/audio.iso", zuru_test::AudioDisc::small().image()) ||
       !write(dir + "/hybrid.iso", hybrid()) || !write(dir + "/many.iso", many()) ||
       !write(dir + "/series.iso",
-             zuru_test::episode_disc({1300, 1320, 1400, 1310}, true, true).image())) {
+             zuru_test::episode_disc({1300, 1320, 1400, 1310}, true, true).image()) ||
+      !write(dir + "/names.iso", zuru_test::wide_udf_names_image()) ||
+      !write(dir + "/subtitles.iso", zuru_test::spu_sample_disc().image())) {
     std::perror(argv[1]);
     return 1;
   }

@@ -170,16 +170,18 @@ TEST(ReaderErrors, WithoutSkippingTheFirstErrorStopsWithItsBlock) {
 }
 
 TEST(ReaderErrors, RetriesRecoverABlockThatFailsAFewTimes) {
-  for (int retries : {1, 2}) {
+  for (int retries : {2, 3}) {
     SCOPED_TRACE("retries " + std::to_string(retries));
     StreamDisc d(plain_cells());
     const uint32_t bad = plain_block(d, 0, 2, 1);
-    d.flaky(bad, 3); // the run fails, the block alone fails, and once more
+    // The run fails, the block alone fails, and once more: the fourth
+    // request, the third retry, reads it.
+    d.flaky(bad, 3);
     Options o;
     o.retries = retries;
     auto r = zuru_test::make_reader(d, d.plan({0, 1, 2}), o);
     zuru_test::ReadResult got = zuru_test::read_all(r.get(), 64);
-    if (retries == 1) {
+    if (retries == 2) {
       EXPECT_EQ(got.last, -zuru::reader::kIo);
       EXPECT_EQ(r->error_block(), bad);
     } else {

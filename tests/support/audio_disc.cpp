@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "support/lpcm_stream.hpp"
+
 namespace zuru_test {
 
 namespace {
@@ -305,6 +307,50 @@ AudioDisc AudioDisc::small() {
   return d;
 }
 
+AudioDisc AudioDisc::tones(const LpcmFormat &fmt, const std::vector<size_t> &track_periods,
+                           size_t room, std::vector<std::vector<int32_t>> *samples) {
+  AudioDisc d = small();
+  AudioTitleSet set;
+  set.mat.audio_formats[0].encoding_format = 0x00; // LPCM
+  std::vector<uint8_t> aob;
+  std::vector<TrackTimestamp> stamps;
+  std::vector<TrackPointer> pointers;
+  size_t first = 0;
+  for (size_t k = 0; k < track_periods.size(); ++k) {
+    const Samples tones = sine_tones(fmt, track_periods[k], first);
+    const uint64_t start = uint64_t{first} * 90000 / static_cast<uint64_t>(fmt.rate);
+    const uint64_t end =
+        uint64_t{first + track_periods[k]} * 90000 / static_cast<uint64_t>(fmt.rate);
+    stamps.push_back(stamp(static_cast<uint8_t>(k + 1), static_cast<uint32_t>(start),
+                           static_cast<uint32_t>(end - start)));
+    pointers.push_back(
+        pointer(static_cast<uint32_t>(aob.size() / kBlock), static_cast<uint32_t>(end - start)));
+    const std::vector<uint8_t> packs =
+        join_packs(lpcm_packs(fmt, pack_lpcm(fmt, tones), room, start));
+    aob.insert(aob.end(), packs.begin(), packs.end());
+    if (samples != nullptr)
+      samples->push_back(tones);
+    first += track_periods[k];
+  }
+  const uint64_t total = uint64_t{first} * 90000 / static_cast<uint64_t>(fmt.rate);
+  set.tt.titles.push_back(title(static_cast<uint32_t>(total), stamps, pointers));
+  set.aob_parts = {static_cast<int>(aob.size() / kBlock)};
+  set.aob_bytes = {aob};
+  d.title_sets = {set};
+  d.amgi.amg_nr_of_title_sets = 1;
+  d.tif1.tracks_info.clear();
+  for (size_t k = 0; k < stamps.size(); ++k) {
+    TrackInfo i;
+    i.type_and_rank = static_cast<uint8_t>(k + 1);
+    i.nr_chapters = static_cast<uint8_t>(stamps.size());
+    i.audio_zone_length_pts = stamps[k].length_pts;
+    i.title_set_sector = pointers[k].start_sector;
+    d.tif1.tracks_info.push_back(i);
+  }
+  d.tif2.tracks_info = {d.tif1.tracks_info[0]};
+  return d;
+}
+
 IfoCanvas AudioDisc::amg_ifo() const {
   IfoCanvas c(3);
   amgi.write(c);
@@ -337,7 +383,9 @@ std::vector<DiscFile> AudioDisc::files() const {
       out.push_back({ats_name(n, 0, "AOB"),
                      pattern_blocks(part_tag(n, 0), 0, static_cast<size_t>(ts.menu_blocks))});
     for (size_t k = 0; k < ts.aob_parts.size(); ++k)
-      if (ts.aob_parts[k] >= 0)
+      if (k < ts.aob_bytes.size() && !ts.aob_bytes[k].empty())
+        out.push_back({ats_name(n, static_cast<int>(k + 1), "AOB"), ts.aob_bytes[k]});
+      else if (ts.aob_parts[k] >= 0)
         out.push_back({ats_name(n, static_cast<int>(k + 1), "AOB"),
                        pattern_blocks(part_tag(n, static_cast<int>(k + 1)), 0,
                                       static_cast<size_t>(ts.aob_parts[k]))});

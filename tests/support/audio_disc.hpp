@@ -29,6 +29,8 @@
 
 namespace zuru_test {
 
+struct LpcmFormat;
+
 // ---- Audio manager (AUDIO_TS.IFO) ---------------------------------------
 
 // AMGI_MAT, 337 bytes at byte 0.
@@ -231,7 +233,10 @@ struct AudioTitleSet {
   AtsiMat mat;
   AudioTitleTable tt;
   std::vector<int> aob_parts; // blocks of ATS_nn_1.AOB, _2, ...
-  int menu_blocks = 0;        // blocks of ATS_nn_0.AOB (0: none)
+  // The content of each part (missing or empty: blocks of a pattern);
+  // aob_parts must still give its blocks.
+  std::vector<std::vector<uint8_t>> aob_bytes;
+  int menu_blocks = 0; // blocks of ATS_nn_0.AOB (0: none)
 
   // The information file; the management table's last sectors are filled
   // from the layout unless set.
@@ -261,6 +266,13 @@ struct AudioDisc {
   // the 6 tracks, sector 2's lists 2 and ends at a type-0 entry followed by
   // a further entry; AUDIO_PP.IFO has 3 entries.
   static AudioDisc small();
+  // One title set of one title whose tracks carry sine tones in LPCM
+  // (lpcm_stream.hpp's packing): track k holds track_periods[k] sample periods
+  // (whole blocks), its packs following the previous track's, each pack
+  // `room` audio bytes (blocks cut at pack ends; a track's last pack
+  // shorter). `samples` receives each track's tones.
+  static AudioDisc tones(const LpcmFormat &fmt, const std::vector<size_t> &track_periods,
+                         size_t room, std::vector<std::vector<int32_t>> *samples = nullptr);
 
   IfoCanvas amg_ifo() const;
   // Every file of the disc, in the order they are laid out.

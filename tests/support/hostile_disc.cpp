@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "support/hostile_disc.hpp"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "support/ifo_builder.hpp"
@@ -128,6 +130,24 @@ std::vector<uint8_t> hostile_text_image(const std::string &volume_text) {
   img.add_file("/VIDEO_TS/VTS_01_1.VOB", std::vector<uint8_t>(4 * kBlock, 0));
   img.add_dir("/" + kHostile);
   return img.build();
+}
+
+std::vector<uint8_t> wide_udf_names_image() {
+  std::vector<uint8_t> image = hostile_text_image("SETNAME");
+  // The volume set identifier sits at offset 72 of each primary volume
+  // descriptor (main and reserve sequence), written by the builder as an
+  // 8-bit d-string of the name.
+  const std::string marker = "\x08SETNAME";
+  const uint8_t set[] = {16, 0, 'S', 0, 0x9b, 0, 0xe9, 0x04, 0x14};
+  for (size_t at = 72; at + 128 <= image.size(); at += kBlock) {
+    if (std::string(image.begin() + static_cast<std::ptrdiff_t>(at),
+                    image.begin() + static_cast<std::ptrdiff_t>(at + marker.size())) != marker)
+      continue;
+    std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(at), 128, 0);
+    std::copy(std::begin(set), std::end(set), image.begin() + static_cast<std::ptrdiff_t>(at));
+    image[at + 127] = sizeof set;
+  }
+  return image;
 }
 
 std::string terminal_control_in(const std::string &text, bool utf8) {

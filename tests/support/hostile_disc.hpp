@@ -25,6 +25,11 @@ const std::string &hostile_text();
 // is empty).
 std::vector<uint8_t> hostile_text_image(const std::string &volume_text = "");
 
+// A disc whose UDF volume identifier is "SETNAME" and whose volume set
+// identifier is a 16-bit d-string of four characters: 'S', the C1 control
+// U+009B, U+00E9 and U+0414 (beyond Latin-1).
+std::vector<uint8_t> wide_udf_names_image();
+
 // What output of disc text must never contain: a byte below 0x20 other
 // than newline and tab, DEL, a C1 control (0x80-0x9F) raw or in its UTF-8
 // form (C2 80 to C2 9F). In `utf8` text (a JSON document) bytes from 0x80

@@ -36,6 +36,8 @@ int scripted_close(int fd) {
 ssize_t scripted_pread(int fd, void *buffer, size_t bytes, off_t offset) {
   if (active->intercept(Call::pread))
     return -1;
+  if (!active->shorten_at_damage(offset, &bytes))
+    return -1;
   if (active->pread_limit() > 0 && bytes > active->pread_limit())
     bytes = active->pread_limit();
   return host().pread(fd, buffer, bytes, offset);
@@ -137,6 +139,28 @@ bool ScopedSystemCalls::intercept(Call call) {
   --s.times;
   errno = s.error;
   return true;
+}
+
+bool ScopedSystemCalls::shorten_at_damage(off_t offset, size_t *bytes) {
+  if (*bytes > 0)
+    asked_.push_back({offset, offset + static_cast<off_t>(*bytes) - 1, false});
+  for (const Range &d : damaged_) {
+    if (offset > d.last || offset + static_cast<off_t>(*bytes) <= d.first)
+      continue;
+    if (offset >= d.first || d.whole) {
+      errno = EIO;
+      return false;
+    }
+    *bytes = static_cast<size_t>(d.first - offset);
+  }
+  return true;
+}
+
+int ScopedSystemCalls::preads_asking_for(off_t byte) const {
+  int n = 0;
+  for (const Range &r : asked_)
+    n += r.first <= byte && byte <= r.last ? 1 : 0;
+  return n;
 }
 
 std::string ScopedSystemCalls::trace_text() const {

@@ -56,6 +56,19 @@ public:
   // Every pread from now on asks the host for at most `bytes` (a short
   // read, as a pipe or a slow drive gives); 0 lifts the limit.
   void limit_pread(size_t bytes) { pread_limit_ = bytes; }
+  // A damaged stretch of every file read: a pread that reaches byte range
+  // [first, last] delivers the bytes before it (and -1 with EIO when it
+  // starts inside), as a drive failing there does; with `whole`, the
+  // pread fails whole (-1, EIO), as some drives and streams do.
+  void damage(off_t first, off_t last, bool whole = false) {
+    damaged_.push_back({first, last, whole});
+  }
+  // Preads made since construction that asked for byte `byte`, failed
+  // ones included.
+  int preads_asking_for(off_t byte) const;
+  // Used by the scripted pread: records the request and shortens it at a
+  // damaged stretch; false (errno EIO) when it starts inside one.
+  bool shorten_at_damage(off_t offset, size_t *bytes);
   // Every fstat that passes reports `type` (S_IFBLK, S_IFIFO, ...) as the
   // file's kind, the rest as the host says: a regular file posing as a
   // drive. 0: the kind as it is.
@@ -90,6 +103,12 @@ private:
   std::vector<Call> trace_;
   std::set<int> open_fds_;
   size_t pread_limit_ = 0;
+  struct Range {
+    off_t first, last;
+    bool whole;
+  };
+  std::vector<Range> damaged_;
+  std::vector<Range> asked_; // every pread's bytes
   mode_t reported_type_ = 0;
 };
 

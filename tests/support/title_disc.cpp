@@ -3,10 +3,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "support/disc_tree.hpp"
 #include "support/ifo_mgr_builder.hpp"
+#include "support/iso_image.hpp"
+#include "support/lpcm_stream.hpp"
 #include "support/nav_packet.hpp"
+#include "support/pes_pack.hpp"
 
 namespace zuru_test {
 
@@ -103,6 +107,56 @@ size_t VobLayout::add_angle_block(uint16_t vob_id, uint8_t first_cell_id, int an
   return first_index;
 }
 
+namespace {
+
+// Frames at 25 a second as a playing time.
+Time frames25(uint32_t frames) {
+  auto bcd = [](uint32_t v) { return static_cast<uint8_t>((v / 10) << 4 | v % 10); };
+  const uint32_t s = frames / 25;
+  return Time{bcd(s / 3600), bcd(s / 60 % 60), bcd(s % 60),
+              static_cast<uint8_t>(kRate25 | bcd(frames % 25))};
+}
+
+} // namespace
+
+std::vector<uint32_t> VobLayout::cell_vobus(size_t cell) const {
+  const std::vector<uint32_t> &blocks = cells_.at(cell).blocks;
+  std::vector<uint32_t> out;
+  for (const Vobu &v : vobus_)
+    if (std::find(blocks.begin(), blocks.end(), v.start) != blocks.end())
+      out.push_back(v.start);
+  return out;
+}
+
+void VobLayout::time_cell(size_t cell, uint32_t first_ptm, uint32_t vobu_ticks) {
+  const std::vector<uint32_t> starts = cell_vobus(cell);
+  uint32_t i = 0;
+  for (Vobu &v : vobus_) {
+    if (std::find(starts.begin(), starts.end(), v.start) == starts.end())
+      continue;
+    v.timed = true;
+    v.s_ptm = first_ptm + i * vobu_ticks;
+    v.e_ptm = v.s_ptm + vobu_ticks;
+    v.c_eltm = frames25(i * vobu_ticks / 3600);
+    ++i;
+  }
+  cells_.at(cell).playback_time = frames25(i * vobu_ticks / 3600);
+}
+
+void VobLayout::set_vobu_ptm(uint32_t start, uint32_t s_ptm, uint32_t e_ptm) {
+  for (Vobu &v : vobus_)
+    if (v.start == start) {
+      v.timed = true;
+      v.s_ptm = s_ptm;
+      v.e_ptm = e_ptm;
+    }
+}
+
+void VobLayout::put_block(uint32_t block, std::vector<uint8_t> bytes) {
+  bytes.resize(2048, 0);
+  put_[block] = std::move(bytes);
+}
+
 std::vector<uint8_t> VobLayout::bytes() const {
   std::vector<uint8_t> out = pattern_blocks(kDataTag, 0, next_);
   for (const Vobu &v : vobus_) {
@@ -116,6 +170,11 @@ std::vector<uint8_t> VobLayout::bytes() const {
     dsi.dsi_gi.vobu_vob_idn = v.vob_id;
     dsi.dsi_gi.vobu_c_idn = v.cell_id;
     dsi.vobu_sri.next_vobu = 0x80000000u | v.blocks;
+    if (v.timed) {
+      pci.pci_gi.vobu_s_ptm = v.s_ptm;
+      pci.pci_gi.vobu_e_ptm = v.e_ptm;
+      dsi.dsi_gi.c_eltm = dtime_t{v.c_eltm[0], v.c_eltm[1], v.c_eltm[2], v.c_eltm[3]};
+    }
     auto rel = [&](uint32_t to) { return to == 0 ? 0x7fffffffu : to - v.start; };
     if (v.interleaved && v.links != IlvuLinks::none) {
       dsi.sml_pbi.category = v.category;
@@ -136,6 +195,14 @@ std::vector<uint8_t> VobLayout::bytes() const {
     std::vector<uint8_t> pack = nav_pack(pci, dsi);
     std::copy(pack.begin(), pack.end(), out.begin() + static_cast<long>(size_t{v.start} * 2048));
   }
+  size_t next_pack = 0;
+  for (uint32_t b = 0; b < next_ && next_pack < data_.size(); ++b)
+    if (!std::binary_search(vobu_starts_.begin(), vobu_starts_.end(), b)) {
+      const std::vector<uint8_t> &pack = data_[next_pack++];
+      std::copy(pack.begin(), pack.end(), out.begin() + static_cast<long>(size_t{b} * 2048));
+    }
+  for (const auto &[block, data] : put_)
+    std::copy(data.begin(), data.end(), out.begin() + static_cast<long>(size_t{block} * 2048));
   return out;
 }
 
@@ -172,6 +239,8 @@ IfoCanvas TitleDisc::title_set_ifo() const {
         if (s >= lc.first && s <= lc.last &&
             std::find(lc.blocks.begin(), lc.blocks.end(), s) != lc.blocks.end())
           c.last_vobu_start_sector = s;
+      if (lc.playback_time)
+        c.playback_time = *lc.playback_time;
       c.block_mode = lc.block_mode;
       c.block_type = lc.block_type;
       c.interleaved = lc.interleaved ? 1 : 0;
@@ -215,6 +284,9 @@ IfoCanvas TitleDisc::title_set_ifo() const {
   const uint32_t info_blocks = static_cast<uint32_t>(c.size() / kBlock);
   c.put_u32(0xc4, info_blocks);                           // vtstt_vobs
   c.put_u32(0x0c, 2 * info_blocks + layout.blocks() - 1); // vts_last_sector
+  c.put_u16(0x202, static_cast<uint16_t>(audio.size()));  // nr_of_vts_audio_streams
+  for (size_t i = 0; i < audio.size(); ++i)
+    c.put_bytes(0x204 + 8 * i, audio[i]); // vts_audio_attr
   return c;
 }
 
@@ -243,9 +315,41 @@ IfoCanvas TitleDisc::manager_ifo() const {
   return c;
 }
 
+TitleDisc TitleDisc::tones(const LpcmFormat &fmt, size_t periods, size_t room,
+                           std::vector<int32_t> *samples) {
+  const Samples tones = sine_tones(fmt, periods);
+  std::vector<std::vector<uint8_t>> packs = lpcm_packs(fmt, pack_lpcm(fmt, tones), room);
+  constexpr int kData = 7;
+  const int vobus = static_cast<int>((packs.size() + kData - 1) / kData);
+  while (packs.size() < size_t{kData} * static_cast<size_t>(vobus))
+    packs.push_back(data_pack(0, {}));
+  TitleDisc t;
+  t.layout.add_cell(1, 1, vobus, kData + 1);
+  t.layout.fill_data(std::move(packs));
+  t.pgcs = {PgcSpec{{0}}};
+  t.titles = {TitleSpec{}};
+  // LPCM, its width, rate and channels.
+  const int quant = fmt.g1.bits == 16 ? 0 : fmt.g1.bits == 20 ? 1 : 2;
+  t.audio = {
+      {0x80,
+       static_cast<uint8_t>(quant << 6 | (fmt.rate == 96000 ? 1 : 0) << 4 | (fmt.g1.channels - 1)),
+       'e', 'n', 0, 0, 0, 0}};
+  if (samples != nullptr)
+    *samples = tones;
+  return t;
+}
+
 void TitleDisc::add_to(UdfImage &img) const {
   add_info(img, 0, InfoPair(manager_ifo()));
   add_info(img, 1, InfoPair(title_set_ifo()));
+  img.add_file("/VIDEO_TS/VTS_01_1.VOB", layout.bytes());
+}
+
+void TitleDisc::add_to(IsoImage &img) const {
+  const IfoCanvas vmg = manager_ifo(), vts = title_set_ifo();
+  for (int title : {0, 1})
+    for (bool backup : {false, true})
+      img.add_file("/VIDEO_TS/" + info_file_name(title, backup), title == 0 ? vmg.data : vts.data);
   img.add_file("/VIDEO_TS/VTS_01_1.VOB", layout.bytes());
 }
 

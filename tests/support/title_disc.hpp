@@ -22,6 +22,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,8 @@
 #include "support/udf_image.hpp"
 
 namespace zuru_test {
+
+struct LpcmFormat;
 
 constexpr uint32_t kDataTag = 0x5600;
 
@@ -39,7 +43,8 @@ struct LaidCell {
            last = 0; // sectors of the cell (an interleaved cell: its first and last unit)
   unsigned block_mode = 0, block_type = 0;
   bool interleaved = false;
-  std::vector<uint32_t> blocks; // every block of the cell's VOBUs, in order
+  std::vector<uint32_t> blocks;      // every block of the cell's VOBUs, in order
+  std::optional<Time> playback_time; // in the program chains (default: 1 s)
 };
 
 // How an interleaved block's navigation packs describe the units, so that
@@ -64,9 +69,25 @@ public:
                          int blocks = 3, bool interleaved = true,
                          IlvuLinks links = IlvuLinks::next_address);
 
+  // Times of cell `cell`'s VOBUs, in order: VOBU i starts at first_ptm +
+  // i * vobu_ticks (PCI vobu_s_ptm; vobu_e_ptm one VOBU later) and lies
+  // i * vobu_ticks into the cell (DSI c_eltm at 25 frames a second:
+  // vobu_ticks a multiple of 3600); the cell plays for all its VOBUs.
+  void time_cell(size_t cell, uint32_t first_ptm, uint32_t vobu_ticks);
+  // Gives the VOBU starting at block `start` other start and end times.
+  void set_vobu_ptm(uint32_t start, uint32_t s_ptm, uint32_t e_ptm);
+  // The first blocks of cell `cell`'s VOBUs, in order.
+  std::vector<uint32_t> cell_vobus(size_t cell) const;
+  // Block `block` (not a VOBU's first) holds `bytes` (2048) instead of
+  // its pattern.
+  void put_block(uint32_t block, std::vector<uint8_t> bytes);
+
   const std::vector<LaidCell> &cells() const { return cells_; }
   uint32_t blocks() const { return next_; }
   const std::vector<uint32_t> &vobu_starts() const { return vobu_starts_; }
+  // Packs for the blocks that are no navigation pack, in block order (the
+  // blocks after the last one keep their pattern).
+  void fill_data(std::vector<std::vector<uint8_t>> packs) { data_ = std::move(packs); }
   // The VOB file.
   std::vector<uint8_t> bytes() const;
   // The bytes of blocks, in the order given, taken from bytes().
@@ -85,11 +106,16 @@ private:
     uint32_t ilvu_last = 0;
     uint32_t next_unit = 0, next_unit_size = 0; // 0: none (end of cell)
     uint32_t angle_next[9] = {}, angle_size[9] = {};
+    bool timed = false;
+    uint32_t s_ptm = 0, e_ptm = 0;
+    Time c_eltm{};
   };
   uint32_t add_vobu(uint16_t vob_id, uint8_t cell_id, uint32_t blocks, LaidCell &cell);
   std::vector<Vobu> vobus_;
   std::vector<LaidCell> cells_;
   std::vector<uint32_t> vobu_starts_;
+  std::vector<std::vector<uint8_t>> data_;
+  std::map<uint32_t, std::vector<uint8_t>> put_;
   uint32_t next_ = 0;
 };
 
@@ -106,16 +132,30 @@ struct TitleSpec {
   std::vector<Ptt> parts{Ptt{1, 1}}; // program chain and program of each chapter
 };
 
+class IsoImage;
+
 struct TitleDisc {
   VobLayout layout;
   std::vector<PgcSpec> pgcs;
   std::vector<TitleSpec> titles;
+  // The title set's audio stream attribute records (8 bytes each).
+  std::vector<std::vector<uint8_t>> audio;
+
+  // One title of one cell whose VOBUs (a navigation pack and 7 data
+  // packs each) carry sine tones in DVD-Video LPCM (lpcm_stream.hpp's
+  // packing): `periods` sample periods, `room` audio bytes per pack, blocks
+  // cut at pack ends; the packs after the stream's last are padding.
+  // `samples` receives the tones.
+  static TitleDisc tones(const LpcmFormat &fmt, size_t periods, size_t room,
+                         std::vector<int32_t> *samples = nullptr);
 
   // The image; `vob_block` receives the first block of VTS_01_1.VOB.
   std::vector<uint8_t> image(uint32_t *vob_block = nullptr) const;
   // The files (both information files with their backups, the title
   // objects) added to an image of the caller's.
   void add_to(UdfImage &img) const;
+  // The same files in an ISO 9660-only image.
+  void add_to(IsoImage &img) const;
   // The information files alone.
   IfoCanvas title_set_ifo() const;
   IfoCanvas manager_ifo() const;

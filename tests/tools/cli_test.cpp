@@ -107,7 +107,8 @@ TEST(Cli, HostileDiscTextReachesNoTerminal) {
   // The document still says exactly what the disc holds.
   EXPECT_EQ(j["iso9660"]["volume_id"], "\x1b]0;owned\x07");
   EXPECT_EQ(j["udf"]["volume_set_id"], latin1(hostile));
-  EXPECT_EQ(j["udf"]["volume_id"], latin1(hostile.substr(0, hostile.find('\0'))));
+  // Zeros inside a name are part of it, as in every d-string.
+  EXPECT_EQ(j["udf"]["volume_id"], latin1(hostile));
 
   Result dump = run({"dump", image});
   ASSERT_EQ(dump.status, 0) << dump.err;
@@ -130,6 +131,23 @@ TEST(Cli, JsonEscapesEveryControlOfLatin1Text) {
     nlohmann::json j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["udf"]["volume_set_id"], latin1(name)) << "bytes from " << first;
   }
+}
+
+TEST(Cli, UdfNamesAboveLatin1ShowAsTheirCharacters) {
+  // The volume set identifier in 16-bit characters: a C1 control, a Latin-1
+  // letter and one above 0xFF (U+0414). The terminal text and the document
+  // both carry the character itself; the control stays escaped.
+  zuru_test::TempDir dir;
+  const std::string path = dir.write("wide.iso", zuru_test::wide_udf_names_image());
+  Result info = run({"info", path});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("UDF volume: \"SETNAME\", volume set: \"S\\x9b\xc3\xa9\xd0\x94\"\n"),
+            std::string::npos)
+      << info.out;
+  Result json = run({"info", path, "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  nlohmann::json j = nlohmann::json::parse(json.out);
+  EXPECT_EQ(j["udf"]["volume_set_id"], "S\xc2\x9b\xc3\xa9\xd0\x94");
 }
 
 TEST(Cli, IdAndDump) {
@@ -473,8 +491,7 @@ TEST(CliUsage, CommandWordsAndDiscsWithoutOne) {
   Result r = run({"-v", "inf"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "zurudovoru: inf: no such command (the commands: info, dump, nav, copy, id, "
-                   "commands, play, map, graph, chapters)\n");
-  // A disc without a command is shown by info, the default.
+                   "commands, play, map, sectors, graph, subtitles, chapters, audio, scan)\n");
   r = run({kIso});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, run({"info", kIso}).out);

@@ -4,6 +4,7 @@
 // VOBU lies at, and the sample's dumps exactly as they have always read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "support/audio_disc.hpp"
 #include "support/disc_tree.hpp"
 #include "support/nav_packet.hpp"
+#include "support/pes_pack.hpp"
 #include "support/temp_dir.hpp"
 #include "support/title_disc.hpp"
 
@@ -297,6 +299,39 @@ TEST(NavPlaces, AVobuWithoutItsNavigationPackStopsTheWalk) {
   Result r = run({"nav", path, "--title", "1", "--summary"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(vobus(r.out).size(), 3u) << r.out; // cell 3's two, cell 1's first
+  EXPECT_NE(r.err.find("VTS_01_1.VOB: block " + std::to_string(at) + " is not a navigation pack"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST(NavPlaces, ShortPacketsAtTheBlockEndAreNoNavigationPack) {
+  // A pack whose system header swells until two private stream 2 packets
+  // of 10 data bytes end the block: decoding a PCI and a DSI from there
+  // would read past the block.
+  const TitleDisc t = chains_and_order();
+  uint32_t vob = 0;
+  std::vector<uint8_t> image = t.image(&vob);
+  const uint32_t at = t.layout.cells()[1].first + 5;
+  std::vector<uint8_t> pack = zuru_test::pack_header();
+  std::vector<uint8_t> system = zuru_test::system_header();
+  const size_t swell = 2048 - pack.size() - system.size() - 2 * (6 + 11);
+  system.insert(system.end(), swell, 0xFF);
+  system[4] = static_cast<uint8_t>((18 + swell) >> 8);
+  system[5] = static_cast<uint8_t>(18 + swell);
+  zuru_test::append(pack, system);
+  for (uint8_t sub : {0, 1}) {
+    zuru_test::PesSpec p;
+    p.stream_id = 0xBF;
+    p.payload.assign(11, 0x00);
+    p.payload[0] = sub;
+    zuru_test::append(pack, zuru_test::pes_packet(p));
+  }
+  ASSERT_EQ(pack.size(), 2048u);
+  std::copy(pack.begin(), pack.end(), image.begin() + static_cast<long>((size_t{vob} + at) * 2048));
+  zuru_test::TempDir dir;
+  const std::string path = dir.write("short.img", image);
+  Result r = run({"nav", path, "--title", "1"});
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("VTS_01_1.VOB: block " + std::to_string(at) + " is not a navigation pack"),
             std::string::npos)
       << r.err;

@@ -65,7 +65,7 @@ Result run_program(const std::string &program, std::vector<std::string> args, in
 }
 
 // Runs the inspector with `args` (see run_program).
-Result run(std::vector<std::string> args, int stdout_fd = -1) {
+inline Result run(std::vector<std::string> args, int stdout_fd = -1) {
   return run_program(ZURU_CLI_PATH, std::move(args), stdout_fd);
 }
 

@@ -43,10 +43,15 @@ TEST(CliTitles, EpisodeDiscGroupsItsTitles) {
 // that takes --title.
 TEST(CliTitles, MainInEveryCommand) {
   const std::string iso = zuru_test::sample_path("sample.iso");
-  const std::vector<std::vector<std::string>> commands = {
-      {"info", iso},     {"info", iso, "--json"}, {"dump", iso},
-      {"nav", iso},      {"chapters", iso},       {"copy", iso, "-o", "-", "--quiet"},
-      {"info", iso, iso}};
+  const std::vector<std::vector<std::string>> commands = {{"info", iso},
+                                                          {"info", iso, "--json"},
+                                                          {"dump", iso},
+                                                          {"nav", iso},
+                                                          {"chapters", iso},
+                                                          {"copy", iso, "-o", "-", "--quiet"},
+                                                          {"info", iso, iso},
+                                                          {"subtitles", iso, "--scan"},
+                                                          {"audio", iso, "-o", "-"}};
   for (const std::vector<std::string> &c : commands) {
     SCOPED_TRACE(c[0] + (c.size() > 2 ? " " + c[2] : ""));
     std::vector<std::string> by_number = c, by_main = c;
@@ -112,6 +117,8 @@ TEST(CliTitles, NoMainTitleSaysWhy) {
            ": no main title: the disc has no DVD-Video titles (give a DVD-Audio title by its "
            "number)\n"},
       {{"copy", audio.path(), "--title", "main", "-o", "-"}, 1, ""},
+      {{"audio", audio.path(), "--title", "main", "-o", "-"}, 1, ""},
+      {{"subtitles", video.path(), "--title", "main", "--scan"}, 1, ""},
       {{"nav", video.path(), "--title", "mian"},
        2,
        "--title: title numbers run from 1 to 99 (not mian); or main for the main title\n"},

@@ -4,6 +4,7 @@
 // names and allocation failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -654,6 +655,102 @@ TEST(UdfVolumeIds, IdentifierLengthByteIsCutToThirtyOne) {
     ASSERT_EQ(UDFGetVolumeIdentifier(disc.get(), id, sizeof id), c.want);
     EXPECT_EQ(std::string(id), std::string(static_cast<size_t>(c.want) - 1, 'V'));
   }
+}
+
+// ---- names as UTF-8 -------------------------------------------------------
+
+// A field of `width` bytes: `bytes` from its start, the length byte last.
+std::vector<uint8_t> field(std::vector<uint8_t> bytes, size_t width, uint8_t used) {
+  bytes.resize(width, 0);
+  bytes[width - 1] = used;
+  return bytes;
+}
+
+TEST(UdfDstringUtf8, Forms) {
+  const struct {
+    const char *label;
+    std::vector<uint8_t> in;
+    std::string text;
+  } cases[] = {
+      {"8-bit, Latin-1 letters", field({8, 'C', 0xE9, 'T'}, 16, 4), "C\xc3\xa9T"},
+      {"16-bit above 0xFF", field({16, 0x03, 0xA9, 0, 'x', 0x20, 0xAC}, 16, 7),
+       "\xce\xa9x\xe2\x82\xac"},
+      {"16-bit surrogate pair", field({16, 0xD8, 0x3D, 0xDE, 0x00}, 16, 5), "\xf0\x9f\x98\x80"},
+      {"16-bit half a pair", field({16, 0xD8, 0x3D, 0, 'a'}, 16, 5),
+       "\xef\xbf\xbd"
+       "a"},
+      {"16-bit odd length", field({16, 0, 'A', 0, 'B', 0}, 16, 6), "AB"},
+      {"trailing blanks and zeros", field({8, 'A', ' ', 0, ' '}, 16, 5), "A"},
+      {"16-bit trailing blank", field({16, 0, 'A', 0, ' '}, 16, 5), "A"},
+      {"zero inside stays", field({8, 'A', 0, 'B'}, 16, 4), std::string("A\0B", 3)},
+      {"length byte 0", field({8, 'A', 'B'}, 16, 0), ""},
+      {"length byte 1", field({8, 'A', 'B'}, 16, 1), ""},
+      {"length byte past the field", field({8, 'A', 'B', 'C'}, 5, 200), "ABC"},
+      {"bad compression id", field({'M', 'Y', ' ', 'S', 'E', 'T'}, 16, 0), "MY SET"},
+      {"bad compression id, high bytes", field({0xFF, 0x9B, 'x'}, 8, ' '),
+       "\xc3\xbf\xc2\x9b"
+       "x"},
+      {"one byte", {8}, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    const size_t n = zurudovoru_udf_dstring(nullptr, 0, c.in.data(), c.in.size());
+    EXPECT_EQ(n, c.text.size());
+    char out[64];
+    std::memset(out, 'x', sizeof out);
+    EXPECT_EQ(zurudovoru_udf_dstring(out, sizeof out, c.in.data(), c.in.size()), n);
+    EXPECT_EQ(std::string(out, n), c.text);
+    EXPECT_EQ(out[n], '\0');
+  }
+  // Only whole characters reach a short buffer; the length stays the whole
+  // text's. A null or empty field is no text.
+  const std::vector<uint8_t> wide = field({16, 0, 'A', 0x20, 0xAC}, 8, 5);
+  char out[8];
+  std::memset(out, 'x', sizeof out);
+  EXPECT_EQ(zurudovoru_udf_dstring(out, 3, wide.data(), wide.size()), 4u);
+  EXPECT_STREQ(out, "A");
+  EXPECT_EQ(out[3], 'x');
+  EXPECT_EQ(zurudovoru_udf_dstring(out, 4, wide.data(), wide.size()), 4u);
+  EXPECT_STREQ(out, "A");
+  EXPECT_EQ(zurudovoru_udf_dstring(out, 5, wide.data(), wide.size()), 4u);
+  EXPECT_STREQ(out, "A\xe2\x82\xac");
+  EXPECT_EQ(zurudovoru_udf_dstring(out, sizeof out, nullptr, 12), 0u);
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(zurudovoru_udf_dstring(out, sizeof out, wide.data(), 0), 0u);
+}
+
+TEST(UdfDstringUtf8, VolumeNamesOfTheDisc) {
+  UdfImage img = small_image();
+  img.volume_id = "MOVIE";
+  std::vector<uint8_t> image = img.build();
+  // The volume set identifier in 16-bit characters, one above 0xFF.
+  const std::vector<uint8_t> set = field({16, 0, 'S', 0x04, 0x14, 0, '1'}, 128, 7);
+  std::copy(set.begin(), set.end(), image.begin() + size_t{img.pvd_block()} * 2048 + 72);
+  for (int level : {1, 0}) {
+    SCOPED_TRACE(level);
+    MemoryStream s(image);
+    DiscPtr disc = open_stream(s, level);
+    char out[32];
+    EXPECT_EQ(zurudovoru_udf_volume_name(disc.get(), ZURUDOVORU_UDF_VOLUME_ID, out, sizeof out), 5);
+    EXPECT_STREQ(out, "MOVIE");
+    EXPECT_EQ(zurudovoru_udf_volume_name(disc.get(), ZURUDOVORU_UDF_VOLUME_SET_ID, out, sizeof out),
+              4);
+    EXPECT_STREQ(out, "S\xd0\x94"
+                      "1");
+    EXPECT_EQ(zurudovoru_udf_volume_name(disc.get(), 2, out, sizeof out), -1);
+    EXPECT_STREQ(out, "");
+  }
+  EXPECT_EQ(zurudovoru_udf_volume_name(nullptr, ZURUDOVORU_UDF_VOLUME_ID, nullptr, 0), -1);
+  // No primary volume descriptor: no names.
+  UdfImage none = small_image();
+  none.main.descriptors = none.reserve.descriptors = {Vd::partition, Vd::terminator};
+  Built b(std::move(none));
+  MemoryStream s(b.image);
+  DiscPtr disc = open_stream(s);
+  char out[8] = "xyz";
+  EXPECT_EQ(zurudovoru_udf_volume_name(disc.get(), ZURUDOVORU_UDF_VOLUME_SET_ID, out, sizeof out),
+            -1);
+  EXPECT_STREQ(out, "");
 }
 
 } // namespace

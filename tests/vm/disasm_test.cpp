@@ -250,4 +250,100 @@ TEST(Disassemble, AllOpcodePrefixesWithRandomOperands) {
   RecordProperty("longest", longest);
 }
 
+// ---- where a command sends playback ---------------------------------------
+
+struct Target {
+  const char *bytes;
+  int transfer, pgc, title, chapter, title_set, menu, call;
+};
+
+// One row per transfer kind and per field, with the compound forms (a set,
+// then a link; a compare) and encodings that transfer nothing.
+const Target kTargets[] = {
+    {"00 01 00 00 00 00 00 05", ZURUDOVORU_XFER_NONE, 0, 0, 0, 0, -1, 0}, // Goto 5
+    {"20 01 00 00 00 00 00 01", ZURUDOVORU_XFER_NONE, 0, 0, 0, 0, -1, 0}, // LinkTopC
+    {"20 04 00 00 00 00 00 03", ZURUDOVORU_XFER_LINK_PGCN, 3, 0, 0, 0, -1, 0},
+    {"20 A4 00 02 00 01 00 04", ZURUDOVORU_XFER_LINK_PGCN, 4, 0, 0, 0, -1, 0}, // if (g2 == 1)
+    {"71 04 00 03 08 00 00 02", ZURUDOVORU_XFER_LINK_PGCN, 2, 0, 0, 0, -1, 0}, // g3 = 2048; ...
+    {"20 01 00 00 00 00 00 0A", ZURUDOVORU_XFER_LINK_NEXT_PGC, 0, 0, 0, 0, -1, 0},
+    {"C1 31 03 02 00 05 00 0A", ZURUDOVORU_XFER_LINK_NEXT_PGC, 0, 0, 0, 0, -1, 0},
+    {"20 01 00 00 00 00 00 0B", ZURUDOVORU_XFER_LINK_PREV_PGC, 0, 0, 0, 0, -1, 0},
+    {"20 01 00 00 00 00 00 0C", ZURUDOVORU_XFER_LINK_GO_UP_PGC, 0, 0, 0, 0, -1, 0},
+    {"30 01 00 00 00 00 00 00", ZURUDOVORU_XFER_EXIT, 0, 0, 0, 0, -1, 0},
+    {"30 02 00 00 00 03 00 00", ZURUDOVORU_XFER_JUMP_TT, 0, 3, 0, 0, -1, 0},
+    {"30 03 00 00 00 02 00 00", ZURUDOVORU_XFER_JUMP_VTS_TT, 0, 2, 0, 0, -1, 0},
+    {"30 05 00 04 00 01 00 00", ZURUDOVORU_XFER_JUMP_VTS_PTT, 0, 1, 4, 0, -1, 0},
+    {"30 06 00 00 00 00 00 00", ZURUDOVORU_XFER_FIRST_PLAY, 0, 0, 0, 0, -1, 0},
+    {"30 06 00 00 00 42 00 00", ZURUDOVORU_XFER_VMG_MENU, 0, 0, 0, 0, 2, 0},
+    {"30 06 00 01 02 83 00 00", ZURUDOVORU_XFER_VTS_MENU, 0, 1, 0, 2, 3, 0},
+    {"30 06 00 00 03 85 00 00", ZURUDOVORU_XFER_VTS_MENU, 0, 0, 0, 3, 5, 0},
+    {"30 06 00 05 00 C0 00 00", ZURUDOVORU_XFER_VMG_PGC, 5, 0, 0, 0, -1, 0},
+    {"30 08 00 00 00 42 00 00", ZURUDOVORU_XFER_VMG_MENU, 0, 0, 0, 0, 2, 1},
+    {"30 08 00 00 02 87 00 00", ZURUDOVORU_XFER_VTS_MENU, 0, 0, 0, 0, 7, 1},
+    {"30 08 00 03 01 C0 00 00", ZURUDOVORU_XFER_VMG_PGC, 3, 0, 0, 0, -1, 1},
+    {"30 04 00 00 00 00 00 00", ZURUDOVORU_XFER_NONE, 0, 0, 0, 0, -1, 0}, // invalid jump
+    {"30 A2 00 00 00 01 00 05", ZURUDOVORU_XFER_NONE, 0, 0, 0, 0, -1, 0}, // invalid compare
+};
+
+TEST(CmdTarget, EveryTransferAndItsFields) {
+  for (const Target &t : kTargets) {
+    const cmd_t c = parse(t.bytes);
+    SCOPED_TRACE(std::string(t.bytes) + ": " + text(c));
+    EXPECT_EQ(zurudovoru_cmd_transfer(&c), t.transfer);
+    EXPECT_EQ(zurudovoru_cmd_target_pgc(&c), t.pgc);
+    EXPECT_EQ(zurudovoru_cmd_target_title(&c), t.title);
+    EXPECT_EQ(zurudovoru_cmd_target_chapter(&c), t.chapter);
+    EXPECT_EQ(zurudovoru_cmd_target_title_set(&c), t.title_set);
+    EXPECT_EQ(zurudovoru_cmd_target_menu(&c), t.menu);
+    EXPECT_EQ(zurudovoru_cmd_is_call(&c), t.call);
+  }
+  EXPECT_EQ(zurudovoru_cmd_transfer(nullptr), -1);
+  EXPECT_EQ(zurudovoru_cmd_target_pgc(nullptr), 0);
+  EXPECT_EQ(zurudovoru_cmd_target_menu(nullptr), -1);
+  EXPECT_EQ(zurudovoru_cmd_is_call(nullptr), 0);
+}
+
+// The transfer agrees with the disassembly's words on any command: the
+// graph drawn from the accessors shows what the command dump says.
+TEST(CmdTarget, AgreesWithTheDisassembly) {
+  std::mt19937 rng(35);
+  const struct {
+    int transfer;
+    const char *word;
+  } kWords[] = {
+      {ZURUDOVORU_XFER_LINK_PGCN, "LinkPGCN "},
+      {ZURUDOVORU_XFER_LINK_NEXT_PGC, "LinkNextPGC"},
+      {ZURUDOVORU_XFER_LINK_PREV_PGC, "LinkPrevPGC"},
+      {ZURUDOVORU_XFER_LINK_GO_UP_PGC, "LinkGoUpPGC"},
+      {ZURUDOVORU_XFER_EXIT, "Exit"},
+      {ZURUDOVORU_XFER_JUMP_TT, "JumpTT "},
+      {ZURUDOVORU_XFER_JUMP_VTS_TT, "JumpVTS_TT "},
+      {ZURUDOVORU_XFER_JUMP_VTS_PTT, "JumpVTS_PTT "},
+      {ZURUDOVORU_XFER_FIRST_PLAY, "SS FP"},
+      {ZURUDOVORU_XFER_VMG_MENU, "SS VMGM "},
+      {ZURUDOVORU_XFER_VTS_MENU, "SS VTSM "},
+      {ZURUDOVORU_XFER_VMG_PGC, "SS VMGM pgc "},
+  };
+  int seen[13] = {};
+  for (int i = 0; i < 200000; ++i) {
+    cmd_t c{};
+    for (uint8_t &b : c.bytes)
+      b = static_cast<uint8_t>(rng());
+    c.bytes[0] = static_cast<uint8_t>((c.bytes[0] & 0x1F) | ((i % 7) << 5)); // types 0 to 6
+    const std::string t = text(c);
+    const int transfer = zurudovoru_cmd_transfer(&c);
+    ASSERT_GE(transfer, ZURUDOVORU_XFER_NONE);
+    ASSERT_LE(transfer, ZURUDOVORU_XFER_VMG_PGC);
+    ++seen[transfer];
+    int expected = ZURUDOVORU_XFER_NONE;
+    if (t.rfind("invalid", 0) != 0)
+      for (const auto &w : kWords)
+        if (t.find(w.word) != std::string::npos)
+          expected = w.transfer; // "SS VMGM pgc " comes after "SS VMGM "
+    ASSERT_EQ(transfer, expected) << t;
+  }
+  for (int transfer = 0; transfer <= ZURUDOVORU_XFER_VMG_PGC; ++transfer)
+    EXPECT_GT(seen[transfer], 0) << transfer;
+}
+
 } // namespace

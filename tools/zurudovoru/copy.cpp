@@ -14,6 +14,7 @@
 #include "inspect.hpp"
 #include "output.hpp"
 #include "progress.hpp"
+#include "rescue.hpp"
 #include "title_choice.hpp"
 #include "title_reader.hpp"
 #include "zurudovoru/catalog.h"
@@ -42,12 +43,17 @@ CLI::App *add_copy_command(CLI::App &app, CopyArgs &a) {
       ->required();
   copy->add_flag("-f,--force", a.force, "Replace an existing regular file");
   copy->add_flag("-q,--quiet", a.quiet, "No progress and no summary");
+  copy->add_flag("--allow-scrambled", a.allow_scrambled,
+                 "Copy a scrambled title's packs as they are (they are not descrambled)");
   copy->add_option("--progress", a.progress, "Progress display: auto, bar, lines or none")
       ->check(CLI::IsMember({"auto", "bar", "lines", "none"}));
   return copy;
 }
 
 namespace {
+
+// A copy with --skip-errors and --mapfile keeps the map of what it read.
+bool keeps_map(const CopyArgs &a) { return a.skip_errors && !mapfile_option().empty(); }
 
 // The reader of what `a` asks for, with `what` naming it for messages.
 TitleReader open_reader(const CopyArgs &a, const DiscSource &src, const zurudovoru::Catalog &cat,
@@ -58,6 +64,7 @@ TitleReader open_reader(const CopyArgs &a, const DiscSource &src, const zurudovo
   choice.chapters = a.chapters;
   choice.skip_errors = a.skip_errors;
   choice.retries = a.retries;
+  choice.one_run = keeps_map(a);
   if (!src.audio) {
     if (a.track >= 0)
       throw Failure{a.disc + ": --track is for DVD-Audio discs"};
@@ -100,7 +107,7 @@ ProgressStyle progress_style(const CopyArgs &a) {
 // Every block of the reader into `out`; a failure abandons the output and
 // says what it left.
 void pump(zurudovoru_reader_t *reader, Output &out, Progress &progress, const std::string &what,
-          bool audio) {
+          bool audio, RescueMap *map) {
   constexpr int32_t kChunk = 512; // 1 MiB per call
   std::vector<unsigned char> buf(static_cast<size_t>(kChunk) * DVD_BLOCK_LEN);
   progress.update(0);
@@ -119,6 +126,13 @@ void pump(zurudovoru_reader_t *reader, Output &out, Progress &progress, const st
                       " stopped; " + left + ")"};
       throw Failure{std::string("copy of ") + what + " failed: " + zurudovoru_strerror(-n) + " (" +
                     left + ")"};
+    }
+    if (map != nullptr) {
+      // One run per read: the last run is all of it.
+      int set = 0;
+      uint32_t first = 0, count = 0;
+      zurudovoru_reader_last_run(reader, &set, &first, &count);
+      map->read(set, first, count);
     }
     try {
       out.write(buf.data(), static_cast<size_t>(n) * DVD_BLOCK_LEN);
@@ -145,16 +159,22 @@ void print_skipped(const zurudovoru_reader_t *reader, const std::string &what, c
 } // namespace
 
 int cmd_copy(const CopyArgs &a) {
+  mapfile_written() = keeps_map(a);
   const DiscSource src = open_source(a.disc);
   const zurudovoru::Catalog cat = open_catalog(src);
   std::string what;
   const TitleReader reader = open_reader(a, src, cat, &what);
+  if (!src.audio)
+    refuse_scrambled(src.disc.get(), cat.get(), a.title, a.allow_scrambled);
 
   // A reader that went away (a closed pipe) is a write error, not a signal.
   ::signal(SIGPIPE, SIG_IGN);
   Output out(a.out, a.force, a.disc);
   Progress progress(stderr, progress_style(a), zurudovoru_reader_estimated_blocks(reader.get()));
-  pump(reader.get(), out, progress, what, src.audio);
+  std::unique_ptr<RescueMap> map;
+  if (keeps_map(a))
+    map = std::make_unique<RescueMap>(src, mapfile_option());
+  pump(reader.get(), out, progress, what, src.audio, map.get());
   try {
     out.commit();
   } catch (const Failure &) {
@@ -162,6 +182,8 @@ int cmd_copy(const CopyArgs &a) {
     throw;
   }
   progress.finish(true);
+  if (map)
+    map->write();
 
   if (zurudovoru_reader_skipped_count(reader.get()) == 0)
     return 0;

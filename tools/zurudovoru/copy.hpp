@@ -23,6 +23,7 @@ struct CopyArgs {
   bool force = false;
   bool quiet = false;
   std::string progress = "auto";
+  bool allow_scrambled = false; // copy a scrambled title's packs as they are
 };
 
 // Registers the subcommand and its options on `app`.

@@ -6,10 +6,10 @@
 // jumps, links and calls of every pre, post and cell command and of every
 // menu button, labelled with where they come from and the command as the
 // disassembler prints it, plus each chain's "next PGC" link. A command's
-// target is read from that text, so the graph shows exactly what a reader
-// of the command dump sees. The chains a player's run of the disc enters
-// (zurudovoru_play with the default settings) are joined by bold edges;
-// the chains of titles the catalogue ranks as decoys are dashed.
+// target comes from the library's decoding of it (zurudovoru_cmd_transfer
+// and the target accessors), the record the player's run follows too. The chains a player's run of
+// the disc enters (zurudovoru_play with the default settings) are joined by bold edges; the chains
+// of titles the catalogue ranks as decoys are dashed.
 //
 // DOT is written here; SVG comes from Graphviz's dot, found on PATH.
 #include <fcntl.h>
@@ -156,11 +156,10 @@ private:
   }
   std::string menu_target(const Place &from, Kind kind, int set, int type);
   std::string title_target(const zurudovoru_title_t *t, int chapter);
-  std::string target(const std::string &text, const Place &from, const pgc_t *pgc);
-  std::optional<std::string> link_target(const std::string &text, const Place &from,
-                                         const pgc_t *pgc);
-  std::optional<std::string> title_jump_target(const std::string &text, const Place &from);
-  std::string system_jump_target(const std::string &text, const Place &from);
+  std::string target(const cmd_t &cmd, const Place &from, const pgc_t *pgc);
+  std::string link_target(int n, const Place &from);
+  std::string title_jump_target(const cmd_t &cmd, int transfer, const Place &from);
+  std::string system_jump_target(const cmd_t &cmd, int transfer, const Place &from);
   void chain(const pgc_t *pgc, const Place &p, const std::string &id);
   void add_chains(const pgcit_t *pgcit, const Place &p);
   void play_path();
@@ -199,127 +198,84 @@ std::string Graph::title_target(const zurudovoru_title_t *t, int chapter) {
                            std::to_string(pgc));
 }
 
-namespace {
-
-// The number after `key` in a command's text, or -1; *at receives where
-// the number ends.
-long number_after(const std::string &text, const std::string &key, size_t *at) {
-  const size_t k = text.find(key);
-  if (k == std::string::npos)
-    return -1;
-  char *end = nullptr;
-  const long v = std::strtol(text.c_str() + k + key.size(), &end, 10);
-  if (at != nullptr)
-    *at = static_cast<size_t>(end - text.c_str());
-  return end == text.c_str() + k + key.size() ? -1 : v;
-}
-
-// The menu code a JumpSS/CallSS text names ("root" ... or "menu N"), or -1.
-int menu_code(const std::string &s) {
-  for (int code = 2; code <= 7; ++code)
-    if (s.rfind(kMenuNames[code], 0) == 0)
-      return code;
-  if (s.rfind("menu ", 0) == 0)
-    return static_cast<int>(std::strtol(s.c_str() + 5, nullptr, 10));
-  return -1;
-}
-
-} // namespace
-
-// The chain a command's text transfers to; empty for none (a Goto, a
-// link within the chain, a set only) or for text we do not follow.
-std::string Graph::target(const std::string &text, const Place &from, const pgc_t *pgc) {
-  if (text.rfind("invalid", 0) == 0)
-    return "";
-  if (std::optional<std::string> t = link_target(text, from, pgc))
-    return *t;
-  if (std::optional<std::string> t = title_jump_target(text, from))
-    return *t;
-  if (text.find("Exit") != std::string::npos) {
+// The chain a command transfers to; empty for none (a Goto, a link within
+// the chain, a set only, an invalid command).
+std::string Graph::target(const cmd_t &cmd, const Place &from, const pgc_t *pgc) {
+  const int transfer = zurudovoru_cmd_transfer(&cmd);
+  switch (transfer) {
+  case ZURUDOVORU_XFER_LINK_PGCN:
+    return link_target(zurudovoru_cmd_target_pgc(&cmd), from);
+  // Links to the chain's neighbours name no number: the chain has them.
+  case ZURUDOVORU_XFER_LINK_NEXT_PGC:
+    return pgc != nullptr ? link_target(pgc->next_pgc_nr, from) : "";
+  case ZURUDOVORU_XFER_LINK_PREV_PGC:
+    return pgc != nullptr ? link_target(pgc->prev_pgc_nr, from) : "";
+  case ZURUDOVORU_XFER_LINK_GO_UP_PGC:
+    return pgc != nullptr ? link_target(pgc->goup_pgc_nr, from) : "";
+  case ZURUDOVORU_XFER_EXIT:
     node("exit", "Exit: playback stops", Kind::exit);
     return "exit";
+  case ZURUDOVORU_XFER_JUMP_TT:
+  case ZURUDOVORU_XFER_JUMP_VTS_TT:
+  case ZURUDOVORU_XFER_JUMP_VTS_PTT:
+    return title_jump_target(cmd, transfer, from);
+  default:
+    return system_jump_target(cmd, transfer, from);
   }
-  return system_jump_target(text, from);
 }
 
-// A link to another chain of the same domain; nothing when the text is
-// no such link.
-std::optional<std::string> Graph::link_target(const std::string &text, const Place &from,
-                                              const pgc_t *pgc) {
-  long n = -1;
-  // Links to the chain's neighbours name no number: the chain has them.
-  if (pgc != nullptr) {
-    if (text.find("LinkNextPGC") != std::string::npos)
-      n = pgc->next_pgc_nr;
-    else if (text.find("LinkPrevPGC") != std::string::npos)
-      n = pgc->prev_pgc_nr;
-    else if (text.find("LinkGoUpPGC") != std::string::npos)
-      n = pgc->goup_pgc_nr;
-  }
-  if (n < 0 && (n = number_after(text, "LinkPGCN ", nullptr)) < 0)
-    return std::nullopt;
+// A link to chain n of the same domain.
+std::string Graph::link_target(int n, const Place &from) {
   if (from.kind == Kind::title)
-    return has(title_id(from.set, static_cast<int>(n)))
-               ? title_id(from.set, static_cast<int>(n))
+    return has(title_id(from.set, n))
+               ? title_id(from.set, n)
                : missing("VTS " + std::to_string(from.set) + " PGC " + std::to_string(n));
   if (from.kind == Kind::first_play)
     return "";
-  const std::string id = menu_id(from, static_cast<int>(n));
+  const std::string id = menu_id(from, n);
   return has(id) ? id : missing("menu PGC " + std::to_string(n));
 }
 
-// A jump to a title (by its number on the disc, or in the title set);
-// nothing when the text is no such jump.
-std::optional<std::string> Graph::title_jump_target(const std::string &text, const Place &from) {
-  long n = number_after(text, "JumpTT ", nullptr);
-  if (n >= 0) {
+// A jump to a title (by its number on the disc, or in the title set).
+std::string Graph::title_jump_target(const cmd_t &cmd, int transfer, const Place &from) {
+  const int n = zurudovoru_cmd_target_title(&cmd);
+  if (transfer == ZURUDOVORU_XFER_JUMP_TT) {
     for (int i = 0; i < zurudovoru_catalog_title_count(cat_); ++i)
       if (zurudovoru_title_number(zurudovoru_catalog_title(cat_, i)) == n)
         return title_target(zurudovoru_catalog_title(cat_, i), 0);
     return missing("title " + std::to_string(n));
   }
-  const bool ptt = text.find("JumpVTS_PTT ") != std::string::npos;
-  size_t at = 0;
-  if ((n = number_after(text, ptt ? "JumpVTS_PTT " : "JumpVTS_TT ", &at)) < 0)
-    return std::nullopt;
-  long chapter = 0;
-  if (ptt && at < text.size() && text[at] == ':')
-    chapter = std::strtol(text.c_str() + at + 1, nullptr, 10);
+  const int chapter = zurudovoru_cmd_target_chapter(&cmd);
   for (int i = 0; i < zurudovoru_catalog_title_count(cat_); ++i) {
     const zurudovoru_title_t *t = zurudovoru_catalog_title(cat_, i);
     if (zurudovoru_title_title_set(t) == from.set && zurudovoru_title_title_in_set(t) == n)
-      return title_target(t, static_cast<int>(chapter));
+      return title_target(t, chapter);
   }
   return missing("VTS " + std::to_string(from.set) + " title " + std::to_string(n));
 }
 
 // A JumpSS or CallSS: first play or a menu of the manager or a title set.
-std::string Graph::system_jump_target(const std::string &text, const Place &from) {
-  size_t ss = text.find("JumpSS ");
-  if (ss == std::string::npos)
-    ss = text.find("CallSS ");
-  if (ss == std::string::npos)
-    return "";
-  const std::string rest = text.substr(ss + 7);
-  if (rest.rfind("FP", 0) == 0)
+std::string Graph::system_jump_target(const cmd_t &cmd, int transfer, const Place &from) {
+  switch (transfer) {
+  case ZURUDOVORU_XFER_FIRST_PLAY:
     return has("fp") ? "fp" : missing("first play");
-  if (rest.rfind("VMGM pgc ", 0) == 0) {
+  case ZURUDOVORU_XFER_VMG_PGC: {
+    const int n = zurudovoru_cmd_target_pgc(&cmd);
     Place p{Kind::vmg_menu, 0, unit_for(from, Kind::vmg_menu, 0)};
-    const std::string id = menu_id(p, static_cast<int>(std::strtol(rest.c_str() + 9, nullptr, 10)));
-    return has(id) ? id
-                   : missing("VMG menu PGC " + rest.substr(9, rest.find_first_of(", ", 9) - 9));
+    const std::string id = menu_id(p, n);
+    return has(id) ? id : missing("VMG menu PGC " + std::to_string(n));
   }
-  if (rest.rfind("VMGM ", 0) == 0)
-    return menu_target(from, Kind::vmg_menu, 0, menu_code(rest.substr(5)));
-  if (rest.rfind("VTSM vts ", 0) == 0) {
-    const int set = static_cast<int>(std::strtol(rest.c_str() + 9, nullptr, 10));
-    const size_t last = rest.rfind(", ");
-    return menu_target(from, Kind::vts_menu, set,
-                       last == std::string::npos ? -1 : menu_code(rest.substr(last + 2)));
+  case ZURUDOVORU_XFER_VMG_MENU:
+    return menu_target(from, Kind::vmg_menu, 0, zurudovoru_cmd_target_menu(&cmd));
+  case ZURUDOVORU_XFER_VTS_MENU: {
+    // A CallSS names no title set: the menu is the current set's.
+    const int set =
+        zurudovoru_cmd_is_call(&cmd) != 0 ? from.set : zurudovoru_cmd_target_title_set(&cmd);
+    return menu_target(from, Kind::vts_menu, set, zurudovoru_cmd_target_menu(&cmd));
   }
-  if (rest.rfind("VTSM ", 0) == 0)
-    return menu_target(from, Kind::vts_menu, from.set, menu_code(rest.substr(5)));
-  return "";
+  default:
+    return "";
+  }
 }
 
 void Graph::chain(const pgc_t *pgc, const Place &p, const std::string &id) {
@@ -329,7 +285,7 @@ void Graph::chain(const pgc_t *pgc, const Place &p, const std::string &id) {
   auto commands = [&](const cmd_t *cmds, int count, const char *where) {
     for (int i = 0; cmds != nullptr && i < count; ++i) {
       zurudovoru_cmd_disassemble(&cmds[i], text, sizeof text);
-      const std::string t = target(text, p, pgc);
+      const std::string t = target(cmds[i], p, pgc);
       edge(id, t, std::string(where) + " " + std::to_string(i + 1) + ": " + text);
     }
   };
@@ -352,7 +308,7 @@ void Graph::chain(const pgc_t *pgc, const Place &p, const std::string &id) {
           zurudovoru_menu_buttons(disc_, p.set, pgc->cell_playback[c].first_sector, buttons, 36);
       for (int b = 0; b < n && b < 36; ++b) {
         zurudovoru_cmd_disassemble(&buttons[b], text, sizeof text);
-        edge(id, target(text, p, pgc), "button " + std::to_string(b + 1) + ": " + text);
+        edge(id, target(buttons[b], p, pgc), "button " + std::to_string(b + 1) + ": " + text);
       }
     }
   }

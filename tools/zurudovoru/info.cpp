@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // zurudovoru info: the disc catalogue as text, one title in full, or the
 // catalogue's JSON document with the inspector's volume names added.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,10 @@
 
 #include "commands.hpp"
 #include "inspect.hpp"
+#include "rescue.hpp"
+#include "subtitles.hpp"
 #include "title_choice.hpp"
+#include "zurudovoru/reader.h"
 
 namespace inspector {
 
@@ -165,89 +170,6 @@ std::string relations_text(const zurudovoru_catalog_t *cat, const zurudovoru_tit
   return out;
 }
 
-// "episode disc: titles 1-4 (play all: 5)", a line for each run.
-void print_episodes(const zurudovoru_catalog_t *cat) {
-  for (int i = 0; i < zurudovoru_catalog_episodes_count(cat); ++i) {
-    const zurudovoru_episodes_t *e = zurudovoru_catalog_episodes(cat, i);
-    std::printf("episode disc: titles %s", number_list(episode_titles(e)).c_str());
-    if (zurudovoru_episodes_play_all(e) != 0)
-      std::printf(" (play all: %d)", zurudovoru_episodes_play_all(e));
-    std::printf("\n");
-  }
-}
-
-void print_title_line(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
-  const int number = zurudovoru_title_number(t);
-  const int set = zurudovoru_title_title_set(t);
-  std::printf("  title %d: ", number);
-  if (!readable(cat, t)) {
-    const zurudovoru_title_set_t *ts = set_of(cat, set);
-    std::printf("title set %d %s, not listed\n", set,
-                ts != nullptr ? zurudovoru_set_state_name(zurudovoru_title_set_state(ts))
-                              : "missing");
-    return;
-  }
-  std::printf("%s, %s, %s, title set %d, %s", format_ms(zurudovoru_title_duration_ms(t)).c_str(),
-              plural(zurudovoru_title_chapter_count(t), "chapter").c_str(),
-              plural(zurudovoru_title_angles(t), "angle").c_str(), set,
-              size_text(zurudovoru_title_size_bytes(t)).c_str());
-  const std::string video = video_brief(t);
-  if (!video.empty())
-    std::printf(", %s", video.c_str());
-  if (zurudovoru_catalog_main_title(cat) == number)
-    std::printf("  [main title]");
-  else if (zurudovoru_title_rank(t) == 0)
-    std::printf("  [%s]", zurudovoru_title_rank_text(t));
-  if (!relations_text(cat, t).empty())
-    std::printf("  [%s]", relations_text(cat, t).c_str());
-  std::printf("\n    audio:");
-  const int na = zurudovoru_title_audio_count(t);
-  if (na == 0)
-    std::printf(" none");
-  for (int i = 0; i < na; ++i)
-    std::printf("%s %s", i ? "," : "", audio_brief(zurudovoru_title_audio(t, i)).c_str());
-  std::printf("\n    subpictures:");
-  const int ns = zurudovoru_title_subpicture_count(t);
-  if (ns == 0)
-    std::printf(" none");
-  for (int i = 0; i < ns; ++i)
-    std::printf("%s %s", i ? "," : "", subpicture_brief(zurudovoru_title_subpicture(t, i)).c_str());
-  std::printf("\n");
-}
-
-// One language unit of a menu domain: "; en: root 0:00:10.000, 2 other chains".
-void print_menu_language(const zurudovoru_menu_language_t *lu, bool first) {
-  const char *code = zurudovoru_menu_language_code(lu);
-  std::printf("%s %s:", first ? "" : ";", code != nullptr ? disc_text(code).c_str() : "(none)");
-  int shown = 0;
-  for (int m = 0; m < zurudovoru_menu_language_menu_count(lu); ++m) {
-    const zurudovoru_menu_t *menu = zurudovoru_menu_language_menu(lu, m);
-    const char *type = zurudovoru_menu_type_name(menu);
-    if (type == nullptr)
-      continue;
-    std::printf("%s %s %s", shown++ ? "," : "", type,
-                format_ms(zurudovoru_menu_duration_ms(menu)).c_str());
-  }
-  const int others = zurudovoru_menu_language_menu_count(lu) - shown;
-  if (others > 0)
-    std::printf("%s %s", shown ? "," : "", plural(others, "other chain").c_str());
-}
-
-void print_menus(const zurudovoru_catalog_t *cat) {
-  const int nd = zurudovoru_catalog_menu_domain_count(cat);
-  if (nd == 0)
-    return;
-  std::printf("menus:\n");
-  for (int i = 0; i < nd; ++i) {
-    const zurudovoru_menu_domain_t *d = zurudovoru_catalog_menu_domain(cat, i);
-    const int set = zurudovoru_menu_domain_title_set(d);
-    std::printf("  %s:", set == 0 ? "manager" : ("title set " + std::to_string(set)).c_str());
-    for (int l = 0; l < zurudovoru_menu_domain_language_count(d); ++l)
-      print_menu_language(zurudovoru_menu_domain_language(d, l), l == 0);
-    std::printf("\n");
-  }
-}
-
 // "    track 2: starts 0:00:02.000, length 0:00:02.000, from sector 2".
 void print_audio_tracks(const zurudovoru_audio_title_t *t) {
   for (int k = 0; k < zurudovoru_audio_title_track_count(t); ++k) {
@@ -262,35 +184,6 @@ void print_audio_tracks(const zurudovoru_audio_title_t *t) {
     if (last >= 0)
       std::printf(" to %" PRId64, last);
     std::printf("\n");
-  }
-}
-
-void print_audio_side(const zurudovoru_catalog_t *cat) {
-  const int sets = zurudovoru_catalog_audio_title_set_count(cat);
-  std::printf("audio title sets: %d\n", sets);
-  for (int i = 0; i < sets; ++i) {
-    const zurudovoru_title_set_t *ts = zurudovoru_catalog_audio_title_set(cat, i);
-    std::printf("  audio title set %d: ", zurudovoru_title_set_number(ts));
-    const char *format = zurudovoru_title_set_audio_format(ts);
-    if (format == nullptr) {
-      std::printf("%s\n", zurudovoru_set_state_name(zurudovoru_title_set_state(ts)));
-      continue;
-    }
-    std::printf("%s", format);
-    if (int hz = zurudovoru_title_set_audio_sample_rate(ts))
-      std::printf(" %s", rate_text(hz).c_str());
-    if (int ch = zurudovoru_title_set_audio_channels(ts))
-      std::printf(" %dch", ch);
-    std::printf("\n");
-  }
-  std::printf("audio titles: %d\n", zurudovoru_catalog_audio_title_count(cat));
-  for (int i = 0; i < zurudovoru_catalog_audio_title_count(cat); ++i) {
-    const zurudovoru_audio_title_t *t = zurudovoru_catalog_audio_title(cat, i);
-    std::printf("  title set %d title %d: %s, %s\n", zurudovoru_audio_title_title_set(t),
-                zurudovoru_audio_title_number(t),
-                format_ms(zurudovoru_audio_title_duration_ms(t)).c_str(),
-                plural(zurudovoru_audio_title_track_count(t), "track").c_str());
-    print_audio_tracks(t);
   }
 }
 
@@ -325,47 +218,59 @@ void print_audio_title(const zurudovoru_catalog_t *cat, int place) {
   print_audio_tracks(t);
 }
 
-// " (the title the disc plays first)": the ranking signal that made the
-// main title, from its verdict.
-std::string deciding_signal(const zurudovoru_catalog_t *cat, int number) {
+// Whether each title set is scrambled, by a sample of its first title in
+// the catalogue (a set's objects are scrambled or not as a whole; one
+// sample per set keeps info's reads of a drive few): 1, 0, or -1 when no
+// pack could be read.
+std::map<int, int> scrambled_sets(dvd_disc_t *disc, const zurudovoru_catalog_t *cat) {
+  std::map<int, int> sets;
   for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
     const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
-    if (zurudovoru_title_number(t) != number)
-      continue;
-    std::string text = zurudovoru_title_rank_text(t);
-    const std::string prefix = "main title: ";
-    if (text.compare(0, prefix.size(), prefix) == 0)
-      text.erase(0, prefix.size());
-    return " (" + text + ")";
+    const int set = zurudovoru_title_title_set(t);
+    if (sets.count(set) == 0)
+      sets[set] = zurudovoru_title_scrambled(disc, t);
   }
-  return "";
+  return sets;
+}
+
+// What the mapfile leaves unreadable of each title.
+void print_damage(const DiscSource &src, const zurudovoru_catalog_t *cat) {
+  std::printf("unreadable blocks (%s):", mapfile_option().c_str());
+  bool any = false;
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
+    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    const TitleDamage d = title_damage(src.disc.get(), t);
+    if (d.blocks == 0)
+      continue;
+    std::printf("\n  %s", damage_line(t, d).c_str());
+    any = true;
+  }
+  std::printf("%s\n", any ? "" : " none in any title");
 }
 
 void print_overview(const DiscSource &src, const zurudovoru_catalog_t *cat) {
   const int kind = zurudovoru_catalog_kind(cat);
+  char *overview = zurudovoru_catalog_overview(cat);
+  if (overview == nullptr)
+    throw Failure{src.path + ": out of memory"};
   std::printf("disc: %s\n", src.path.c_str());
   std::printf("opened as: %s, %s\n", src.mode == "tree" ? "directory tree" : "image",
               kind == ZURUDOVORU_KIND_HYBRID  ? "DVD-Video and DVD-Audio (hybrid)"
               : kind == ZURUDOVORU_KIND_AUDIO ? "DVD-Audio"
                                               : "DVD-Video");
   print_volume_names(src.volumes);
-  const char *id = zurudovoru_catalog_disc_id(cat);
-  std::printf("disc id: %s\n", id != nullptr ? id : "-");
+  const char *fs = zurudovoru_file_system(src.disc.get());
+  if (fs != nullptr && std::string(fs) == "iso9660")
+    std::printf("file system: ISO 9660 (the image has no UDF)\n");
+  std::fputs(overview, stdout); // the library's lines: disc text made printable
+  zurudovoru_json_free(overview);
   if (kind != ZURUDOVORU_KIND_AUDIO) {
-    std::printf("title sets: %d\n", zurudovoru_catalog_title_set_count(cat));
-    const int n = zurudovoru_catalog_title_count(cat);
-    std::printf("titles: %d", n);
-    const int main_title = zurudovoru_catalog_main_title(cat);
-    if (main_title != 0)
-      std::printf(", main title: %d%s", main_title, deciding_signal(cat, main_title).c_str());
-    std::printf("\n");
-    print_episodes(cat);
-    for (int i = 0; i < n; ++i)
-      print_title_line(cat, zurudovoru_catalog_title(cat, i));
-    print_menus(cat);
+    if (!mapfile_option().empty())
+      print_damage(src, cat);
+    for (const auto &[set, verdict] : scrambled_sets(src.disc.get(), cat))
+      if (verdict == 1)
+        std::printf("title set %d: scrambled\n", set);
   }
-  if (kind != ZURUDOVORU_KIND_VIDEO)
-    print_audio_side(cat);
 }
 
 const char *yes_no(int v) { return v ? "yes" : "no"; }
@@ -497,9 +402,9 @@ void print_runner_up(const zurudovoru_catalog_t *cat) {
   std::printf("runner-up: none (no other title is kept)\n");
 }
 
-// Volume names are disc text: decoded as Latin-1, so always valid UTF-8.
+// Volume names are UTF-8 already (VolumeNames).
 nlohmann::ordered_json opt(const std::optional<std::string> &s) {
-  return s ? nlohmann::ordered_json(latin1_to_utf8(*s)) : nlohmann::ordered_json(nullptr);
+  return s ? nlohmann::ordered_json(*s) : nlohmann::ordered_json(nullptr);
 }
 
 // RFC 8259 needs only the controls below U+0020 escaped; DEL may stand
@@ -517,11 +422,49 @@ std::string escape_del(const std::string &doc) {
   return out;
 }
 
+// `scrambled` at the end of each title set's and each title's object
+// (null when no pack could be read).
+void add_scrambled(const DiscSource &src, const zurudovoru_catalog_t *cat,
+                   nlohmann::ordered_json &doc) {
+  using json = nlohmann::ordered_json;
+  if (!doc["titles"].is_array())
+    return;
+  const std::map<int, int> sets = scrambled_sets(src.disc.get(), cat);
+  auto verdict = [&](int set) {
+    const auto it = sets.find(set);
+    return it == sets.end() || it->second < 0 ? json(nullptr) : json(it->second == 1);
+  };
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i)
+    doc["titles"][static_cast<size_t>(i)]["scrambled"] =
+        verdict(zurudovoru_title_title_set(zurudovoru_catalog_title(cat, i)));
+  if (!doc["title_sets"].is_array())
+    return;
+  for (json &ts : doc["title_sets"])
+    ts["scrambled"] = ts["number"].is_number() ? verdict(ts["number"].get<int>()) : json(nullptr);
+}
+
+// What the mapfile leaves unreadable: `unreadable_blocks` at the end of
+// each title's and each chapter's object.
+void add_unreadable(const DiscSource &src, const zurudovoru_catalog_t *cat,
+                    nlohmann::ordered_json &doc) {
+  if (!doc["titles"].is_array())
+    return;
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
+    const TitleDamage d = title_damage(src.disc.get(), zurudovoru_catalog_title(cat, i));
+    nlohmann::ordered_json &t = doc["titles"][static_cast<size_t>(i)];
+    t["unreadable_blocks"] = d.blocks;
+    if (!t["chapters"].is_array())
+      continue;
+    for (size_t k = 0; k < d.chapters.size() && k < t["chapters"].size(); ++k)
+      t["chapters"][k]["unreadable_blocks"] = d.chapters[k];
+  }
+}
+
 // The library's document with the inspector's own members after "schema":
 // the DISC argument, how it was opened and the volume names. With a title,
 // only that title's object.
 nlohmann::ordered_json json_document(const DiscSource &src, const zurudovoru_catalog_t *cat,
-                                     int title, int audio_title = 0) {
+                                     int title, bool scan_subtitles, int audio_title) {
   using json = nlohmann::ordered_json;
   char *text = zurudovoru_catalog_json(cat);
   if (text == nullptr)
@@ -547,8 +490,16 @@ nlohmann::ordered_json json_document(const DiscSource &src, const zurudovoru_cat
             ? json{{"volume_id", opt(v.udf_volume_id)}, {"volume_set_id", opt(v.udf_volume_set_id)}}
             : json(nullptr);
   }
+  // New members go at the end, so that the order of the others stays.
+  const char *fs = zurudovoru_file_system(src.disc.get());
+  doc["file_system"] = fs != nullptr ? json(fs) : json(nullptr);
+  add_scrambled(src, cat, doc);
+  if (!mapfile_option().empty())
+    add_unreadable(src, cat, doc);
   if (audio_title > 0)
     return doc["audio_titles"][static_cast<size_t>(audio_title - 1)];
+  if (scan_subtitles && doc.contains("titles"))
+    add_subtitle_counts(src, cat, doc["titles"], title);
   return title > 0 ? doc["titles"][static_cast<size_t>(title - 1)] : doc;
 }
 
@@ -560,7 +511,7 @@ void print_json(const nlohmann::ordered_json &doc) {
 // One disc: its text, or its document for `json_out`. `*first`: no text
 // block came before (the next one is set off by a blank line).
 void info_of(const std::string &path, int title, int audio_title, nlohmann::ordered_json *json_out,
-             bool *first) {
+             bool *first, bool scan_subtitles) {
   DiscSource src = open_source(path);
   const zurudovoru::Catalog c = open_catalog(src);
   // On a DVD-Audio disc --title names an audio title, as for copy; on a
@@ -585,7 +536,7 @@ void info_of(const std::string &path, int title, int audio_title, nlohmann::orde
                     plural(n, "title") + ")"};
   }
   if (json_out != nullptr) {
-    *json_out = json_document(src, c.get(), title, audio_title);
+    *json_out = json_document(src, c.get(), title, scan_subtitles, audio_title);
     return;
   }
   if (!*first)
@@ -604,11 +555,12 @@ void info_of(const std::string &path, int title, int audio_title, nlohmann::orde
 
 } // namespace
 
-int cmd_info(const std::vector<std::string> &paths, int title, bool json, int audio_title) {
+int cmd_info(const std::vector<std::string> &paths, int title, bool json, bool scan_subtitles,
+             int audio_title) {
   if (paths.size() == 1) {
     nlohmann::ordered_json doc;
     bool first = true;
-    info_of(paths[0], title, audio_title, json ? &doc : nullptr, &first);
+    info_of(paths[0], title, audio_title, json ? &doc : nullptr, &first, scan_subtitles);
     if (json)
       print_json(doc);
     return 0;
@@ -621,7 +573,7 @@ int cmd_info(const std::vector<std::string> &paths, int title, bool json, int au
   for (const std::string &path : paths) {
     try {
       nlohmann::ordered_json doc;
-      info_of(path, title, audio_title, json ? &doc : nullptr, &first);
+      info_of(path, title, audio_title, json ? &doc : nullptr, &first, scan_subtitles);
       if (json)
         docs.push_back(std::move(doc));
     } catch (const Failure &f) {

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "inspect.hpp"
+#include "rescue.hpp"
 
-#include <sys/stat.h>
-
-#include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -33,30 +30,14 @@ std::string trim(const char *s, size_t n) {
   return out;
 }
 
-// The 128-byte volume set identifier as its bytes, trailing blanks and
-// zeros dropped.
-std::string raw_id(const unsigned char *s, size_t n) {
-  std::string out(reinterpret_cast<const char *>(s), n);
-  while (!out.empty() && (out.back() == ' ' || out.back() == '\0'))
-    out.pop_back();
-  return out;
-}
-
-// A UDF d-string of n bytes: a compression byte (8: one byte a character,
-// 16: two, high byte first), the characters, and in the last byte the
-// number of bytes used. Other forms are kept byte by byte. Disc text is
-// Latin-1 here: a 16-bit character beyond it becomes '?'.
-std::string udf_dstring(const unsigned char *s, size_t n) {
-  size_t used = s[n - 1];
-  if ((s[0] != 8 && s[0] != 16) || used == 0 || used > n - 1)
-    return raw_id(s, n);
-  std::string out;
-  const size_t step = s[0] == 8 ? 1 : 2;
-  for (size_t i = 1; i + step <= used; i += step) {
-    unsigned c = step == 1 ? s[i] : (unsigned{s[i]} << 8) | s[i + 1];
-    out += c > 0xff ? '?' : static_cast<char>(c);
-  }
-  return out;
+// One name of the UDF primary volume descriptor, decoded by the library.
+std::optional<std::string> udf_name(dvd_disc_t *disc, int which) {
+  const int64_t n = zurudovoru_udf_volume_name(disc, which, nullptr, 0);
+  if (n < 0)
+    return std::nullopt;
+  std::string text(static_cast<size_t>(n), '\0');
+  zurudovoru_udf_volume_name(disc, which, text.data(), text.size() + 1);
+  return text;
 }
 
 } // namespace
@@ -69,60 +50,27 @@ void report_failure(const Failure &f) {
   std::fprintf(stderr, "zurudovoru: %s\n", f.what.c_str());
 }
 
-namespace {
-
-bool has_info(dvd_disc_t *disc, int title) {
-  dvd_file_stat_t fs;
-  return DVDFileStat(disc, title, DVD_DOMAIN_INFO, &fs) == 0 ||
-         DVDFileStat(disc, title, DVD_DOMAIN_INFO_BACKUP, &fs) == 0;
-}
-
-bool ends_with_info_name(const std::string &path) {
-  if (path.size() < 4)
-    return false;
-  std::string ext = path.substr(path.size() - 4);
-  for (char &c : ext)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return ext == ".IFO" || ext == ".BUP";
-}
-
-} // namespace
-
 zurudovoru::Disc open_disc(const std::string &given, bool *audio_out, std::string *mode_out) {
-  struct stat st;
-  if (::stat(given.c_str(), &st) != 0)
-    throw Failure{given + ": " + std::strerror(errno)};
-  // One information file stands for the folder that holds it.
-  std::string path = given;
-  if (S_ISREG(st.st_mode) && ends_with_info_name(given)) {
-    const size_t slash = given.find_last_of('/');
-    path = slash == std::string::npos ? "." : slash == 0 ? "/" : given.substr(0, slash);
-    if (::stat(path.c_str(), &st) != 0)
-      throw Failure{path + ": " + std::strerror(errno)};
+  auto opened = zurudovoru::Disc::open_named(given, nullptr, library_logger());
+  if (!opened) {
+    switch (opened.error().status) {
+    case ZURUDOVORU_NO_SUCH_PATH:
+      throw Failure{given + ": " + opened.error().message};
+    case ZURUDOVORU_NOT_A_DVD:
+      throw Failure{given + ": no VIDEO_TS or AUDIO_TS manager information file (VIDEO_TS.IFO, "
+                            "AUDIO_TS.IFO) nor any title set information file on this disc"};
+    case ZURUDOVORU_NO_MEMORY:
+      throw Failure{given + ": out of memory"};
+    default:
+      throw Failure{given + ": not a disc image, drive or disc directory that can be read"};
+    }
   }
-  const bool tree = S_ISDIR(st.st_mode);
-  if (mode_out != nullptr)
-    *mode_out = tree ? "tree" : "image";
-  zurudovoru::Disc disc = or_empty(zurudovoru::Disc::open(path, nullptr, library_logger()));
-  if (!disc)
-    throw Failure{given + ": not a disc image, drive or disc directory that can be read"};
+  zurudovoru::Disc disc = std::move(*opened);
   if (audio_out != nullptr)
-    *audio_out = false;
-  if (has_info(disc.get(), 0))
-    return disc;
-  // No VIDEO_TS manager: perhaps a DVD-Audio disc.
-  zurudovoru::Disc audio = or_empty(zurudovoru::Disc::open_audio(path, nullptr, library_logger()));
-  if (audio && has_info(audio.get(), 0)) {
-    if (audio_out != nullptr)
-      *audio_out = true;
-    return audio;
-  }
-  // Or title set files without their manager.
-  for (int title = 1; title <= 99; ++title)
-    if (has_info(disc.get(), title))
-      return disc;
-  throw Failure{given + ": no VIDEO_TS or AUDIO_TS manager information file (VIDEO_TS.IFO, "
-                        "AUDIO_TS.IFO) nor any title set information file on this disc"};
+    *audio_out = zurudovoru_disc_is_audio(disc.get()) != 0;
+  if (mode_out != nullptr)
+    *mode_out = zurudovoru_disc_is_tree(disc.get()) != 0 ? "tree" : "image";
+  return disc;
 }
 
 VolumeNames volume_names(dvd_disc_t *disc) {
@@ -130,22 +78,22 @@ VolumeNames volume_names(dvd_disc_t *disc) {
   char volid[33];
   unsigned char volset[128];
   if (DVDISOVolumeInfo(disc, volid, sizeof volid, volset, sizeof volset) == 0) {
-    v.iso_volume_id = trim(volid, sizeof volid);
-    v.iso_volume_set_id = trim(reinterpret_cast<char *>(volset), sizeof volset);
+    v.iso_volume_id = latin1_to_utf8(trim(volid, sizeof volid));
+    v.iso_volume_set_id = latin1_to_utf8(trim(reinterpret_cast<char *>(volset), sizeof volset));
   }
-  std::memset(volset, 0, sizeof volset);
-  if (DVDUDFVolumeInfo(disc, volid, sizeof volid, volset, sizeof volset) == 0) {
-    v.udf_volume_id = trim(volid, sizeof volid);
-    v.udf_volume_set_id = udf_dstring(volset, sizeof volset);
+  std::optional<std::string> udf_id = udf_name(disc, ZURUDOVORU_UDF_VOLUME_ID);
+  std::optional<std::string> udf_set = udf_name(disc, ZURUDOVORU_UDF_VOLUME_SET_ID);
+  if (udf_id && udf_set) {
+    v.udf_volume_id = std::move(udf_id);
+    v.udf_volume_set_id = std::move(udf_set);
   }
   return v;
 }
 
 void print_volume_names(const VolumeNames &v) {
-  // Every name is kept as its bytes (Latin-1) and shown through the
-  // library's printable-text rule.
+  // Every name is UTF-8, shown through the library's printable-text rule.
   auto shown = [](const std::optional<std::string> &s) {
-    return s ? "\"" + disc_text(*s) + "\"" : std::string("-");
+    return s ? "\"" + utf8_disc_text(*s) + "\"" : std::string("-");
   };
   std::printf("ISO 9660 volume: %s, volume set: %s\n", shown(v.iso_volume_id).c_str(),
               shown(v.iso_volume_set_id).c_str());
@@ -158,10 +106,12 @@ DiscSource open_source(const std::string &path) {
   src.path = path;
   src.disc = open_disc(path, &src.audio, &src.mode);
   src.volumes = volume_names(src.disc.get());
+  if (!mapfile_option().empty())
+    apply_mapfile(src, mapfile_option(), mapfile_written());
   return src;
 }
 
-zurudovoru::Catalog open_catalog(const DiscSource &src) {
+zurudovoru::Catalog open_catalog(const DiscSource &src, bool say_warnings) {
   auto opened = zurudovoru::Catalog::open(src.disc);
   const int status = opened ? ZURUDOVORU_OK : opened.error().status;
   const char *kind = src.audio ? "AUDIO_TS" : "VIDEO_TS";
@@ -176,6 +126,8 @@ zurudovoru::Catalog open_catalog(const DiscSource &src) {
   default:
     throw Failure{src.path + ": " + zurudovoru_strerror(status)};
   }
+  if (!say_warnings)
+    return std::move(*opened);
   std::fflush(stdout);
   for (const char *warning : opened->warnings())
     std::fprintf(stderr, "zurudovoru: warning: %s\n", disc_text(warning).c_str());
@@ -214,6 +166,31 @@ std::string disc_text(const std::string &bytes) {
 }
 
 std::string disc_text(const char *s) { return disc_text(std::string(s)); }
+
+std::string utf8_disc_text(const std::string &text) {
+  // Characters below 0x100 (one byte, or C2/C3 and a continuation byte)
+  // take the rule of disc_text, so that Latin-1 letters and C1 controls
+  // show as they always have; longer characters are letters.
+  std::string out;
+  auto byte = [&](size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0; };
+  for (size_t i = 0; i < text.size();) {
+    const unsigned lead = byte(i);
+    const size_t len = lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+    bool whole = lead >= 0xc2 && lead < 0xf5 && i + len <= text.size();
+    for (size_t k = 1; whole && k < len; ++k)
+      whole = (byte(i + k) & 0xc0) == 0x80;
+    if (!whole || lead < 0xc4) {
+      // ASCII, a character below 0x100, or a byte that starts none.
+      const unsigned c = whole ? ((lead & 0x1f) << 6) | (byte(i + 1) & 0x3f) : lead;
+      out += disc_text(std::string(1, static_cast<char>(c)));
+      i += whole ? 2 : 1;
+    } else {
+      out += text.substr(i, len);
+      i += len;
+    }
+  }
+  return out;
+}
 
 std::string format_time(const dtime_t &t, double *seconds, double *fps) {
   int rate_code = (t.frame_u >> 6) & 3;

@@ -20,8 +20,9 @@ struct Failure {
 // The line of a failure on standard error: "zurudovoru: " and its text.
 void report_failure(const Failure &f);
 
-// The volume names of an image (none for a directory tree), as the bytes
-// on the disc (Latin-1; a UDF character beyond it as '?').
+// The volume names of an image (none for a directory tree) as UTF-8: the
+// ISO 9660 names' bytes read as Latin-1, the UDF names as the library
+// decodes their d-strings.
 struct VolumeNames {
   std::optional<std::string> iso_volume_id, iso_volume_set_id;
   std::optional<std::string> udf_volume_id, udf_volume_set_id;
@@ -40,9 +41,10 @@ struct DiscSource {
 };
 DiscSource open_source(const std::string &path);
 
-// The catalogue of a source; its warnings go to standard error. Throws
-// Failure when the disc's manager and its backup are unusable.
-zurudovoru::Catalog open_catalog(const DiscSource &src);
+// The catalogue of a source; its warnings go to standard error (unless
+// `say_warnings` is false: the caller records them). Throws Failure when
+// the disc's manager and its backup are unusable.
+zurudovoru::Catalog open_catalog(const DiscSource &src, bool say_warnings = true);
 
 // h:mm:ss.mmm of a duration in milliseconds ("-" when unknown).
 std::string format_ms(int64_t ms);
@@ -52,6 +54,9 @@ std::string format_ms(int64_t ms);
 // taken as Latin-1 and written as UTF-8.
 std::string disc_text(const std::string &bytes);
 std::string disc_text(const char *s);
+// Disc text already decoded to UTF-8 through the same rule: characters
+// below 0x100 as disc_text shows them, the others as they are.
+std::string utf8_disc_text(const std::string &text);
 // Disc text (Latin-1 bytes) as UTF-8, for the JSON document.
 std::string latin1_to_utf8(const std::string &bytes);
 

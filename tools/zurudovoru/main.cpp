@@ -9,14 +9,20 @@
 //   zurudovoru commands DISC [--title-set N] every navigation command
 //   zurudovoru play DISC [--press N]...     what a player plays first, step by step
 //   zurudovoru map DISC [-o FILE.svg]       an SVG of where everything lies
+//   zurudovoru sectors DISC [--title N]     the blocks a title needs, as a ddrescue domain
 //   zurudovoru graph DISC [--format dot|svg] [-o FILE]  the navigation graph
 //   zurudovoru chapters DISC --title N [--format F] [-o FILE]  a title's chapter file
+//   zurudovoru audio DISC --title N -o FILE  a title's sound: WAVE, FLAC or its stream
+//   zurudovoru subtitles DISC --title N (-o BASE | --scan)  VobSub subtitles, forced units
+//   zurudovoru scan PATH... [--jobs N] [--format jsonl|sqlite] [-o FILE] [--resume]
+//                                           one record for every disc under the paths
 //
 // Exit status: 0 success, 1 a disc or file problem, 2 a usage error, 3 a
 // copy or nav walk that left out unreadable blocks.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +30,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "audio.hpp"
 #include "chapters.hpp"
 #include "commands.hpp"
 #include "copy.hpp"
@@ -31,7 +38,11 @@
 #include "nav.hpp"
 #include "output.hpp"
 #include "pictures.hpp"
+#include "rescue.hpp"
 #include "sample_disc.hpp"
+#include "scan.hpp"
+#include "sectors.hpp"
+#include "subtitles.hpp"
 #include "title_choice.hpp"
 #include "title_reader.hpp"
 #include "vm_commands.hpp"
@@ -79,14 +90,13 @@ std::string version_text() {
   return v;
 }
 
-constexpr const char *kCommands[] = {"info",     "dump", "nav", "copy",  "id",
-                                     "commands", "play", "map", "graph", "chapters"};
-
-bool is_command(const std::string &word) {
-  for (const char *c : kCommands)
-    if (word == c)
-      return true;
-  return false;
+// The commands registered on `app`, in the order they were added (the
+// order --help lists them in), so that the list cannot drift from them.
+std::vector<std::string> command_names(CLI::App &app) {
+  std::vector<std::string> names;
+  for (const CLI::App *sub : app.get_subcommands({}))
+    names.push_back(sub->get_name());
+  return names;
 }
 
 // A word that names a disc rather than a mistyped command: a path.
@@ -98,8 +108,12 @@ bool names_a_disc(const std::string &word) {
 // The command line with "info" put before a DISC given without a command
 // (info is the default); false when the first word is neither a command
 // nor a disc, which has been said on standard error.
-bool with_command(int argc, char **argv, std::vector<char *> *args) {
+bool with_command(CLI::App &app, int argc, char **argv, std::vector<char *> *args) {
   static char info[] = "info";
+  const std::vector<std::string> commands = command_names(app);
+  const auto is_command = [&](const std::string &word) {
+    return std::find(commands.begin(), commands.end(), word) != commands.end();
+  };
   args->assign(argv, argv + argc);
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
@@ -112,8 +126,8 @@ bool with_command(int argc, char **argv, std::vector<char *> *args) {
       return true;
     }
     std::string list;
-    for (const char *c : kCommands)
-      list += std::string(list.empty() ? "" : ", ") + c;
+    for (const std::string &c : commands)
+      list += (list.empty() ? "" : ", ") + c;
     std::fprintf(stderr, "zurudovoru: %s: no such command (the commands: %s)\n",
                  inspector::disc_text(word).c_str(), list.c_str());
     return false;
@@ -121,6 +135,8 @@ bool with_command(int argc, char **argv, std::vector<char *> *args) {
   return true;
 }
 
+// One branch per command: the dispatch grows with the commands, not harder.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 int run(int argc, char **argv) {
   // Usage lines name the program, not the path it was started by.
   CLI::App app{"zurudovoru: inspect DVD-Video and DVD-Audio discs (image files, drives or "
@@ -148,6 +164,13 @@ int run(int argc, char **argv) {
       ->check(in_range("audio title", 1, 99))
       ->excludes(info_title);
   info->add_flag("--json", json, "One JSON document (schema zurudovoru-info/2)");
+  bool scan_subtitles = false;
+  info->add_flag("--scan-subtitles", scan_subtitles,
+                 "With --json: read every title's sub-picture units and add their counts")
+      ->needs("--json");
+  const char *const mapfile_help = "GNU ddrescue mapfile of the image: blocks it does not mark "
+                                   "read count as unreadable";
+  info->add_option("--mapfile", inspector::mapfile_option(), mapfile_help);
 
   int title_set = -1;
   auto *dump = app.add_subcommand("dump", "Dump the manager's and each title set's "
@@ -161,10 +184,14 @@ int run(int argc, char **argv) {
 
   inspector::NavArgs nav_args;
   auto *nav = inspector::add_nav_command(app, nav_args);
+  nav->add_option("--mapfile", inspector::mapfile_option(), mapfile_help);
   nav->get_option("--chapters")->check(chapters_check());
 
   inspector::CopyArgs copy_args;
   auto *copy = inspector::add_copy_command(app, copy_args);
+  copy->add_option("--mapfile", inspector::mapfile_option(),
+                   "GNU ddrescue mapfile of the image: read as with info; with --skip-errors, "
+                   "written back with what this copy read and what failed");
   copy->get_option("--chapters")->check(chapters_check());
 
   auto *id = app.add_subcommand("id", "Print the disc identifier in hexadecimal");
@@ -195,7 +222,11 @@ int run(int argc, char **argv) {
                                         "cells, to scale");
   map->add_option("disc", disc, "Disc image, drive or directory")->required();
   map->add_option("-o,--output", out, "SVG file; - for standard output (the default)");
+  map->add_option("--mapfile", inspector::mapfile_option(), mapfile_help);
   map->add_flag("-f,--force", force, "Replace an existing regular file");
+
+  inspector::SectorsArgs sectors_args;
+  auto *sectors = inspector::add_sectors_command(app, sectors_args);
 
   std::string format = "dot";
   auto *graph = app.add_subcommand("graph", "The navigation graph: first play, menus and title "
@@ -206,12 +237,20 @@ int run(int argc, char **argv) {
   graph->add_option("-o,--output", out, "Output file; - for standard output (the default)");
   graph->add_flag("-f,--force", force, "Replace an existing regular file");
 
+  inspector::SubtitlesArgs subtitles_args;
+  auto *subtitles = inspector::add_subtitles_command(app, subtitles_args);
+
   inspector::ChaptersArgs chapters_args;
   auto *chapters = inspector::add_chapters_command(app, chapters_args);
   chapters->get_option("--angle")->check(in_range("angle", 1, 9));
 
+  inspector::AudioArgs audio_args;
+  auto *audio = inspector::add_audio_command(app, audio_args);
+
+  inspector::ScanArgs scan_args;
+  auto *scan = inspector::add_scan_command(app, scan_args);
   std::vector<char *> args;
-  if (!with_command(argc, argv, &args))
+  if (!with_command(app, argc, argv, &args))
     return 2;
   try {
     app.parse(static_cast<int>(args.size()), args.data());
@@ -229,6 +268,12 @@ int run(int argc, char **argv) {
       chapters_args.title = inspector::resolve_title(chapters_args.disc, chapters_args.title);
       return inspector::cmd_chapters(chapters_args);
     }
+    if (*audio) {
+      audio_args.title = inspector::resolve_title(audio_args.disc, audio_args.title);
+      return inspector::cmd_audio(audio_args);
+    }
+    if (*scan)
+      return inspector::cmd_scan(scan_args);
     if (*dump)
       return inspector::cmd_dump(disc, title_set, inspector::resolve_title(disc, title));
     if (*nav) {
@@ -245,17 +290,23 @@ int run(int argc, char **argv) {
       return inspector::cmd_commands(disc, title_set, json);
     if (*play)
       return inspector::cmd_play(disc, presses, play_titles, play_steps, json);
+    if (*sectors)
+      return inspector::cmd_sectors(sectors_args);
     if (*map)
       return inspector::cmd_map(disc, out, force);
     if (*graph)
       return inspector::cmd_graph(disc, format, out, force);
+    if (*subtitles) {
+      subtitles_args.title = inspector::resolve_title(subtitles_args.disc, subtitles_args.title);
+      return inspector::cmd_subtitles(subtitles_args);
+    }
     if (discs.empty()) {
       discs.push_back(inspector::sample_disc()); // empty when not installed
       if (discs[0].empty())
         throw inspector::Failure{inspector::no_sample_disc_reason()};
     }
     return inspector::cmd_info(discs, title > 0 || title == inspector::kMainTitle ? title : 0, json,
-                               audio_title);
+                               scan_subtitles, audio_title);
   } catch (const inspector::Failure &f) {
     inspector::report_failure(f);
     return 1;

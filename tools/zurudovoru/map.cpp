@@ -25,6 +25,7 @@
 #include "inspect.hpp"
 #include "output.hpp"
 #include "pictures.hpp"
+#include "rescue.hpp"
 #include "zurudovoru/catalog.h"
 #include "zurudovoru/ifo_read.h"
 #include "zurudovoru/udf.h"
@@ -40,7 +41,7 @@ const char *const kTitleColours[] = {"#4e79a7", "#f28e2b", "#e15759", "#76b7b2",
                                      "#9c755f", "#1f77b4", "#8c564b", "#17becf"};
 constexpr const char *kFileSystem = "#d4cfc9", *kIfo = "#2f4b7c", *kBup = "#665191",
                      *kMenuVob = "#d45087", *kTitleVob = "#ffa600", *kUnplayed = "#9e9e9e",
-                     *kNoCell = "#eeeeee";
+                     *kNoCell = "#eeeeee", *kUnreadable = "#e3001b";
 
 const char *title_colour(int title) {
   const int n = static_cast<int>(sizeof kTitleColours / sizeof kTitleColours[0]);
@@ -556,9 +557,33 @@ std::string svg_document(const std::string &heading, double height,
   return doc;
 }
 
+// With a rescue map: the unreadable blocks of [lo, hi) (disc sectors;
+// `offset` added to make them the bar's) drawn over the bar at y, each
+// range at least a pixel wide.
+void draw_unreadable(Svg &svg, dvd_disc_t *disc, int64_t lo, int64_t hi, int64_t offset, double y) {
+  if (mapfile_option().empty() || hi <= lo)
+    return;
+  const BarScale bar(lo - offset, hi - offset);
+  for (int i = 0; i < zurudovoru_unreadable_range_count(disc); ++i) {
+    uint64_t first = 0, last = 0;
+    int tried = 0;
+    if (zurudovoru_unreadable_range(disc, i, &first, &last, &tried) != ZURUDOVORU_OK)
+      continue;
+    const int64_t a = std::max<int64_t>(static_cast<int64_t>(first), lo);
+    const int64_t b =
+        std::min<int64_t>(static_cast<int64_t>(std::min<uint64_t>(last, INT64_MAX - 1)), hi - 1);
+    if (a > b)
+      continue;
+    const double x = bar.x_of(a - offset);
+    svg.rect(x, y, std::max(1.0, bar.x_of(b + 1 - offset) - x), kBarHeight, kUnreadable,
+             "unreadable (" + mapfile_option() + "): sectors " + range_text(a, b) +
+                 (tried ? ", failed when read" : ", not read by the rescue"));
+  }
+}
+
 // Title set n's bar: its cells over its title objects.
 void draw_title_set(Svg &svg, double &y, int n, const VobParts &p, CellMap &map,
-                    std::set<int> &angles_used) {
+                    std::set<int> &angles_used, dvd_disc_t *disc) {
   std::vector<Span> spans;
   int64_t hi = std::max<int64_t>(map.set_blocks[n], 0);
   for (auto it = map.cells.lower_bound({n, 0, 0}); it != map.cells.end() && it->first.set == n;
@@ -573,6 +598,9 @@ void draw_title_set(Svg &svg, double &y, int n, const VobParts &p, CellMap &map,
   svg.rect(kLeft, y, kBarWidth, kBarHeight, kNoCell,
            set_name("VTS_%02d", n) + " title video objects: sectors in no cell");
   draw_bar(svg, spans, 0, std::max<int64_t>(hi, 1), y, angles_used);
+  if (!p.disc_first.empty() && p.disc_first[0] >= 0)
+    draw_unreadable(svg, disc, p.disc_first[0], p.disc_first[0] + std::max<int64_t>(hi, 1),
+                    p.disc_first[0], y);
   y += kBarHeight + 26;
 }
 
@@ -616,9 +644,11 @@ int cmd_map(const std::string &path, const std::string &out, bool force) {
   y += 6;
   svg.rect(kLeft, y, kBarWidth, kBarHeight, kNoCell, "");
   draw_bar(svg, disc_spans, 0, disc_end, y, angles_used);
+  if (image)
+    draw_unreadable(svg, src.disc.get(), 0, disc_end, 0, y);
   y += kBarHeight + 26;
   for (const auto &[n, p] : parts)
-    draw_title_set(svg, y, n, p, map, angles_used);
+    draw_title_set(svg, y, n, p, map, angles_used, src.disc.get());
   draw_legend(svg, y, angles_used, cat, map.decoys);
   const std::string document = svg_document(heading, y, angles_used, svg.body);
   output.write(document.data(), document.size());

@@ -15,42 +15,13 @@
 #include <CLI/CLI.hpp>
 
 #include "inspect.hpp"
+#include "rescue.hpp"
 #include "title_choice.hpp"
 #include "title_reader.hpp"
 
 namespace inspector {
 
 namespace {
-
-// A navigation pack: pack header (0x000001BA), system header (0x000001BB),
-// then two private stream 2 packets (0x000001BF) whose first payload byte
-// is 0 for the PCI and 1 for the DSI. Returns the offsets of both payloads
-// after that byte, or false when the block is not a navigation pack.
-bool find_nav_payloads(const unsigned char *b, size_t *pci, size_t *dsi) {
-  auto code = [&](size_t at, unsigned char id) {
-    return at + 4 <= DVD_BLOCK_LEN && b[at] == 0 && b[at + 1] == 0 && b[at + 2] == 1 &&
-           b[at + 3] == id;
-  };
-  if (!code(0, 0xBA) || (b[4] & 0xC0) != 0x40)
-    return false;
-  size_t at = 14 + (b[13] & 7); // MPEG-2 pack header and its stuffing
-  if (!code(at, 0xBB))
-    return false;
-  at += 6 + ((size_t{b[at + 4]} << 8) | b[at + 5]);
-  size_t found[2] = {0, 0};
-  for (int i = 0; i < 2; ++i) {
-    if (!code(at, 0xBF) || at + 7 > DVD_BLOCK_LEN)
-      return false;
-    const size_t len = (size_t{b[at + 4]} << 8) | b[at + 5];
-    if (b[at + 6] != i || at + 6 + len > DVD_BLOCK_LEN)
-      return false;
-    found[i] = at + 7;
-    at += 6 + len;
-  }
-  *pci = found[0];
-  *dsi = found[1];
-  return true;
-}
 
 void print_vobu(long number, uint32_t place, const pci_t &pci, const dsi_t &dsi, bool summary) {
   if (summary) {
@@ -84,6 +55,8 @@ CLI::App *add_nav_command(CLI::App &app, NavArgs &a) {
       ->check(CLI::Range(0, ZURUDOVORU_READER_MAX_RETRIES));
   nav->add_option("--limit", a.limit, "Stop after K VOBUs")->check(CLI::NonNegativeNumber);
   nav->add_flag("--summary", a.summary, "One line per VOBU instead of the packet dumps");
+  nav->add_flag("--allow-scrambled", a.allow_scrambled,
+                "With --summary: walk a scrambled title all the same");
   return nav;
 }
 
@@ -100,6 +73,8 @@ int cmd_nav(const NavArgs &a) {
   choice.retries = a.retries;
   choice.nav_packs = true;
   const TitleReader reader = open_title_reader(src.disc.get(), cat.get(), a.disc, choice);
+  if (a.summary)
+    refuse_scrambled(src.disc.get(), cat.get(), a.title, a.allow_scrambled);
   const zurudovoru_title_t *title = find_title(cat.get(), a.title);
   const std::string name = objects_name(zurudovoru_title_title_set(title), false);
   const zurudovoru::File vob = or_empty(
@@ -123,14 +98,14 @@ int cmd_nav(const NavArgs &a) {
     int set = 0;
     uint32_t place = 0;
     zurudovoru_reader_last_run(reader.get(), &set, &place, nullptr);
-    size_t pci_at = 0, dsi_at = 0;
-    if (!find_nav_payloads(block, &pci_at, &dsi_at))
+    const uint8_t *pci_data = nullptr, *dsi_data = nullptr;
+    if (zurudovoru_nav_split(block, &pci_data, nullptr, &dsi_data, nullptr) != 1)
       throw Failure{objects_name(set, false) + ": block " + std::to_string(place) +
                     " is not a navigation pack"};
     pci_t pci;
     dsi_t dsi;
-    navRead_PCI(&pci, block + pci_at);
-    navRead_DSI(&dsi, block + dsi_at);
+    navRead_PCI(&pci, pci_data);
+    navRead_DSI(&dsi, dsi_data);
     print_vobu(++shown, place, pci, dsi, a.summary);
   }
 

@@ -20,6 +20,7 @@ struct NavArgs {
   int retries = -1; // -1: 2 with --skip-errors, else 0
   long limit = -1;  // -1: every VOBU
   bool summary = false;
+  bool allow_scrambled = false; // walk a scrambled title's navigation packs all the same
 };
 
 // Registers the subcommand and its options on `app`.

@@ -448,6 +448,21 @@ void Output::write(const void *data, size_t len) {
   }
 }
 
+bool Output::rewrite(uint64_t offset, const void *data, size_t len) {
+  if (in_place_ || fd_ < 0 || offset > written_ || len > written_ - offset)
+    return false;
+  const auto *p = static_cast<const unsigned char *>(data);
+  for (size_t w = 0; w < len;) {
+    const ssize_t k = ::pwrite(fd_, p + w, len - w, static_cast<off_t>(offset + w));
+    if (k < 0 && errno == EINTR)
+      continue;
+    if (k <= 0)
+      fail(k == 0 || errno == 0 ? EIO : errno);
+    w += static_cast<size_t>(k);
+  }
+  return true;
+}
+
 void Output::commit() {
   if (done_)
     return;

@@ -54,6 +54,12 @@ public:
 
   // All `len` bytes, or throws Failure after abandon().
   void write(const void *data, size_t len);
+  // Writes `len` bytes over what was written at `offset` (a header whose
+  // sizes are known only at the end), without moving the end. False, and
+  // nothing written, for an output written in place (standard output, a
+  // FIFO, a device) or a range past the end; throws Failure after
+  // abandon() when the write fails.
+  bool rewrite(uint64_t offset, const void *data, size_t len);
   // Syncs and closes; a temporary file is renamed into place. Throws
   // Failure after abandon() when any step fails.
   void commit();

@@ -53,6 +53,7 @@ ReaderOptions reader_options(const TitleChoice &choice) {
   zurudovoru_reader_options_set_retries(
       opts.get(), choice.retries >= 0 ? choice.retries : (choice.skip_errors ? 2 : 0));
   zurudovoru_reader_options_set_nav_packs(opts.get(), choice.nav_packs ? 1 : 0);
+  zurudovoru_reader_options_set_one_run(opts.get(), choice.one_run ? 1 : 0);
   return opts;
 }
 

@@ -34,6 +34,7 @@ struct TitleChoice {
   bool skip_errors = false;
   int retries = -1;       // -1: 2 with skipping, else 0
   bool nav_packs = false; // each VOBU's navigation pack, nothing else
+  bool one_run = false;   // one run of blocks per read (a rescue map is being kept)
 };
 ReaderOptions reader_options(const TitleChoice &choice);
 

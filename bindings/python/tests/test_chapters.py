@@ -67,7 +67,8 @@ class ChaptersText(unittest.TestCase):
                      (lambda: disc.chapters_text(9), Status.NO_SUCH_TITLE),
                      (lambda: disc.chapters_text(-1), Status.NO_SUCH_TITLE))
             for call, status in cases:
-                with self.subTest(status=status), self.assertRaises(Error) as caught:
+                with self.subTest(status=status), \
+                        self.assertRaises(zurudovoru.NoSuchItem) as caught:
                     call()
                 self.assertEqual(caught.exception.status, status)
         with self.assertRaisesRegex(ValueError, "closed disc"):

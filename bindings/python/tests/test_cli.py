@@ -55,6 +55,8 @@ class InfoCommand(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         doc = json.loads(r.stdout)
         self.assertEqual(list(doc)[:6], ["schema", "path", "mode", "iso9660", "udf", "disc_id"])
+        self.assertEqual(list(doc)[-1], "file_system")
+        self.assertEqual(doc["file_system"], "udf")
         self.assertEqual(doc["schema"], "zurudovoru-info/2")
         self.assertEqual((doc["path"], doc["mode"]), (str(SAMPLE_ISO), "image"))
         self.assertEqual(doc["iso9660"], {"volume_id": "ZURU_SAMPLE",
@@ -98,7 +100,7 @@ class SameAsTheInspector(unittest.TestCase):
         if os.environ.get("ZURUDOVORU_DISC_BUILDER"):
             built = builder_discs(self)
             discs += [built / "feature.iso", built / "audio.iso", built / "hybrid.iso",
-                      built / "series.iso"]
+                      built / "series.iso", built / "names.iso"]
         for disc in discs:
             for extra in ([], ["--json"]):
                 with self.subTest(disc=disc.name, args=extra):

@@ -14,6 +14,17 @@ import zurudovoru
 from zurudovoru import Domain, Kind
 
 
+class NamesDisc(unittest.TestCase):
+    """names.iso: a UDF volume set identifier in 16-bit characters."""
+
+    def test_udf_names_beyond_latin1(self):
+        with zurudovoru.open(builder_discs(self) / "names.iso") as disc:
+            v = disc.volume
+        # As the library decodes the d-string, the inspector's names too.
+        self.assertEqual(v.udf_volume_id, "SETNAME")
+        self.assertEqual(v.udf_volume_set_id, "S\u009b\u00e9\u0414")
+
+
 class FeatureDisc(unittest.TestCase):
     """feature.iso: title 1 (PAL) with a three-angle block, title 2 (NTSC)
     of three one-minute chapters; see tests/python/python_discs.cpp."""
@@ -78,9 +89,13 @@ class AudioDisc(unittest.TestCase):
             objects = disc.read_blocks(1, Domain.TITLE_VOBS, 0, 5)
             with disc.track_blocks(1, 1) as reader:
                 self.assertEqual(b"".join(reader), objects[:2 * 2048])
-            with self.assertRaises(zurudovoru.Error) as cm:
-                disc.track_blocks(1, 3)
-            self.assertEqual(cm.exception.status, zurudovoru.Status.NO_SUCH_TRACK)
+            for title, track, status in ((1, 3, zurudovoru.Status.NO_SUCH_TRACK),
+                                         (1, 0, zurudovoru.Status.NO_SUCH_TRACK),
+                                         (9, 1, zurudovoru.Status.NO_SUCH_TITLE)):
+                with self.subTest(title=title, track=track), \
+                        self.assertRaises(zurudovoru.NoSuchItem) as cm:
+                    disc.track_blocks(title, track)
+                self.assertEqual(cm.exception.status, status)
         self.assertEqual([(t.title_set, t.number, len(t.tracks)) for t in titles],
                          [(1, 1, 2), (1, 2, 1), (2, 1, 3)])
         self.assertEqual([t.duration_ms for t in titles], [4000, 1000, 6000])
@@ -112,7 +127,7 @@ class SeriesDisc(unittest.TestCase):
             main = disc.title("main")
             self.assertEqual(main, disc.main_title)
             self.assertEqual(disc.title(3), titles[2])
-            with self.assertRaisesRegex(LookupError, "no title 10: the disc has 9 titles"):
+            with self.assertRaisesRegex(zurudovoru.NoSuchItem, "no title 10: the disc has 9 titles"):
                 disc.title(10)
             with self.assertRaises(TypeError):
                 disc.title("first")
@@ -128,8 +143,11 @@ class SeriesDisc(unittest.TestCase):
 
     def test_no_main_title_says_why(self):
         with zurudovoru.open(builder_discs(self) / "audio.iso") as disc:
-            with self.assertRaisesRegex(LookupError, "no main title: the disc has no DVD-Video titles"):
+            with self.assertRaisesRegex(LookupError,
+                                        "no main title: the disc has no DVD-Video titles") as caught:
                 disc.title("main")
+            self.assertIsInstance(caught.exception, zurudovoru.NoSuchItem)
+            self.assertEqual(caught.exception.status, zurudovoru.Status.NO_SUCH_TITLE)
 
 
 class TitleSetsAlone(unittest.TestCase):

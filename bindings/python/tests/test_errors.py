@@ -6,11 +6,14 @@ from __future__ import annotations
 
 import errno
 import io
+import logging
 import os
 import random
+import struct
 import subprocess
 import sys
 import unittest
+from pathlib import Path
 
 from support import PACKAGE_ROOT, SAMPLE_ISO, TempDir, damage
 
@@ -125,13 +128,6 @@ class DamagedDiscs(unittest.TestCase):
             self.assertEqual([ts.state for ts in disc.title_sets], ["read from backup"])
             self.assertEqual(disc.titles[0].duration_ms, 5000)
 
-    def test_library_messages_reach_logging(self):
-        root = TempDir(self).sample_tree()
-        damage(root / "VIDEO_TS" / "VTS_01_0.IFO")
-        with self.assertLogs("zurudovoru", "WARNING") as logs, zurudovoru.open(root):
-            pass
-        self.assertIn("WARNING:zurudovoru:Invalid IFO for title 1 (VTS_01_0.IFO).", logs.output)
-
     def test_title_set_missing(self):
         root = TempDir(self).sample_tree(leave_out=("VTS_01_0.IFO", "VTS_01_0.BUP"))
         with zurudovoru.open(root) as disc:
@@ -162,6 +158,80 @@ class HostileImages(unittest.TestCase):
                     disc.warnings, disc.volume, disc.as_dict(), disc.audio_titles
             except Error:
                 pass
+
+
+def failing_checks(root: Path, records: int) -> None:
+    """Appends ``records`` empty entries to the cell address table of the
+    sample tree's title set (its IFO and BUP): each fails three field checks
+    (no object, no cell, an empty extent) and names no cell a title plays."""
+    for name in ("VTS_01_0.IFO", "VTS_01_0.BUP"):
+        path = root / "VIDEO_TS" / name
+        data = bytearray(path.read_bytes())
+        table = struct.unpack(">I", data[0xE0:0xE4])[0] * 2048  # vts_c_adt
+        entries = (struct.unpack(">I", data[table + 4:table + 8])[0] + 1 - 8) // 12
+        data[table + 4:table + 8] = struct.pack(">I", 8 + 12 * (entries + records) - 1)
+        start = table + 8 + 12 * entries
+        data[start:start + 12 * records] = bytes(12 * records)
+        path.write_bytes(data)
+
+
+class Logging(unittest.TestCase):
+    """What a user sees under logging.basicConfig(): what is wrong, once, in
+    words; the library's own lines only at DEBUG."""
+
+    def records(self, root: Path) -> tuple[list[logging.LogRecord], list[str]]:
+        seen: list[logging.LogRecord] = []
+        handler = logging.Handler(logging.DEBUG)
+        handler.emit = seen.append  # type: ignore[method-assign]
+        top = logging.getLogger("zurudovoru")
+        top.addHandler(handler)
+        top.setLevel(logging.DEBUG)
+        try:
+            with zurudovoru.open(root) as disc:
+                warnings = disc.warnings
+        finally:
+            top.removeHandler(handler)
+            top.setLevel(logging.NOTSET)
+        return seen, warnings
+
+    def test_failed_field_checks_said_once(self):
+        root = TempDir(self).sample_tree()
+        failing_checks(root, 54)
+        seen, warnings = self.records(root)
+        checks = [r for r in seen if r.name == "zurudovoru.checks"]
+        self.assertEqual(len(checks), 162)
+        self.assertTrue(all(r.levelno == logging.DEBUG for r in checks))
+        self.assertIn("CHECK_VALUE failed in", checks[0].getMessage())
+        summary = ("162 field checks of the information files failed "
+                   "(logger zurudovoru.checks lists them at DEBUG)")
+        self.assertEqual(warnings, [summary])
+        shown = [r.getMessage() for r in seen if r.levelno >= logging.WARNING]
+        self.assertEqual(shown, [f"{root}: {summary}"])
+
+    def test_damage_said_once_in_words(self):
+        cases = {"damaged": (lambda root: damage(root / "VIDEO_TS" / "VTS_01_0.IFO"),
+                             ["VTS_01_0.IFO: damaged, read from VTS_01_0.BUP"]),
+                 "missing": (lambda root: (root / "VIDEO_TS" / "VTS_01_0.IFO").unlink(),
+                             ["VTS_01_0.IFO: missing, read from VTS_01_0.BUP"])}
+        for name, (harm, words) in cases.items():
+            with self.subTest(name):
+                root = TempDir(self).sample_tree()
+                harm(root)
+                seen, warnings = self.records(root)
+                self.assertEqual(warnings, words)
+                shown = [(r.name, r.getMessage()) for r in seen if r.levelno >= logging.WARNING]
+                self.assertEqual(shown, [("zurudovoru", f"{root}: {w}") for w in words])
+                # The library's own account stays there, for whoever asks.
+                self.assertTrue([r for r in seen if r.name == "zurudovoru.library"])
+
+    def test_failed_open_keeps_its_reason(self):
+        root = TempDir(self).sample_tree()
+        for name in ("VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_0.BUP"):
+            (root / "VIDEO_TS" / name).unlink()
+        # The exception says why; nothing is shown twice on the way.
+        with self.assertNoLogs("zurudovoru", "WARNING"), self.assertRaises(Error) as cm:
+            zurudovoru.open(root)
+        self.assertIn("no DVD-Video or DVD-Audio information files", str(cm.exception))
 
 
 class Misuse(unittest.TestCase):

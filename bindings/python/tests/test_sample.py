@@ -210,15 +210,24 @@ class SampleDisc(unittest.TestCase):
 
     def test_title_blocks_refused(self):
         with zurudovoru.open(SAMPLE_ISO) as disc:
-            cases = {"no title 2": ((2,), {}, zurudovoru.Status.NO_SUCH_TITLE),
-                     "no angle 2": ((1,), {"angle": 2}, zurudovoru.Status.NO_SUCH_ANGLE),
-                     "no chapter 4": ((1,), {"chapters": (2, 4)},
-                                      zurudovoru.Status.NO_SUCH_CHAPTER)}
+            # Past the last, zero or negative: one exception class for all.
+            Status = zurudovoru.Status
+            cases = {"no title 2": ((2,), {}, Status.NO_SUCH_TITLE),
+                     "no title 0": ((0,), {}, Status.NO_SUCH_TITLE),
+                     "no title -1": ((-1,), {}, Status.NO_SUCH_TITLE),
+                     "no angle 2": ((1,), {"angle": 2}, Status.NO_SUCH_ANGLE),
+                     "no angle 0": ((1,), {"angle": 0}, Status.NO_SUCH_ANGLE),
+                     "no angle -1": ((1,), {"angle": -1}, Status.NO_SUCH_ANGLE),
+                     "no chapter 4": ((1,), {"chapters": (2, 4)}, Status.NO_SUCH_CHAPTER),
+                     "no chapter 0": ((1,), {"chapters": (0, 2)}, Status.NO_SUCH_CHAPTER),
+                     "chapters reversed": ((1,), {"chapters": (3, 1)}, Status.NO_SUCH_CHAPTER)}
             for name, (args, kwargs, status) in cases.items():
-                with self.subTest(name), self.assertRaises(zurudovoru.Error) as cm:
+                with self.subTest(name), self.assertRaises(zurudovoru.NoSuchItem) as cm:
                     disc.title_blocks(*args, **kwargs)
                 self.assertEqual(cm.exception.status, status)
-            for kwargs in ({"angle": 0}, {"retries": 99}, {"blocks_per_read": 0}):
+                self.assertIsInstance(cm.exception, zurudovoru.Error)
+                self.assertIsInstance(cm.exception, LookupError)
+            for kwargs in ({"retries": 99}, {"blocks_per_read": 0}):
                 with self.subTest(**kwargs), self.assertRaises(ValueError):
                     disc.title_blocks(1, **kwargs)
             # A reader left open is closed with its disc.

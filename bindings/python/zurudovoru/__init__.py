@@ -16,11 +16,13 @@ back as frozen dataclasses.
 
 from ._version import __version__
 from ._native import LIBRARY_PATH, LibraryError
-from ._errors import Damaged, DiscNotFound, Error, NotADisc, Status
+from ._errors import Damaged, DiscNotFound, Error, NoSuchItem, NotADisc, Status
 from ._types import (AudioStream, AudioTitle, AudioTrack, Cell, Chapter, Domain, Episodes, Kind,
                      SubpictureStream, Title, TitleSet, Video, Volume)
 from ._disc import Disc, Stream, open
 from ._reader import BlockReader
+from ._subtitles import SubtitleUnit
+from ._scan import find_discs, record as scan_record, scan
 
 BLOCK_SIZE = 2048
 """Bytes of a logical block, the unit of every block number and count."""
@@ -35,6 +37,8 @@ def library_version() -> str:
 __all__ = [
     "AudioStream", "AudioTitle", "AudioTrack", "BLOCK_SIZE", "BlockReader", "Cell", "Chapter", "Damaged",
     "Disc", "DiscNotFound", "Domain", "Episodes", "Error", "Kind", "LIBRARY_PATH", "LibraryError",
-    "NotADisc", "Status", "Stream", "SubpictureStream", "Title", "TitleSet", "Video", "Volume",
+    "NoSuchItem", "NotADisc", "Status", "Stream", "SubpictureStream", "SubtitleUnit", "Title",
+    "TitleSet", "Video", "Volume",
     "__version__", "library_version", "open",
+    "find_discs", "scan", "scan_record",
 ]

@@ -9,21 +9,7 @@ import json
 import sys
 from typing import Any, Optional, Sequence
 
-from . import Disc, Error, Kind, Title, Volume, __version__, open as open_disc
-
-
-def _clock(ms: Optional[int]) -> str:
-    if ms is None:
-        return "-"
-    return f"{ms // 3600000}:{ms // 60000 % 60:02d}:{ms // 1000 % 60:02d}.{ms % 1000:03d}"
-
-
-def _plural(n: int, word: str) -> str:
-    return f"{n} {word}{'' if n == 1 else 's'}"
-
-
-def _size(n: int) -> str:
-    return f"{n / 1e9:.2f} GB" if n >= 1000000000 else f"{n / 1e6:.1f} MB"
+from . import Disc, Error, Kind, Volume, __version__, open as open_disc
 
 
 def _shown(s: str) -> str:
@@ -44,101 +30,6 @@ def _quoted(s: Optional[str]) -> str:
     return f'"{_shown(s)}"' if s is not None else "-"
 
 
-def _rate(hz: int) -> str:
-    return f"{hz // 1000} kHz" if hz % 1000 == 0 else f"{hz / 1000:.1f} kHz"
-
-
-def _numbers(v: tuple[int, ...]) -> str:
-    """"1-4, 6": runs of consecutive numbers as ranges (of three or more)."""
-    out: list[str] = []
-    i = 0
-    while i < len(v):
-        j = i
-        while j + 1 < len(v) and v[j + 1] == v[j] + 1:
-            j += 1
-        if j == i:
-            out.append(str(v[i]))
-        elif j == i + 1:
-            out += [str(v[i]), str(v[j])]
-        else:
-            out.append(f"{v[i]}-{v[j]}")
-        i = j + 1
-    return ", ".join(out)
-
-
-def _relations(disc: Disc, t: Title) -> str:
-    out = []
-    if t.episode:
-        for run in disc.episodes:
-            if len(run.titles) >= t.episode and run.titles[t.episode - 1] == t.number:
-                out.append(f"episode {t.episode} of titles {_numbers(run.titles)}")
-    for words, v in (("same as", t.same_as), ("play all of", t.play_all_of),
-                     ("part of", t.part_of), ("subset of", t.subset_of)):
-        if v:
-            out.append(f"{words} {_numbers(v)}")
-    return "; ".join(out)
-
-
-def _title_line(disc: Disc, t: Title, readable: bool, state: str) -> list[str]:
-    if not readable:
-        return [f"  title {t.number}: title set {t.title_set} {state}, not listed"]
-    line = (f"  title {t.number}: {_clock(t.duration_ms)}, {_plural(len(t.chapters), 'chapter')}, "
-            f"{_plural(t.angles, 'angle')}, title set {t.title_set}, {_size(t.size_bytes)}")
-    v = t.video
-    if v is not None:
-        line += ", " + v.standard
-        if v.width > 0 and v.height > 0:
-            line += f" {v.width}x{v.height}"
-        if v.aspect:
-            line += " " + v.aspect
-    if t.rank == 1:
-        line += "  [main title]"
-    elif t.rank == 0:
-        line += f"  [{t.rank_text}]"
-    relations = _relations(disc, t)
-    if relations:
-        line += f"  [{relations}]"
-    audio = []
-    for a in t.audio:
-        s = (_shown(a.language) + " " if a.language else "") + f"{a.format} {a.channels}ch"
-        if a.sample_rate:
-            s += " " + _rate(a.sample_rate)
-        if a.content:
-            s += f" ({a.content})"
-        if not a.available:
-            s += " [unavailable]"
-        audio.append(s)
-    subs = []
-    for sp in t.subpictures:
-        s = _shown(sp.language) if sp.language else "(no language)"
-        if sp.content:
-            s += f" ({sp.content})"
-        if not sp.available:
-            s += " [unavailable]"
-        subs.append(s)
-    return [line, "    audio: " + (", ".join(audio) or "none"),
-            "    subpictures: " + (", ".join(subs) or "none")]
-
-
-def _menus(domains: list[dict[str, Any]]) -> list[str]:
-    if not domains:
-        return []
-    lines = ["menus:"]
-    for d in domains:
-        line = "  manager:" if d["title_set"] == 0 else f"  title set {d['title_set']}:"
-        for i, lu in enumerate(d["languages"]):
-            code = lu["language"]
-            line += f"{';' if i else ''} {_shown(code) if code is not None else '(none)'}:"
-            shown = [f"{m['type']} {_clock(m['duration_ms'])}" for m in lu["menus"]
-                     if m["type"] is not None]
-            others = len(lu["menus"]) - len(shown)
-            if others > 0:
-                shown.append(_plural(others, "other chain"))
-            line += ",".join(" " + s for s in shown)
-        lines.append(line)
-    return lines
-
-
 def overview(disc: Disc) -> str:
     """The disc in lines of text, as the inspector's info shows it."""
     lines = [f"disc: {disc.path if disc.path is not None else '(stream)'}"]
@@ -152,55 +43,14 @@ def overview(disc: Disc) -> str:
                  f"volume set: {_quoted(vol.iso_volume_set_id)}")
     lines.append(f"UDF volume: {_quoted(vol.udf_volume_id)}, "
                  f"volume set: {_quoted(vol.udf_volume_set_id)}")
-    lines.append(f"disc id: {disc.disc_id or '-'}")
-    if kind != Kind.AUDIO:
-        sets = {ts.number: ts.state for ts in disc.title_sets}
-        titles = disc.titles
-        lines.append(f"title sets: {len(sets)}")
-        line = f"titles: {len(titles)}"
-        main = disc.main_title
-        if main is not None:
-            # The signal that chose it, from the first title of that number.
-            text = next(t.rank_text for t in titles if t.number == main.number)
-            line += f", main title: {main.number} ({text.removeprefix('main title: ')})"
-        lines.append(line)
-        for run in disc.episodes:
-            line = f"episode disc: titles {_numbers(run.titles)}"
-            if run.play_all is not None:
-                line += f" (play all: {run.play_all})"
-            lines.append(line)
-        for t in titles:
-            state = sets.get(t.title_set, "missing")
-            lines += _title_line(disc, t, state in ("ok", "read from backup"), state)
-        lines += _menus(disc.as_dict().get("menus") or [])
-    if kind != Kind.VIDEO:
-        sets_a = disc.audio_title_sets
-        lines.append(f"audio title sets: {len(sets_a)}")
-        for ts in sets_a:
-            line = f"  audio title set {ts.number}: "
-            if ts.audio_format is None:
-                line += ts.state
-            else:
-                line += ts.audio_format
-                if ts.sample_rate:
-                    line += " " + _rate(ts.sample_rate)
-                if ts.channels:
-                    line += f" {ts.channels}ch"
-            lines.append(line)
-        audio_titles = disc.audio_titles
-        lines.append(f"audio titles: {len(audio_titles)}")
-        for at in audio_titles:
-            lines.append(f"  title set {at.title_set} title {at.number}: "
-                         f"{_clock(at.duration_ms)}, {_plural(len(at.tracks), 'track')}")
-            for tr in at.tracks:
-                line = (f"    track {tr.number}: starts {_clock(tr.start_ms)}, "
-                        f"length {_clock(tr.duration_ms)}")
-                if tr.first_sector is not None:
-                    line += f", from sector {tr.first_sector}"
-                if tr.last_sector is not None:
-                    line += f" to {tr.last_sector}"
-                lines.append(line)
-    return "\n".join(lines)
+    if disc.file_system == "iso9660":
+        lines.append("file system: ISO 9660 (the image has no UDF)")
+    text = "\n".join(lines) + "\n" + disc._overview().removesuffix("\n")
+    if disc.kind != Kind.AUDIO:
+        for n, scrambled in sorted(disc.scrambled().items()):
+            if scrambled:
+                text += f"\ntitle set {n}: scrambled"
+    return text
 
 
 def document(disc: Disc) -> dict[str, Any]:
@@ -220,6 +70,14 @@ def document(disc: Disc) -> dict[str, Any]:
             doc["mode"] = disc.mode
             doc["iso9660"] = names(vol.iso_volume_id, vol.iso_volume_set_id)
             doc["udf"] = names(vol.udf_volume_id, vol.udf_volume_set_id)
+    doc["file_system"] = disc.file_system  # new members at the end
+    if isinstance(doc.get("titles"), list):
+        # Scrambled packs per title set, and each of its titles.
+        sets = disc.scrambled()
+        for entry, title in zip(doc["titles"], disc.titles):
+            entry["scrambled"] = sets.get(title.title_set)
+        for ts in doc.get("title_sets") or []:
+            ts["scrambled"] = sets.get(ts.get("number"))
     return doc
 
 
@@ -234,7 +92,7 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     args = parser.parse_args(argv)
     try:
         with open_disc(args.disc) as disc:
-            for w in disc.warnings:
+            for w in disc._catalog_warnings():  # the inspector's: no count of checks
                 print(f"zurudovoru: warning: {_shown(w)}", file=sys.stderr)
             if args.json:
                 print(json.dumps(document(disc), indent=2, ensure_ascii=True))

@@ -4,18 +4,20 @@ its volume names and raw block reads."""
 
 from __future__ import annotations
 
+import ctypes
+import errno
 import itertools
 import json
 import logging
 import os
-import stat
 import threading
 import weakref
 from ctypes import (byref, c_char, c_void_p, create_string_buffer, memmove, string_at)
 from typing import Any, Callable, Optional, Protocol, Union, cast
 
 from . import _catalog
-from ._errors import DiscNotFound, Error, NotADisc, Status, from_status
+from ._errors import (DiscNotFound, Error, NoSuchItem, NotADisc, Status, call_error,
+                      from_status)
 from ._native import (CHAPTERS_WRITE_FN, LOG_FN, READ_FN, SEEK_FN, LogCallbacks,
                       StreamCallbacks, lib, vsnprintf)
 from ._reader import BlockReader, _reason, open_reader
@@ -23,6 +25,15 @@ from ._types import AudioTitle, Domain, Episodes, Kind, Title, TitleSet, Volume
 
 log = logging.getLogger("zurudovoru")
 log.addHandler(logging.NullHandler())
+# Every failed field check of an information file, one line each, at DEBUG:
+# a damaged table fails one check per record, hundreds of lines that say
+# nothing a user acts on. The disc's warnings say it once, in words.
+checks_log = logging.getLogger("zurudovoru.checks")
+# The library's other lines: at DEBUG while a disc opens (the catalogue's
+# warnings then say in words what they mean: a title set read from its
+# backup, a missing file), at their own level afterwards (a failed read).
+library_log = logging.getLogger("zurudovoru.library")
+_CHECK_FORMATS = (b"CHECK_VALUE failed", b"Zero check failed")
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
@@ -45,7 +56,8 @@ class _Context:
     """What the library's callbacks reach through their private pointer: the
     error messages of an open in progress, and a stream's file object."""
 
-    __slots__ = ("key", "opening", "errors", "fileobj", "readinto", "stream_error", "callbacks")
+    __slots__ = ("key", "opening", "errors", "fileobj", "readinto", "stream_error", "callbacks",
+                 "checks", "checks_at_open")
 
     def __init__(self, fileobj: Optional[Stream] = None) -> None:
         self.key = next(_keys)
@@ -55,6 +67,8 @@ class _Context:
         self.readinto = getattr(fileobj, "readinto", None)
         self.stream_error: Optional[BaseException] = None
         self.callbacks: Optional[StreamCallbacks] = None
+        self.checks = 0  # failed field checks logged so far
+        self.checks_at_open = 0
 
 
 # Private pointers are small integers naming a live context; 0 is never one
@@ -79,15 +93,23 @@ def _log_fn(priv: Optional[int], level: int, fmt: Optional[bytes], args: Optiona
     try:
         ctx = _contexts.get(priv or 0)
         pylevel = _LEVELS.get(level, logging.INFO)
-        keep = ctx is not None and ctx.opening and level == _LOG_ERROR
-        if fmt is None or not (keep or log.isEnabledFor(pylevel)):
+        target = library_log
+        if fmt is not None and fmt.startswith(_CHECK_FORMATS):
+            target, pylevel = checks_log, logging.DEBUG
+            if ctx is not None:
+                ctx.checks += 1
+        elif ctx is not None and ctx.opening:
+            pylevel = logging.DEBUG
+        keep = (ctx is not None and ctx.opening and level == _LOG_ERROR and
+                target is library_log)
+        if fmt is None or not (keep or target.isEnabledFor(pylevel)):
             return
         buf = create_string_buffer(1024)
         vsnprintf(buf, len(buf), fmt, args)
         message = buf.value.decode("utf-8", "backslashreplace")
         if keep:
             ctx.errors.append(message)  # type: ignore[union-attr]
-        log.log(pylevel, "%s", message)
+        target.log(pylevel, "%s", message)
     except BaseException:  # nothing may escape into the library
         pass
 
@@ -136,21 +158,19 @@ def _decode_iso(raw: bytes) -> str:
     return raw.split(b"\0", 1)[0].decode("latin-1").rstrip(" ")
 
 
-def _decode_dstring(raw: bytes) -> str:
-    """A UDF d-string: a compression byte (8: one byte a character, 16: two,
-    high byte first), the characters, and the length used in the last byte.
-    Other forms are read as Latin-1 up to the first zero byte."""
-    used = raw[-1]
-    if raw[0] in (8, 16) and 0 < used <= len(raw) - 1:
-        body = raw[1:used]
-        if raw[0] == 8:
-            return body.decode("latin-1")
-        return body[:len(body) // 2 * 2].decode("utf-16-be", "replace")
-    return _decode_iso(raw)
+# The names of the UDF primary volume descriptor (ZURUDOVORU_UDF_VOLUME_*).
+_UDF_VOLUME_ID = 0
+_UDF_VOLUME_SET_ID = 1
 
 
-def _is_info_file(path: str) -> bool:
-    return path[-4:].upper() in (".IFO", ".BUP")
+def _udf_name(disc: Optional[int], which: int) -> Optional[str]:
+    """One UDF volume name as the library decodes its d-string (UTF-8)."""
+    n = lib.zurudovoru_udf_volume_name(disc, which, None, 0)
+    if n < 0:
+        return None
+    buf = create_string_buffer(n + 1)
+    lib.zurudovoru_udf_volume_name(disc, which, buf, len(buf))
+    return string_at(buf, n).decode("utf-8", "replace")
 
 
 class Disc:
@@ -202,26 +222,26 @@ class Disc:
         DiscNotFound, NotADisc, Damaged or Error."""
         shown = os.fsdecode(os.fspath(path))
         target = os.fsencode(os.fspath(path))
-        try:
-            st = os.stat(target)
-        except FileNotFoundError as e:
-            raise DiscNotFound(e.strerror or "No such file or directory", shown) from None
-        except OSError as e:
-            raise NotADisc(e.strerror or str(e), None, shown) from None
-        if stat.S_ISREG(st.st_mode) and _is_info_file(shown):
-            target = os.path.dirname(target) or b"."
-            st = os.stat(target)
-        mode = "tree" if stat.S_ISDIR(st.st_mode) else "image"
         ctx = _Context()
-        self = cls._start(ctx, shown, mode)
+        self = cls._start(ctx, shown, "image")
         _register(ctx)
-
-        def opener(audio: bool) -> Optional[int]:
-            fn = lib.DVDOpenAudio if audio else lib.DVDOpen2
-            return cast(Optional[int], fn(c_void_p(ctx.key), byref(_LOGGER), target))
-
         try:
-            self._open_catalog(opener)
+            disc = c_void_p()
+            status = lib.zurudovoru_open_path(c_void_p(ctx.key), byref(_LOGGER), target,
+                                              byref(disc))
+            if status == Status.NO_SUCH_PATH:
+                code = ctypes.get_errno()
+                reason = os.strerror(code) if code else "cannot be examined"
+                if code == errno.ENOENT:
+                    raise DiscNotFound(reason, shown)
+                raise NotADisc(reason, None, shown)
+            if status == Status.NOT_A_DISC:
+                raise self._fail("; ".join(ctx.errors) or "cannot be opened as a disc")
+            if status != Status.OK:
+                raise self._fail(_catalog.text(lib.zurudovoru_strerror(status)) or "", status)
+            self._disc = disc.value
+            self.mode = "tree" if lib.zurudovoru_disc_is_tree(self._disc) else "image"
+            self._read_catalog()
         except BaseException:
             self.close()
             raise
@@ -263,6 +283,25 @@ class Disc:
             err.__cause__ = self._ctx.stream_error
         return err
 
+    def _read_catalog(self) -> None:
+        cat = c_void_p()
+        status = lib.zurudovoru_catalog_open(self._disc, byref(cat))
+        if status != Status.OK:
+            raise self._fail(_catalog.text(lib.zurudovoru_strerror(status)) or "", status)
+        self._cat = cat.value
+        self._opened()
+
+    def _opened(self) -> None:
+        """The open is over: what the library said on the way was the
+        catalogue's to put in words, and its warnings are said once."""
+        ctx = self._ctx
+        ctx.opening = False
+        ctx.errors.clear()
+        ctx.checks_at_open = ctx.checks
+        where = self.path if self.path is not None else "stream"
+        for warning in self.warnings:
+            log.warning("%s: %s", where, warning)
+
     def _open_catalog(self, opener: Callable[[bool], Optional[int]]) -> None:
         ctx = self._ctx
         self._disc = opener(False)
@@ -285,8 +324,7 @@ class Disc:
         if status != Status.OK:
             raise self._fail(_catalog.text(lib.zurudovoru_strerror(status)) or "", status)
         self._cat = cat.value
-        ctx.opening = False
-        ctx.errors.clear()
+        self._opened()
 
     # ---- closing ---------------------------------------------------------
 
@@ -355,12 +393,21 @@ class Disc:
         """False for a disc of title set files without their manager."""
         return bool(lib.zurudovoru_catalog_has_manager(self._live()))
 
-    @property
-    def warnings(self) -> list[str]:
-        """What is damaged or missing, in words; empty for a sound disc."""
+    def _catalog_warnings(self) -> list[str]:
+        """The catalogue's own warnings, as the inspector prints them."""
         cat = self._live()
         return [_catalog.text(lib.zurudovoru_catalog_warning(cat, i)) or ""
                 for i in range(lib.zurudovoru_catalog_warning_count(cat))]
+
+    @property
+    def warnings(self) -> list[str]:
+        """What is damaged or missing, in words; empty for a sound disc."""
+        found = self._catalog_warnings()
+        failed = self._ctx.checks_at_open
+        if failed:
+            found.append(f"{failed} field check{'s' if failed != 1 else ''} of the information "
+                         "files failed (logger zurudovoru.checks lists them at DEBUG)")
+        return found
 
     @property
     def titles(self) -> list[Title]:
@@ -380,24 +427,26 @@ class Disc:
 
     def title(self, which: Union[int, str]) -> Title:
         """A title by its number, or "main" for the main title. Raises
-        LookupError when the disc has no such title, or no title the ranking
-        can choose (with the reason)."""
+        NoSuchItem (a LookupError) when the disc has no such title, or no
+        title the ranking can choose (with the reason)."""
         titles = self.titles
         if which == "main":
             main = self.main_title
             if main is not None:
                 return main
             if not titles:
-                raise LookupError("no main title: the disc has no DVD-Video titles")
-            raise LookupError("no main title: the ranking excludes every title ("
-                              + "; ".join(f"title {t.number}: {t.rank_text}" for t in titles)
-                              + ")")
+                raise NoSuchItem("no main title: the disc has no DVD-Video titles",
+                                 Status.NO_SUCH_TITLE, self.path)
+            raise NoSuchItem("no main title: the ranking excludes every title ("
+                             + "; ".join(f"title {t.number}: {t.rank_text}" for t in titles)
+                             + ")", Status.NO_SUCH_TITLE, self.path)
         if isinstance(which, bool) or not isinstance(which, int):
             raise TypeError(f"a title number or \"main\", not {which!r}")
         for t in titles:
             if t.number == which:
                 return t
-        raise LookupError(f"no title {which}: the disc has {len(titles)} titles")
+        raise NoSuchItem(f"no title {which}: the disc has {len(titles)} titles",
+                         Status.NO_SUCH_TITLE, self.path)
 
     @property
     def episodes(self) -> list[Episodes]:
@@ -427,6 +476,26 @@ class Disc:
             self._volume = self._read_volume()
         return self._volume
 
+    @property
+    def file_system(self) -> Optional[str]:
+        """Where the disc's files are found: "udf", "iso9660" (an image
+        without UDF), "directory", or None (an image with neither)."""
+        self._live()
+        raw = lib.zurudovoru_file_system(self._disc)
+        return raw.decode("ascii") if raw is not None else None
+
+    def scrambled(self) -> dict[int, Optional[bool]]:
+        """For each title set with titles: whether the sampled packs of its
+        first title are scrambled, or None when none could be read. The
+        library reads scrambled packs but does not descramble them."""
+        cat = self._live()
+        sets: dict[int, Optional[bool]] = {}
+        for i, title in enumerate(self.titles):
+            if title.title_set not in sets:
+                v = lib.zurudovoru_title_scrambled(self._disc, lib.zurudovoru_catalog_title(cat, i))
+                sets[title.title_set] = None if v < 0 else v == 1
+        return sets
+
     def _read_volume(self) -> Volume:
         volid = create_string_buffer(33)
         volset = create_string_buffer(128)
@@ -434,9 +503,10 @@ class Disc:
         udf = iso
         if lib.DVDISOVolumeInfo(self._disc, volid, len(volid), volset, len(volset)) == 0:
             iso = (_decode_iso(volid.raw), _decode_iso(volset.raw))
-        volset = create_string_buffer(128)
-        if lib.DVDUDFVolumeInfo(self._disc, volid, len(volid), volset, len(volset)) == 0:
-            udf = (_decode_iso(volid.raw), _decode_dstring(volset.raw))
+        udf_id = _udf_name(self._disc, _UDF_VOLUME_ID)
+        udf_set = _udf_name(self._disc, _UDF_VOLUME_SET_ID)
+        if udf_id is not None and udf_set is not None:
+            udf = (udf_id, udf_set)
         return Volume(iso_volume_id=iso[0], iso_volume_set_id=iso[1],
                       udf_volume_id=udf[0], udf_volume_set_id=udf[1])
 
@@ -451,6 +521,18 @@ class Disc:
         finally:
             lib.zurudovoru_json_free(raw)
         return doc
+
+    def _overview(self) -> str:
+        """The catalogue in lines of text, from "disc id:" on, as the
+        inspector's info shows it (the library's overview; disc text made
+        printable)."""
+        raw = lib.zurudovoru_catalog_overview(self._live())
+        if not raw:
+            raise MemoryError("the catalogue's overview could not be built")
+        try:
+            return string_at(raw).decode("utf-8", "replace")
+        finally:
+            lib.zurudovoru_json_free(raw)
 
     # ---- raw blocks ------------------------------------------------------
 
@@ -516,9 +598,9 @@ class Disc:
             raise ValueError(f"no chapter format {format!r} (one of {names})")
         number = title.number if isinstance(title, Title) else int(title)
         if not 0 <= number <= 0x7fffffff:
-            raise Error(_reason(Status.NO_SUCH_TITLE), Status.NO_SUCH_TITLE, self.path)
+            raise call_error(Status.NO_SUCH_TITLE, _reason(Status.NO_SUCH_TITLE), self.path)
         if not 0 <= angle <= 0x7fffffff:
-            raise Error(_reason(Status.NO_SUCH_ANGLE), Status.NO_SUCH_ANGLE, self.path)
+            raise call_error(Status.NO_SUCH_ANGLE, _reason(Status.NO_SUCH_ANGLE), self.path)
         pieces: list[bytes] = []
 
         def take(_opaque: Optional[int], data: Optional[int], size: int) -> int:
@@ -528,7 +610,7 @@ class Disc:
         status = lib.zurudovoru_chapters_write(cat, number, angle, code, CHAPTERS_WRITE_FN(take),
                                                None)
         if status != Status.OK:
-            raise Error(_reason(status), status, self.path)
+            raise call_error(status, _reason(status), self.path)
         return b"".join(pieces).decode("utf-8")
 
     def track_blocks(self, audio_title: int, track: int, *, skip_errors: bool = False,

@@ -16,6 +16,8 @@ class Status(enum.IntEnum):
     IO = 3                 # the manager's files are there but their blocks cannot be read
     NO_MEMORY = 4
     INVALID_ARGUMENT = 5
+    NO_SUCH_PATH = 6       # opening by path: the path cannot be examined
+    NOT_A_DISC = 7         # opening by path: not a disc image, drive or disc directory
     NO_SUCH_TITLE = 16     # the title reader's: no such title, angle, chapter, track
     NO_SUCH_ANGLE = 17
     NO_SUCH_CHAPTER = 18
@@ -63,10 +65,28 @@ class Damaged(Error):
     """The disc's information files are there but cannot be read."""
 
 
+class NoSuchItem(Error, LookupError):
+    """The disc has no such title, chapter, angle or track (status
+    NO_SUCH_TITLE, NO_SUCH_CHAPTER, NO_SUCH_ANGLE or NO_SUCH_TRACK), whether
+    the number is past the last one, zero or negative. Also a LookupError."""
+
+
+_NO_SUCH = (Status.NO_SUCH_TITLE, Status.NO_SUCH_ANGLE, Status.NO_SUCH_CHAPTER,
+            Status.NO_SUCH_TRACK)
+
+
 def from_status(status: int, reason: str, path: Optional[str]) -> Error:
     """The exception for a failed catalogue open."""
     if status == Status.NOT_A_DVD:
         return NotADisc(reason, status, path)
     if status in (Status.MANAGER_DAMAGED, Status.IO):
         return Damaged(reason, status, path)
+    return Error(reason, status, path)
+
+
+def call_error(status: int, reason: str, path: Optional[str]) -> Error:
+    """The exception for a failed call on an open disc: NoSuchItem for a
+    title, angle, chapter or track it does not have, else Error."""
+    if status in _NO_SUCH:
+        return NoSuchItem(reason, status, path)
     return Error(reason, status, path)

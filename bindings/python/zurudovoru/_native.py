@@ -72,7 +72,7 @@ def _open_library() -> tuple[ctypes.CDLL, str]:
     errors = []
     for candidate in _candidates():
         try:
-            return ctypes.CDLL(candidate), candidate
+            return ctypes.CDLL(candidate, use_errno=True), candidate
         except OSError as e:
             errors.append(str(e))
     raise LibraryError("zurudovoru: cannot load " + SONAME + ": " + "; ".join(errors))
@@ -113,13 +113,18 @@ _PROTOTYPES: dict[str, tuple[Any, ...]] = {
     "DVDOpenStream2": (P, P, POINTER(LogCallbacks), POINTER(StreamCallbacks)),
     "DVDOpenStreamAudio": (P, P, POINTER(LogCallbacks), POINTER(StreamCallbacks)),
     "DVDClose": (None, P),
+    "zurudovoru_open_path": (c_int, P, POINTER(LogCallbacks), c_char_p, POINTER(c_void_p)),
+    "zurudovoru_disc_is_tree": (c_int, P),
     "DVDFileStat": (c_int, P, c_int, c_int, P),
     "DVDOpenFile": (P, P, c_int, c_int),
     "DVDCloseFile": (None, P),
     "DVDFileSize": (c_int32, P),
     "QuillonBlocks": (c_int32, P, c_int32, c_int32, P),
     "DVDISOVolumeInfo": (c_int, P, P, c_uint, P, c_uint),
+    "zurudovoru_udf_volume_name": (c_int64, P, c_int, P, c_size_t),
     "DVDUDFVolumeInfo": (c_int, P, P, c_uint, P, c_uint),
+    "zurudovoru_file_system": (c_char_p, P),
+    "zurudovoru_title_scrambled": (c_int, P, P),
     # the catalogue
     "zurudovoru_catalog_open": (c_int, P, POINTER(c_void_p)),
     "zurudovoru_catalog_close": (None, P),
@@ -144,12 +149,35 @@ _PROTOTYPES: dict[str, tuple[Any, ...]] = {
     "zurudovoru_reader_skipped_count": (c_int, P),
     "zurudovoru_reader_skipped_range": (c_int, P, c_int, POINTER(c_int), POINTER(c_uint32),
                                         POINTER(c_uint32)),
+    # sub-picture streams
+    "zurudovoru_spu_options_new": (P,),
+    "zurudovoru_spu_options_free": (None, P),
+    "zurudovoru_spu_options_set_angle": (c_int, P, c_int),
+    "zurudovoru_spu_options_set_streams": (c_int, P, c_uint32),
+    "zurudovoru_spu_open": (c_int, P, P, c_int, P, POINTER(c_void_p)),
+    "zurudovoru_spu_close": (None, P),
+    "zurudovoru_spu_next": (c_int, P, POINTER(c_void_p)),
+    "zurudovoru_spu_unit_stream": (c_int, P),
+    "zurudovoru_spu_unit_time": (c_int64, P),
+    "zurudovoru_spu_unit_has_time": (c_int, P),
+    "zurudovoru_spu_unit_pts": (c_uint64, P),
+    "zurudovoru_spu_unit_data": (c_void_p, P),
+    "zurudovoru_spu_unit_size": (c_size_t, P),
+    "zurudovoru_spu_unit_damage": (c_int, P),
+    "zurudovoru_spu_unit_damage_text": (c_char_p, P),
+    "zurudovoru_spu_unit_forced": (c_int, P),
+    "zurudovoru_spu_unit_start_delay": (c_int64, P),
+    "zurudovoru_spu_unit_stop_delay": (c_int64, P),
+    "zurudovoru_spu_unit_area": (c_int, P, POINTER(c_int), POINTER(c_int), POINTER(c_int),
+                                 POINTER(c_int)),
+    "zurudovoru_spu_unit_colours": (c_int, P, P, P),
     "zurudovoru_catalog_json": (c_void_p, P),  # freed by us: kept as a pointer
     "zurudovoru_json_free": (None, P),
     # chapter files (the writer calls back into Python: not among the accessors)
     "zurudovoru_chapters_format_from_name": (c_int, c_char_p),
     "zurudovoru_chapters_format_name": (c_char_p, c_int),
     "zurudovoru_chapters_write": (c_int, P, c_int, c_int, c_int, CHAPTERS_WRITE_FN, P),
+    "zurudovoru_catalog_overview": (c_void_p, P),  # freed by us, as the document
 }
 
 # The catalogue's accessors: they read the catalogue's own memory and

@@ -7,7 +7,7 @@ from __future__ import annotations
 from ctypes import byref, c_int, c_uint32, c_void_p, create_string_buffer, string_at
 from typing import TYPE_CHECKING, Iterator, Optional
 
-from ._errors import Error, Status
+from ._errors import Error, NoSuchItem, Status, call_error
 from ._native import lib
 
 if TYPE_CHECKING:
@@ -160,6 +160,12 @@ def open_reader(disc: "Disc", disc_handle: int, cat: int, title: Optional[int],
                 ("nav_packs", lib.zurudovoru_reader_options_set_nav_packs(
                     options, int(nav_packs)))):
             if status != Status.OK:
+                # An angle or chapter of zero, a negative one, or chapters
+                # the wrong way round: no such angle or chapter, as one past
+                # the title's last is.
+                if what in ("angle", "chapters"):
+                    no_such = NO_SUCH_ANGLE if what == "angle" else NO_SUCH_CHAPTER
+                    raise NoSuchItem(_reason(no_such), no_such, disc.path)
                 raise ValueError(f"{what} is out of range")
         handle = c_void_p()
         if track is not None:
@@ -171,5 +177,5 @@ def open_reader(disc: "Disc", disc_handle: int, cat: int, title: Optional[int],
     finally:
         lib.zurudovoru_reader_options_free(options)
     if status != Status.OK or handle.value is None:
-        raise Error(_reason(status), status, disc.path)
+        raise call_error(status, _reason(status), disc.path)
     return BlockReader(disc, handle.value, blocks_per_read)

@@ -13,10 +13,11 @@ import enum
 from dataclasses import dataclass, field
 from datetime import timedelta
 from fractions import Fraction
-from typing import TYPE_CHECKING, Callable, Mapping, Optional
+from typing import TYPE_CHECKING, Callable, Iterator, Mapping, Optional, Sequence
 
 if TYPE_CHECKING:
     from ._disc import Disc
+    from ._subtitles import SubtitleUnit
 
 
 class Domain(enum.IntEnum):
@@ -196,6 +197,21 @@ class Title:
         if disc is None:
             raise ValueError("the title's disc is gone: chapters_text needs it open")
         return disc.chapters_text(self, format, angle=angle)
+
+    def subtitles(self, disc: Optional["Disc"] = None, *, angle: int = 1,
+                  streams: Optional[Sequence[int]] = None) -> Iterator["SubtitleUnit"]:
+        """The title's sub-picture units, read from its disc (or ``disc``,
+        the disc this title came from), in playback order: every entry of
+        :attr:`subpictures`, or the entries ``streams`` names (1-based),
+        with angle ``angle``. Damaged units come with their ``damage``
+        named. The disc must still be open; raises Error when it cannot be
+        read."""
+        if disc is None:
+            disc = self._disc() if self._disc is not None else None
+        if disc is None:
+            raise ValueError("the title's disc is gone: subtitles needs it open")
+        from ._subtitles import units
+        return units(disc, self, angle, streams)
 
 
 @dataclass(frozen=True, slots=True)

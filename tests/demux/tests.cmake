@@ -1,0 +1,3 @@
+# SPDX-License-Identifier: MIT
+zuru_test(demux_test
+  ${CMAKE_CURRENT_LIST_DIR}/demux_test.cpp)
