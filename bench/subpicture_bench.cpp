@@ -7,12 +7,14 @@
 // each VOBU a navigation pack, one sub-picture unit of one of four
 // streams (one in three forced; far more units than a film has) and 62
 // video packs, on a UDF image file opened as a player opens one. The scan
-// reads every block through the stream demultiplexer (which splits each
-// pack to its headers) and reassembles the units; the pread loop reads
-// the image's blocks of the title objects in 256-block steps, as the
-// demultiplexer's reads go. The page cache is warm
-// after the first pass, so the ratio (scan / pread throughput, medians of alternated runs) shows
-// what the scan adds. Goal: at least 0.9.
+// reads every block through the stream demultiplexer (which passes over
+// the packs of one video packet and splits the others to their headers)
+// and reassembles the units; the pread loop reads the image's blocks of
+// the title objects in 256-block steps, as the demultiplexer's reads go.
+// The page cache is warm after the first pass, so the ratio (scan / pread
+// throughput, medians of alternated runs) shows what the scan adds. Goal:
+// at least 0.9; about 0.85 once the video packs were passed over (0.74
+// before), the rest mostly the reader's copies.
 //
 // Memory: the scan allocates what it needs when it opens, and nothing
 // per block or per unit; printed are the allocations and the largest

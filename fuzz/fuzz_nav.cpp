@@ -12,11 +12,21 @@
 
 namespace {
 
-// Every byte the split points at lies inside the block.
+// Every byte the split points at lies inside the block, and a pack that
+// lone_packet takes for one packet splits into that packet alone.
 void check_split(const uint8_t *block) {
   zuru::nav::PackSplit split;
-  if (!zuru::nav::split_pack(block, &split))
+  uint8_t lone = 0;
+  const bool is_lone = zuru::nav::lone_packet(block, &lone);
+  if (!zuru::nav::split_pack(block, &split)) {
+    if (is_lone)
+      __builtin_trap();
     return;
+  }
+  // A lone packet is all the split can find: nothing before or after it.
+  if (is_lone && (split.system_header || split.count > 1 ||
+                  (split.count == 1 && split.packets[0].stream_id != lone)))
+    __builtin_trap();
   if (split.count > zuru::nav::kMaxPesPerPack)
     __builtin_trap();
   for (size_t i = 0; i < split.count; ++i) {

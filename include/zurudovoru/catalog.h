@@ -118,6 +118,12 @@ ZURU_API const char *zurudovoru_kind_name(int kind);
  * for a disc of title set files only, whose titles are those of each title
  * set's part-of-title table, numbered within their set. */
 ZURU_API int zurudovoru_catalog_has_manager(const zurudovoru_catalog_t *cat);
+/* The state of the manager's information file, as a title set's
+ * (zurudovoru_set_state_t): ZURUDOVORU_SET_OK, ZURUDOVORU_SET_FROM_BACKUP
+ * when VIDEO_TS.IFO (AUDIO_TS.IFO) is damaged or missing and its BUP was
+ * read, ZURUDOVORU_SET_MISSING for a disc of title set files only;
+ * ZURUDOVORU_SET_MISSING for a null catalogue. */
+ZURU_API int zurudovoru_catalog_manager_state(const zurudovoru_catalog_t *cat);
 
 /* The disc identifier (DVDDiscID) as 32 lower-case hexadecimal digits, or
  * null when it cannot be computed (no manager, or a file it covers cannot
@@ -191,7 +197,10 @@ ZURU_API uint64_t zurudovoru_title_duration_frames(const zurudovoru_title_t *t);
 ZURU_API void zurudovoru_title_frame_rate(const zurudovoru_title_t *t, uint32_t *num,
                                           uint32_t *den);
 ZURU_API int64_t zurudovoru_title_duration_ms(const zurudovoru_title_t *t);
-/* Bytes of the cells played with angle 1 (blocks * 2048). */
+/* Bytes of the cells played with angle 1 (blocks * 2048). Of an
+ * interleaved angle block only angle 1's units count, as the cell address
+ * table lists them: the bytes the title reader hands out for angle 1 (an
+ * estimate, the block's share, when the table does not list the units). */
 ZURU_API uint64_t zurudovoru_title_size_bytes(const zurudovoru_title_t *t);
 
 /* ---- Chapters ---------------------------------------------------------- */
@@ -286,7 +295,8 @@ ZURU_API int zurudovoru_audio_index(const zurudovoru_audio_t *a);
 ZURU_API int zurudovoru_audio_stream_id(const zurudovoru_audio_t *a);
 /* "AC-3", "MPEG-1", "MPEG-2", "LPCM", "DTS" or "unknown (n)". */
 ZURU_API const char *zurudovoru_audio_format(const zurudovoru_audio_t *a);
-/* Two-letter language code, or null when the stream names none. */
+/* Two-letter language code, or null when the stream names none or its code
+ * is not two letters (0xFFFF, control bytes, digits: an unknown language). */
 ZURU_API const char *zurudovoru_audio_language(const zurudovoru_audio_t *a);
 /* Content from the code extension: "normal", "visually impaired",
  * "director's comments", "alternate director's comments", or null when not

@@ -148,11 +148,12 @@ ZURU_API dvd_disc_t *DVDOpenStreamAudio(void *priv, const dvd_log_cb *logger,
  *
  * Returns a zurudovoru_status_t (catalog.h): ZURUDOVORU_OK with the disc
  * in *out (released with DVDClose); ZURUDOVORU_NO_SUCH_PATH when the path,
- * or the folder of the file it names, cannot be examined (errno then says
- * why); ZURUDOVORU_NOT_A_DISC when it cannot be opened as a disc;
- * ZURUDOVORU_NOT_A_DVD when it opens but holds none of those files;
- * ZURUDOVORU_NO_MEMORY; ZURUDOVORU_INVALID_ARGUMENT for a null path or out.
- * *out is null on every failure.
+ * or the folder of the file it names, cannot be examined, or when it is
+ * there but the user may not read it (an image that cannot be opened, a
+ * folder or its VIDEO_TS or AUDIO_TS folder that cannot be listed: errno
+ * EACCES or EPERM), errno then saying why; ZURUDOVORU_NOT_A_DISC when it cannot be opened as a
+ * disc; ZURUDOVORU_NOT_A_DVD when it opens but holds none of those files; ZURUDOVORU_NO_MEMORY;
+ * ZURUDOVORU_INVALID_ARGUMENT for a null path or out. *out is null on every failure.
  */
 ZURU_API int zurudovoru_open_path(void *priv, const dvd_log_cb *logger, const char *path,
                                   dvd_disc_t **out);

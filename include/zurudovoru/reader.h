@@ -57,7 +57,12 @@ enum {
   ZURUDOVORU_NO_SUCH_TITLE = 16,   /* the catalogue has no such title or audio title */
   ZURUDOVORU_NO_SUCH_ANGLE = 17,   /* the title has fewer angles */
   ZURUDOVORU_NO_SUCH_CHAPTER = 18, /* the title has fewer chapters, or first > last */
-  ZURUDOVORU_NO_SUCH_TRACK = 19    /* the audio title has fewer tracks */
+  ZURUDOVORU_NO_SUCH_TRACK = 19,   /* the audio title has fewer tracks */
+  /* The title exists but cannot be read: */
+  ZURUDOVORU_TITLE_SET_MISSING = 20, /* its title set's information files are not on the disc */
+  ZURUDOVORU_TITLE_SET_DAMAGED = 21, /* its title set's IFO and BUP are both damaged */
+  ZURUDOVORU_NO_CELL = 22,           /* its chapters (those asked for) name no cell */
+  ZURUDOVORU_CELLS_DAMAGED = 23      /* its cells (or the track's) place no block to read */
 };
 
 /* Largest number of further attempts at an unreadable block. */
@@ -132,7 +137,13 @@ ZURU_API int zurudovoru_title_scrambled(dvd_disc_t *disc, const zurudovoru_title
  * A reader on DVD-Video title `title` (1-based, as the catalogue numbers
  * it) of `disc`, whose catalogue is `cat`. Options may be null (the
  * defaults). On ZURUDOVORU_OK *out receives the reader; on any other
- * status *out is null.
+ * status *out is null. A title the catalogue lists but that cannot be
+ * read fails here, never as an empty read: ZURUDOVORU_TITLE_SET_MISSING or
+ * ZURUDOVORU_TITLE_SET_DAMAGED when its title set's information file could
+ * not be read, ZURUDOVORU_NO_CELL when the chapters asked for (every
+ * chapter by default) enter no cell of the title set's program chains,
+ * ZURUDOVORU_CELLS_DAMAGED when every cell they name ends before it starts.
+ * zurudovoru_strerror says each in words.
  */
 ZURU_API int zurudovoru_reader_open_title(dvd_disc_t *disc, const zurudovoru_catalog_t *cat,
                                           int title, const zurudovoru_reader_options_t *o,
@@ -141,7 +152,8 @@ ZURU_API int zurudovoru_reader_open_title(dvd_disc_t *disc, const zurudovoru_cat
  * A reader on track `track` (1-based) of the audio title at position
  * `audio_title` (1-based) of the catalogue's audio titles. The disc must
  * have been opened as DVD-Audio (DVDOpenAudio). Angles and chapters are
- * ignored.
+ * ignored. ZURUDOVORU_CELLS_DAMAGED when the tables do not say where the
+ * track lies.
  */
 ZURU_API int zurudovoru_reader_open_track(dvd_disc_t *disc, const zurudovoru_catalog_t *cat,
                                           int audio_title, int track,

@@ -118,6 +118,12 @@ typedef enum {
 ZURU_API int zurudovoru_spu_unit_damage(const zurudovoru_spu_unit_t *u);
 ZURU_API const char *zurudovoru_spu_unit_damage_text(const zurudovoru_spu_unit_t *u);
 
+/* 1 when the unit is larger than 53,220 bytes, the sub-picture decoder
+ * buffer of a player: it is read all the same (its size field allows up to
+ * 65,535), but a player may fail to show it. */
+#define ZURUDOVORU_SPU_DECODER_BUFFER 53220
+ZURU_API int zurudovoru_spu_unit_oversized(const zurudovoru_spu_unit_t *u);
+
 /* 1 when a control sequence starts the display as forced. */
 ZURU_API int zurudovoru_spu_unit_forced(const zurudovoru_spu_unit_t *u);
 /* Delays of the display's start and stop after the unit's time, in 90 kHz

@@ -33,12 +33,17 @@ DefaultLogger current_default() {
 
 void builtin_sink(dvd_log_level_t level, const char *format, va_list args) {
   FILE *out = level == DVD_LOGGER_LEVEL_ERROR ? stderr : stdout;
+  // The prefix, the message and the newline are three writes: the stream
+  // is held for all three, so that threads logging at once each write
+  // whole lines.
+  ::flockfile(out);
   std::fwrite("zurudovoru: ", 1, 12, out);
   std::vfprintf(out, format, args);
   std::fputc('\n', out);
   // Flushed so that standard output and standard error keep their order
   // when both go to one terminal or file.
   std::fflush(out);
+  ::funlockfile(out);
 }
 
 // Calls a logger function with a format and its arguments.
@@ -89,6 +94,13 @@ void log_system_error(void *priv, const dvd_log_cb *logger, int err) {
   }
   std::fprintf(stderr, "%s\n", text);
   std::fflush(stderr);
+}
+
+void log_call_error(void *priv, const dvd_log_cb *logger, dvd_log_level_t level, const char *call,
+                    const char *target, int err) {
+  char buf[256];
+  const char *text = strerror_text(::strerror_r(err, buf, sizeof buf), buf);
+  QuillonLog(priv, logger, level, "%s(%s): %s", call, path_or(target), text);
 }
 
 bool log_to_default_logger(dvd_log_level_t level, const char *format, ...) {

@@ -24,6 +24,12 @@ void vlog(void *priv, const dvd_log_cb *logger, dvd_log_level_t level, const cha
 // report does.
 void log_system_error(void *priv, const dvd_log_cb *logger, int err);
 
+// Reports a failed host call as "call(target): text of err" at `level`
+// (the open of an image, the listing of a folder), so that a verbose
+// caller sees why a disc could not be opened.
+void log_call_error(void *priv, const dvd_log_cb *logger, dvd_log_level_t level, const char *call,
+                    const char *target, int err);
+
 // Messages that have no disc and that, without a default logger, are
 // printed in their own form rather than by the built-in sink (the bit
 // reader's broken-contract line, the time printer's digit reports). Hands

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "blocks/input.hpp"
 
+#include <cerrno>
+
 #include "base/alloc.hpp"
 #include "base/log.hpp"
 #include "device/device.hpp"
@@ -20,12 +22,20 @@ dvd_input_t *input_open(void *priv, const dvd_log_cb *logger, const char *target
   input->logger = logger;
   // A target path wins over a stream; a stream needs the private pointer
   // that its callbacks receive.
-  if (target != nullptr)
-    input->device = device_open_path(target);
-  else if (priv != nullptr && stream != nullptr)
+  const char *failed_call = nullptr;
+  int error = 0;
+  if (target != nullptr) {
+    input->device = device_open_path(target, &failed_call);
+    error = errno;
+  } else if (priv != nullptr && stream != nullptr) {
     input->device = device_open_stream(priv, stream);
+  }
   if (input->device != nullptr)
     return input;
+  // The host call and its error first ("open(x.iso): Permission denied"):
+  // the cause, which the message after it does not give.
+  if (failed_call != nullptr)
+    log_call_error(priv, logger, DVD_LOGGER_LEVEL_ERROR, failed_call, target, error);
   QuillonLog(priv, logger, DVD_LOGGER_LEVEL_ERROR, "Could not open %s with the device layer.",
              path_or(target, "(stream)"));
   mem_free(input);

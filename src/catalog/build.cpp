@@ -160,6 +160,11 @@ Side open_manager(Build &b, Handles &h, bool audio) {
   const bool bup = exists(b.disc, 0, DVD_DOMAIN_INFO_BACKUP);
   if (!ifo && !bup)
     return Side::none;
+  // The state kept is the first side's that has a manager: the side the
+  // disc was opened as, unless it has none.
+  const bool record = b.model->manager_state == SetState::missing;
+  if (record)
+    b.model->manager_state = SetState::damaged;
   ifo_info_t *mgr = ifoOpen(b.disc, 0);
   if (mgr != nullptr && (audio ? mgr->amgi_mat == nullptr : mgr->vmgi_mat == nullptr)) {
     ifoClose(mgr);
@@ -172,6 +177,8 @@ Side open_manager(Build &b, Handles &h, bool audio) {
   }
   h.mgr = mgr;
   b.model->has_manager = true;
+  if (record)
+    b.model->manager_state = from_backup(b.disc, 0) ? SetState::from_backup : SetState::ok;
   if (from_backup(b.disc, 0) && !warn_backup(b, audio, 0))
     return Side::nomem;
   return Side::ok;

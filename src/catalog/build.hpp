@@ -23,7 +23,8 @@ constexpr size_t kMaxModelEntries = size_t{1} << 17;
 struct Build {
   dvd_disc_t *disc = nullptr;
   Model *model = nullptr;
-  size_t entries = 0; // cell and menu entries held so far
+  size_t entries = 0;        // cell and menu entries held so far
+  uint64_t c_adt_looked = 0; // cell address entries looked at (build_video.cpp)
 };
 
 // A playing time as frames at its rate code (0 frames at rate 0 when the

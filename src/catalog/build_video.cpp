@@ -86,7 +86,60 @@ struct TitleBuild {
   bool mixed_rates = false;
   bool bad_part = false;
   bool cut = false;
+  const c_adt_t *c_adt = nullptr; // the title set's cell address table
 };
+
+// Entries of cell address tables looked at, per catalogue, to size
+// interleaved cells: beyond this, a cell's size is estimated.
+constexpr uint64_t kCellAddressBudget = uint64_t{1} << 24;
+
+// The blocks angle 1 plays of an interleaved angle block whose first cell
+// is playback[c - 1]. Its sectors span the whole block, every angle's
+// units standing one after the other: the cell address table lists the
+// cell's own units (each a piece with the cell's VOB and cell ids), and
+// their sum is what angle 1 reads. Without such pieces the span is shared
+// among the block's cells when they overlap, as the title reader
+// estimates; cells of a block that lie apart keep their own span.
+// The blocks of the cell's own pieces in the cell address table, within
+// its span; 0 when the table lists none (or the budget is spent).
+uint64_t listed_pieces(TitleBuild &tb, const PlayCell &pc) {
+  const c_adt_t *adt = tb.c_adt;
+  if (adt == nullptr || adt->cell_adr_table == nullptr || adt->last_byte < 7 || pc.vob_id == 0)
+    return 0;
+  const uint64_t entries = (uint64_t{adt->last_byte} + 1 - 8) / 12;
+  if (tb.b.c_adt_looked + entries > kCellAddressBudget)
+    return 0;
+  tb.b.c_adt_looked += entries;
+  uint64_t pieces = 0;
+  for (uint64_t i = 0; i < entries; ++i) {
+    const cell_adr_t &e = adt->cell_adr_table[i];
+    if (e.vob_id == pc.vob_id && e.cell_id == pc.cell_id && e.last_sector >= e.start_sector &&
+        e.start_sector >= pc.first_sector && e.last_sector <= pc.last_sector)
+      pieces += uint64_t{e.last_sector} - e.start_sector + 1;
+  }
+  return pieces;
+}
+
+uint64_t interleaved_blocks(TitleBuild &tb, const pgc_t *pgc, int c, const PlayCell &pc) {
+  const uint64_t span = pc.blocks();
+  const uint64_t pieces = listed_pieces(tb, pc);
+  if (pieces != 0 && pieces <= span)
+    return pieces;
+  // The block's cells: this one and those after it up to its last cell.
+  const cell_playback_t *playback = pgc->cell_playback;
+  int cells = 1;
+  bool overlap = false;
+  for (int k = c + 1; k <= pgc->nr_of_cells; ++k) {
+    const cell_playback_t &n = playback[k - 1];
+    if (n.block_type != 1 || (n.block_mode != 2 && n.block_mode != 3))
+      break;
+    ++cells;
+    overlap = overlap || (n.first_sector <= pc.last_sector && n.last_sector >= pc.first_sector);
+    if (n.block_mode == 3)
+      break;
+  }
+  return overlap ? (span + static_cast<uint64_t>(cells) - 1) / static_cast<uint64_t>(cells) : span;
+}
 
 // Adds cells first..last (1-based) of `pgc` to the title and its chapter,
 // a new chapter that has no cells yet.
@@ -143,7 +196,8 @@ bool add_cells(TitleBuild &tb, Chapter *ch, const pgc_t *pgc, int pgcn, int firs
     else if (cell_rate != kRateNone && cell_rate != tb.rate)
       tb.mixed_rates = true;
     frames += convert_frames(cell_frames, cell_rate, tb.rate);
-    blocks += pc->blocks();
+    blocks +=
+        pc->interleaved && pc->block_type == 1 ? interleaved_blocks(tb, pgc, c, *pc) : pc->blocks();
   }
   ch->first_entry = first_entry;
   ch->last_entry = last_entry;
@@ -175,7 +229,7 @@ bool fill_streams(Title &t, const vtsi_mat_t *m, const pgc_t *entry) {
     AudioStream *s = t.audio.push();
     s->index = static_cast<uint8_t>(i);
     s->format = static_cast<uint8_t>(a.audio_format);
-    s->has_language = a.lang_type == 1 && a.lang_code != 0;
+    s->has_language = a.lang_type == 1 && is_language_code(a.lang_code);
     s->language[0] = static_cast<char>(a.lang_code >> 8);
     s->language[1] = static_cast<char>(a.lang_code & 0xff);
     s->code_extension = static_cast<uint8_t>(a.code_extension);
@@ -199,7 +253,7 @@ bool fill_streams(Title &t, const vtsi_mat_t *m, const pgc_t *entry) {
     const subp_attr_t &a = m->vts_subp_attr[i];
     SubpStream *s = t.subpictures.push();
     s->index = static_cast<uint8_t>(i);
-    s->has_language = a.type == 1 && a.lang_code != 0;
+    s->has_language = a.type == 1 && is_language_code(a.lang_code);
     s->language[0] = static_cast<char>(a.lang_code >> 8);
     s->language[1] = static_cast<char>(a.lang_code & 0xff);
     s->code_extension = static_cast<uint8_t>(a.code_extension);
@@ -312,6 +366,7 @@ bool warn_about(Build &b, const TitleBuild &tb) {
 bool fill_title(Build &b, Title &t, const ifo_info_t *vts, bool angles_known) {
   t.set_readable = true;
   TitleBuild tb{b, t, b.entries, t.frames, t.blocks, t.rate};
+  tb.c_adt = vts->vts_c_adt;
   const vts_ptt_srpt_t *ptt = vts->vts_ptt_srpt;
   if (ptt == nullptr || ptt->title == nullptr || t.title_in_set < 1 ||
       t.title_in_set > ptt->nr_of_srpts)

@@ -115,6 +115,14 @@ ZURU_API const char *zurudovoru_strerror(int status) {
     return "the audio format changed";
   case ZURUDOVORU_AUDIO_UNSUPPORTED:
     return "the audio format is not supported";
+  case ZURUDOVORU_TITLE_SET_MISSING:
+    return "the title set's information files are not on the disc";
+  case ZURUDOVORU_TITLE_SET_DAMAGED:
+    return "the title set's information file and its backup are both damaged";
+  case ZURUDOVORU_NO_CELL:
+    return "the title's chapters name no cell of its program chains";
+  case ZURUDOVORU_CELLS_DAMAGED:
+    return "the cell tables place no block of it on the disc";
   default:
     return "unknown status";
   }
@@ -152,6 +160,9 @@ ZURU_API int zurudovoru_catalog_kind(const zurudovoru_catalog_t *cat) {
 ZURU_API const char *zurudovoru_kind_name(int kind) { return kind_name(kind); }
 ZURU_API int zurudovoru_catalog_has_manager(const zurudovoru_catalog_t *cat) {
   return cat != nullptr && cat->model.has_manager;
+}
+ZURU_API int zurudovoru_catalog_manager_state(const zurudovoru_catalog_t *cat) {
+  return cat != nullptr ? static_cast<int>(cat->model.manager_state) : ZURUDOVORU_SET_MISSING;
 }
 ZURU_API const char *zurudovoru_catalog_disc_id(const zurudovoru_catalog_t *cat) {
   return cat != nullptr ? cat->model.disc_id.hex() : nullptr;
@@ -563,7 +574,7 @@ ZURU_API const char *zurudovoru_menu_language_code(const zurudovoru_menu_languag
   if (l == nullptr)
     return nullptr;
   // The code as two characters, kept beside the record's integer.
-  return ML(l)->lang_code != 0 ? ML(l)->lang_text : nullptr;
+  return is_language_code(ML(l)->lang_code) ? ML(l)->lang_text : nullptr;
 }
 ZURU_API int zurudovoru_menu_language_exists(const zurudovoru_menu_language_t *l) {
   return l ? ML(l)->exists : 0;

@@ -307,7 +307,7 @@ void write_menus(JsonWriter &w, const Model &m) {
     for (const MenuLanguage &l : d.languages) {
       w.begin_object();
       w.key("language");
-      language(w, l.lang_text, l.lang_code != 0);
+      language(w, l.lang_text, is_language_code(l.lang_code));
       w.key("menus").begin_array();
       for (const Menu &menu : l.menus) {
         w.begin_object();

@@ -275,6 +275,14 @@ struct Menu {
   uint16_t cells = 0;
 };
 
+// A language code as the disc stores it (ISO 639, two letters in two
+// bytes) names a language only when both bytes are letters: 0xFFFF, control
+// bytes and digits are unknown languages, not text to show.
+constexpr bool is_language_code(uint16_t code) {
+  auto letter = [](unsigned c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  return letter(code >> 8) && letter(code & 0xffu);
+}
+
 struct MenuLanguage {
   uint16_t lang_code = 0;
   uint8_t lang_extension = 0;
@@ -321,7 +329,8 @@ struct RankEvidence {
 struct Model {
   int kind = 0; // zurudovoru_kind_t
   bool has_manager = false;
-  DiscIdentity disc_id; // computed on first request
+  SetState manager_state = SetState::missing; // of VIDEO_TS.IFO (AUDIO_TS.IFO), as title sets'
+  DiscIdentity disc_id;                       // computed on first request
   Vec<Text> warnings;
   Vec<TitleSet> title_sets; // video title sets
   Vec<TitleSet> audio_title_sets;

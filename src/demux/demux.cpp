@@ -36,8 +36,10 @@ namespace zuru::demux {
 
 namespace {
 
-constexpr uint16_t kInIlvu = 0x4000; // DSI category: the VOBU lies in an interleaved unit
-constexpr int64_t kStray = 90000;    // how far vobu_s_ptm may stray from c_eltm: a second
+constexpr uint16_t kInIlvu = 0x4000;       // DSI category: the VOBU lies in an interleaved unit
+constexpr int64_t kStray = 90000;          // how far vobu_s_ptm may stray from c_eltm: a second
+constexpr uint8_t kFirstMpegStream = 0xC0; // MPEG audio 0xC0-0xDF, video 0xE0-0xEF
+constexpr uint8_t kLastMpegStream = 0xEF;
 
 // 90 kHz ticks of one frame at a catalogue rate; 0 for no rate.
 int64_t frame_ticks(uint8_t rate) {
@@ -181,6 +183,7 @@ bool Demuxer::select(int stream_id, int substream) {
     return false;
   selection_[selections_++] =
       Selection{static_cast<uint8_t>(stream_id), static_cast<int16_t>(substream)};
+  chosen_ids_[stream_id >> 6] |= uint64_t{1} << (stream_id & 63);
   return true;
 }
 
@@ -193,6 +196,24 @@ bool Demuxer::selected(const nav::PesPacket &p) const {
       return true;
   }
   return false;
+}
+
+// A pack that holds one video or MPEG audio packet of a stream not chosen
+// (most packs of a title, when only sub-pictures or private stream 1
+// audio are wanted) is left unsplit. It cannot be a navigation pack (that
+// starts with the system header), and a packet that ends the pack leaves
+// no room for another after it. On audio objects the packs are split
+// until the first PTS is known, as any packet's may be the first.
+bool Demuxer::unwanted(const uint8_t *block) const {
+  uint8_t id = 0;
+  if (selections_ == 0 || (audio_ && !first_pts_known_) || !nav::lone_packet(block, &id) ||
+      id < kFirstMpegStream || id > kLastMpegStream)
+    return false;
+  if ((chosen_ids_[id >> 6] >> (id & 63) & 1) == 0)
+    return true; // no selection names the stream
+  nav::PesPacket p;
+  p.stream_id = id; // these streams have no sub-stream byte
+  return !selected(p);
 }
 
 int Demuxer::next(Packet *out) {
@@ -277,7 +298,10 @@ void Demuxer::enter_block(size_t i) {
   placed_any_ = true;
   const uint8_t *b = buffer_.data() + i * DVD_BLOCK_LEN;
   next_packet_ = 0;
-  nav::split_pack(b, &split_); // no pack: no packets
+  if (unwanted(b))
+    split_.count = 0; // its one packet would not be handed out
+  else
+    nav::split_pack(b, &split_); // no pack: no packets
   if (audio_) {
     for (size_t k = 0; k < split_.count && !first_pts_known_; ++k) {
       if (split_.packets[k].has_pts) {

@@ -5,8 +5,9 @@
 //
 // The reader hands out the title's blocks as a player plays them (cells in
 // chain order, the chosen angle's units); each block is split into its
-// packets (nav_read/pack_split.hpp) and the packets of the chosen streams
-// are handed out one by one, their payload pointing into the demuxer's
+// packets (nav_read/pack_split.hpp), but for a pack of one video or MPEG
+// audio packet of a stream not chosen, and the packets of the chosen
+// streams are handed out one by one, their payload pointing into the demuxer's
 // block buffer (valid until the next call).
 //
 // Time on the title's timeline, in 90 kHz ticks, of a packet with a PTS:
@@ -84,7 +85,11 @@ public:
   // packet is handed out. False when the list is full or a value is out
   // of range.
   bool select(int stream_id, int substream);
-  void select_all() { selections_ = 0; }
+  void select_all() {
+    selections_ = 0;
+    for (uint64_t &w : chosen_ids_)
+      w = 0;
+  }
 
   // The next packet of the chosen streams into *out: 1, 0 at the end, or
   // minus the reader's status (after which every call returns it again).
@@ -114,6 +119,7 @@ private:
                          Demuxer *d, Demuxer **out);
 
   bool selected(const nav::PesPacket &p) const;
+  bool unwanted(const uint8_t *block) const;
   int refill();
   void place_blocks(size_t count);
   void enter_block(size_t i);
@@ -164,6 +170,7 @@ private:
 
   Selection selection_[kMaxSelections] = {};
   size_t selections_ = 0;
+  uint64_t chosen_ids_[4] = {}; // bit n: some selection names stream id n
 };
 
 } // namespace zuru::demux

@@ -2,6 +2,7 @@
 // The C API of the demultiplexer (zurudovoru/demux.h).
 #include "catalog/model.hpp"
 #include "demux/demux.hpp"
+#include "reader/catalog_plan.hpp"
 #include "zurudovoru/demux.h"
 #include "zurudovoru/reader.h"
 
@@ -106,6 +107,8 @@ ZURU_API int zurudovoru_demux_open_title(dvd_disc_t *disc, const zurudovoru_cata
                                       : nullptr;
   if (t == nullptr)
     return ZURUDOVORU_NO_SUCH_TITLE;
+  if (const int set = zuru::reader::title_set_status(*m, *t); set != ZURUDOVORU_OK)
+    return set;
   zuru::demux::OpenOptions oo;
   oo.angle = o->angle;
   oo.first_chapter = o->first_chapter;

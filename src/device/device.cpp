@@ -25,7 +25,10 @@ namespace {
 constexpr int64_t kBlock = DVD_BLOCK_LEN;
 }
 
-Device *device_open_path(const char *path) {
+Device *device_open_path(const char *path, const char **failed_call) {
+  const char *unused = nullptr;
+  const char *&failed = failed_call != nullptr ? *failed_call : unused;
+  failed = nullptr;
   if (path == nullptr)
     return nullptr;
   int fd;
@@ -34,8 +37,10 @@ Device *device_open_path(const char *path) {
     // refused just below and cleared for everything else.
     fd = system_calls().open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0)
+  if (fd < 0) {
+    failed = "open";
     return nullptr;
+  }
   // Regular files and block or character devices (drives are exposed as
   // either, by host) hold blocks; a FIFO, socket or directory opened by
   // mistake would block or fail on every read.
@@ -46,6 +51,8 @@ Device *device_open_path(const char *path) {
     // holds whatever an earlier call left, which is no answer. Taken
     // before the close, which may set errno of its own.
     const int error = examined || errno == 0 ? EINVAL : errno;
+    if (!examined && errno != 0)
+      failed = "fstat";
     system_calls().close(fd);
     errno = error;
     return nullptr;

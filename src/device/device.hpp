@@ -15,7 +15,9 @@ namespace zuru {
 struct Device;
 
 // Opens a file or block device read-only; null on failure (errno kept).
-Device *device_open_path(const char *path);
+// `failed_call`, when given, receives the host call that failed ("open",
+// "fstat"), or null when the target is of the wrong kind or memory ran out.
+Device *device_open_path(const char *path, const char **failed_call = nullptr);
 // Wraps caller stream callbacks; null when priv, stream or a callback is
 // missing, or on allocation failure.
 Device *device_open_stream(void *priv, dvd_stream_cb *stream);

@@ -3,10 +3,12 @@
 
 #include <dirent.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "base/alloc.hpp"
+#include "base/log.hpp"
 #include "blocks/block_cache.hpp"
 #include "device/system.hpp"
 #include "files/file_internal.hpp"
@@ -55,13 +57,20 @@ folder_cache_t *cache_of(const dvd_disc_t *disc) {
 
 // Lists `dir` into `out`; false when memory runs out or the names are too
 // many to keep (nothing is kept then).
-bool list_folder(const char *dir, Listing *out) {
+bool list_folder(const dvd_disc_t *disc, const char *dir, Listing *out) {
   out->listed = false;
   out->names = nullptr;
   out->names_bytes = 0;
   DIR *listing = system_calls().opendir(dir);
-  if (listing == nullptr)
+  if (listing == nullptr) {
+    // A folder that is not there is the usual case (the disc's folder has
+    // two spellings); one that is there but cannot be listed says why the
+    // disc's files cannot be found.
+    const int err = errno;
+    if (err != ENOENT && err != ENOTDIR)
+      log_call_error(disc->log_private, &disc->logger, DVD_LOGGER_LEVEL_WARN, "opendir", dir, err);
     return true; // remembered as not listable
+  }
   size_t capacity = 0;
   bool ok = true;
   while (const struct dirent *entry = system_calls().readdir(listing)) {
@@ -95,7 +104,7 @@ bool list_folder(const char *dir, Listing *out) {
   return true;
 }
 
-const Listing *listing_of(folder_cache_t *cache, const char *dir) {
+const Listing *listing_of(const dvd_disc_t *disc, folder_cache_t *cache, const char *dir) {
   for (size_t i = 0; i < cache->listing_count; ++i)
     if (std::strcmp(cache->listings[i].dir, dir) == 0)
       return &cache->listings[i];
@@ -105,7 +114,7 @@ const Listing *listing_of(folder_cache_t *cache, const char *dir) {
   fresh.dir = mem_strdup(dir);
   if (fresh.dir == nullptr)
     return nullptr;
-  if (!list_folder(dir, &fresh)) {
+  if (!list_folder(disc, dir, &fresh)) {
     mem_free(fresh.dir);
     return nullptr;
   }
@@ -120,7 +129,7 @@ const Listing *listing_of(folder_cache_t *cache, const char *dir) {
 int find_in_directory_cached(const dvd_disc_t *disc, const char *dir, const char *name,
                              char *full) {
   folder_cache_t *cache = cache_of(disc);
-  const Listing *listing = cache != nullptr ? listing_of(cache, dir) : nullptr;
+  const Listing *listing = cache != nullptr ? listing_of(disc, cache, dir) : nullptr;
   if (listing == nullptr)
     return findInDirectory(dir, name, full);
   if (!listing->listed)

@@ -9,9 +9,12 @@
 // (.IFO or .BUP, any case) stands for the folder that holds it. The
 // inspector and the Python package both open discs through this call, so
 // they agree on which side they read.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "base/alloc.hpp"
 #include "blocks/disc_internal.hpp"
@@ -86,6 +89,61 @@ int open_side(void *priv, const dvd_log_cb *logger, const char *path, dvd_disc_t
   return ZURUDOVORU_NOT_A_DVD;
 }
 
+// Whether a folder that is there may not be listed (errno then says why).
+bool unlistable(const char *dir) {
+  DIR *listing = system_calls().opendir(dir);
+  if (listing == nullptr)
+    return errno == EACCES || errno == EPERM;
+  system_calls().closedir(listing);
+  return false;
+}
+
+// A path that exists but opens as no disc may be one the user may not
+// read: an image or drive that cannot be opened, a folder, or the VIDEO_TS
+// or AUDIO_TS folder in it, that cannot be listed. True with errno saying
+// so (EACCES, EPERM); the cause is then not lost behind "no disc".
+bool refused(const char *path) {
+  struct stat st;
+  if (system_calls().stat(path, &st) != 0)
+    return false;
+  if (!S_ISDIR(st.st_mode)) {
+    const int fd = system_calls().open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      system_calls().close(fd);
+      return false;
+    }
+    return errno == EACCES || errno == EPERM;
+  }
+  if (unlistable(path))
+    return true;
+  const size_t n = std::strlen(path);
+  char *sub = static_cast<char *>(mem_alloc(n + sizeof "/VIDEO_TS"));
+  if (sub == nullptr)
+    return false;
+  bool refused_sub = false;
+  static const char *const kFolders[] = {"/VIDEO_TS", "/AUDIO_TS", "/video_ts", "/audio_ts"};
+  for (const char *name : kFolders) {
+    std::memcpy(sub, path, n);
+    std::memcpy(sub + n, name, sizeof "/VIDEO_TS");
+    if (system_calls().stat(sub, &st) == 0 && S_ISDIR(st.st_mode) && unlistable(sub)) {
+      refused_sub = true;
+      break;
+    }
+  }
+  const int saved = errno;
+  mem_free(sub);
+  errno = saved;
+  return refused_sub;
+}
+
+// open_side, with a refusal to read told apart from no disc.
+int open_or_refused(void *priv, const dvd_log_cb *logger, const char *path, dvd_disc_t **out) {
+  const int status = open_side(priv, logger, path, out);
+  if ((status == ZURUDOVORU_NOT_A_DISC || status == ZURUDOVORU_NOT_A_DVD) && refused(path))
+    return ZURUDOVORU_NO_SUCH_PATH;
+  return status;
+}
+
 } // namespace
 
 } // namespace zuru
@@ -105,13 +163,13 @@ ZURU_API int zurudovoru_open_path(void *priv, const dvd_log_cb *logger, const ch
   if (system_calls().stat(path, &st) != 0)
     return ZURUDOVORU_NO_SUCH_PATH; // errno as stat left it
   if (!S_ISREG(st.st_mode) || !names_info_file(path))
-    return open_side(priv, logger, path, out);
+    return open_or_refused(priv, logger, path, out);
   char *folder = folder_of(path);
   if (folder == nullptr)
     return ZURUDOVORU_NO_MEMORY;
   int status = ZURUDOVORU_NO_SUCH_PATH;
   if (system_calls().stat(folder, &st) == 0)
-    status = open_side(priv, logger, folder, out);
+    status = open_or_refused(priv, logger, folder, out);
   const int saved = errno; // a failed stat's reason outlives the release
   mem_free(folder);
   errno = saved;

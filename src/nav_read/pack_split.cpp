@@ -142,6 +142,22 @@ bool split_pack(const uint8_t *block, PackSplit *out) {
   return true;
 }
 
+bool lone_packet(const uint8_t *block, uint8_t *stream_id) {
+  Cursor c(block, DVD_BLOCK_LEN);
+  if (c.be32() != kPackStart || (c.at(4).u8() & 0xC0) != 0x40)
+    return false;
+  c.seek(kPackStuffingAt);
+  c.skip(c.u8() & 7);
+  const size_t at = c.pos();
+  const uint32_t code = c.be32();
+  const size_t length = c.be16();
+  const uint8_t id = static_cast<uint8_t>(code & 0xFF);
+  if (!c.ok() || (code >> 8) != 1 || id < kFirstStream || at + kPacketHead + length != c.size())
+    return false;
+  *stream_id = id;
+  return true;
+}
+
 bool nav_packets_of(const uint8_t *block, const PackSplit &split, NavPackets *out) {
   if (!split.system_header || split.count < 2)
     return false;

@@ -58,6 +58,14 @@ struct PackSplit {
 // packet, is left out of the list; the packets after it are listed.
 bool split_pack(const uint8_t *block, PackSplit *out);
 
+// True when the block is a pack (as split_pack takes it) whose first
+// packet, with no system header before it, runs exactly to the block's
+// end: it is then the pack's only packet, and *stream_id its stream. Video
+// and MPEG audio fill most packs of a title this way; a reader that wants
+// none of that stream can leave the pack unsplit. Nothing past the
+// packet's start code and length is read.
+bool lone_packet(const uint8_t *block, uint8_t *stream_id);
+
 // The PCI and DSI data of a navigation pack (after each sub-stream byte).
 struct NavPackets {
   const uint8_t *pci = nullptr;

@@ -22,6 +22,15 @@ CellRef cell_of(const catalog::PlayCell &c) {
 }
 } // namespace
 
+int title_set_status(const catalog::Model &model, const catalog::Title &title) {
+  if (title.set_readable)
+    return kOk;
+  for (const catalog::TitleSet &s : model.title_sets)
+    if (s.number == title.title_set && s.state == catalog::SetState::damaged)
+      return ZURUDOVORU_TITLE_SET_DAMAGED;
+  return ZURUDOVORU_TITLE_SET_MISSING;
+}
+
 int plan_title(const catalog::Title &title, int angle, int first_chapter, int last_chapter,
                Plan *out) {
   const int angles = title.angles == 0 ? 1 : title.angles;
@@ -41,12 +50,12 @@ int plan_title(const catalog::Title &title, int angle, int first_chapter, int la
     for (int c = last_chapter; c >= first_chapter && b < 0; --c)
       b = title.chapters[static_cast<size_t>(c - 1)].last_entry;
     if (a < 0 || b < a || static_cast<size_t>(b) >= cells)
-      return kOk; // nothing to play
+      return ZURUDOVORU_NO_CELL;
     from = static_cast<size_t>(a);
     to = static_cast<size_t>(b) + 1;
   }
   if (from == to)
-    return kOk;
+    return ZURUDOVORU_NO_CELL;
   CellRef *refs = alloc_array<CellRef>(to - from);
   if (refs == nullptr)
     return kNoMemory;
@@ -54,7 +63,11 @@ int plan_title(const catalog::Title &title, int angle, int first_chapter, int la
     refs[i - from] = cell_of(title.cells[i]);
   const bool ok = select_cells(refs, to - from, angle, out);
   mem_free(refs);
-  return ok ? kOk : kNoMemory;
+  if (!ok)
+    return kNoMemory;
+  // select_cells leaves out cells that end before they start: when that
+  // is all of them, the title has nothing that could be read.
+  return out->size() == 0 ? ZURUDOVORU_CELLS_DAMAGED : kOk;
 }
 
 namespace {
@@ -64,7 +77,7 @@ namespace {
 int push_track(const catalog::Model &model, const catalog::AudioTitle &t,
                const catalog::AudioTrack &k, Plan *out) {
   if (k.first_sector < 0 || k.first_sector > UINT32_MAX - 1)
-    return kOk;
+    return ZURUDOVORU_CELLS_DAMAGED; // the disc does not say where it lies
   Entry e;
   e.title_set = t.title_set;
   e.first = static_cast<uint32_t>(k.first_sector);
@@ -107,12 +120,14 @@ int plan_audio_title(const catalog::Model &model, size_t at, Plan *out) {
     return ZURUDOVORU_NO_SUCH_TITLE;
   const catalog::AudioTitle &t = model.audio_titles[at];
   out->audio = true;
+  // A track the disc does not place is left out; a title none of whose
+  // tracks it places has nothing to read.
   for (const catalog::AudioTrack &k : t.tracks) {
     const int st = push_track(model, t, k, out);
-    if (st != kOk)
+    if (st != kOk && st != ZURUDOVORU_CELLS_DAMAGED)
       return st;
   }
-  return kOk;
+  return out->size() == 0 ? ZURUDOVORU_CELLS_DAMAGED : kOk;
 }
 
 } // namespace zuru::reader

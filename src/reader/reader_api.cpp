@@ -122,6 +122,8 @@ ZURU_API int zurudovoru_reader_open_title(dvd_disc_t *disc, const zurudovoru_cat
                                       : nullptr;
   if (t == nullptr)
     return ZURUDOVORU_NO_SUCH_TITLE;
+  if (const int set = zuru::reader::title_set_status(*m, *t); set != ZURUDOVORU_OK)
+    return set;
   zuru::reader::Plan plan;
   int st = zuru::reader::plan_title(*t, o->angle, o->first_chapter, o->last_chapter, &plan);
   if (st != ZURUDOVORU_OK)

@@ -179,6 +179,7 @@ bool read_unit(const uint8_t *data, size_t size, Unit *u) {
     return fail(u, Damage::truncated, 0);
   if (u->size < kHeader)
     return fail(u, Damage::bad_size, 0);
+  u->oversized = u->size > kDecoderBuffer;
   if (u->size > size)
     return fail(u, Damage::truncated, size);
   const Cursor unit_bytes(data, u->size);

@@ -90,6 +90,10 @@ struct Unit {
   int stop_sequence = -1;
   bool forced = false; // some sequence starts the display as forced
 
+  // Larger than kDecoderBuffer: read all the same (the size field allows
+  // up to kMaxUnitSize), but a player's decoder may not take it whole.
+  bool oversized = false;
+
   Damage damage = Damage::none;
   uint16_t damage_offset = 0; // where the reader found the fault
 

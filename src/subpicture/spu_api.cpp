@@ -34,6 +34,7 @@ const UnitEvent *event_of(const zurudovoru_spu_unit_t *u) {
   return u != nullptr ? u->event : nullptr;
 }
 
+static_assert(zuru::spu::kDecoderBuffer == ZURUDOVORU_SPU_DECODER_BUFFER);
 static_assert(static_cast<int>(zuru::spu::kForcedStart) == ZURUDOVORU_SPU_FORCED_START &&
                   static_cast<int>(zuru::spu::kStart) == ZURUDOVORU_SPU_START &&
                   static_cast<int>(zuru::spu::kStop) == ZURUDOVORU_SPU_STOP &&
@@ -207,6 +208,11 @@ ZURU_API int zurudovoru_spu_unit_damage(const zurudovoru_spu_unit_t *u) {
 
 ZURU_API const char *zurudovoru_spu_unit_damage_text(const zurudovoru_spu_unit_t *u) {
   return zuru::subpicture::damage_text(zurudovoru_spu_unit_damage(u));
+}
+
+ZURU_API int zurudovoru_spu_unit_oversized(const zurudovoru_spu_unit_t *u) {
+  const UnitEvent *e = event_of(u);
+  return e != nullptr && e->unit.oversized ? 1 : 0;
 }
 
 ZURU_API int zurudovoru_spu_unit_forced(const zurudovoru_spu_unit_t *u) {

@@ -5,8 +5,8 @@
 // Every lookup walks anchor -> volume descriptor sequence -> file set
 // descriptor -> root directory -> directory -> file entry, so a disc keeps
 // what it has decoded: one slot each for the anchor, the partition, the
-// root ICB and the volume names, and two small tables (searched linearly,
-// a DVD holds a few dozen files) of directory contents and file entries.
+// root ICB and the volume names, and two tables of directory contents and
+// file entries, kept in block order.
 // The cache is made on the first store and released by DVDClose; with the
 // disc's cache level at 0 it is neither consulted nor filled. A table that
 // cannot grow is emptied rather than left half-updated.
@@ -51,13 +51,29 @@ void free_directories(udf_cache_t *c) {
   c->directory_count = 0;
 }
 
-// Finds the entry for `block`, or grows the table by one. Returns null (the
-// table emptied) when it cannot grow.
+// The position of `block` in a table kept in ascending block order: its
+// entry's, or where it would go. A disc of 99 title sets holds some 300
+// files, each looked up again by every open of a file, so the tables are
+// searched by halving rather than one entry after another.
+template <typename Entry> int position(const Entry *table, int count, uint32_t block) {
+  int lo = 0, hi = count;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (table[mid].block < block)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+// Finds the entry for `block`, or grows the table by one in its place.
+// Returns null (the table emptied) when it cannot grow.
 template <typename Entry>
 Entry *slot(Entry *&table, int &count, uint32_t block, udf_cache_t *c, bool directories) {
-  for (int i = 0; i < count; ++i)
-    if (table[i].block == block)
-      return &table[i];
+  const int at = position(table, count, block);
+  if (at < count && table[at].block == block)
+    return &table[at];
   void *grown = mem_realloc(table, (static_cast<size_t>(count) + 1) * sizeof(Entry));
   if (grown == nullptr) {
     if (directories) {
@@ -70,10 +86,19 @@ Entry *slot(Entry *&table, int &count, uint32_t block, udf_cache_t *c, bool dire
     return nullptr;
   }
   table = static_cast<Entry *>(grown);
-  Entry *e = &table[count++];
+  std::memmove(static_cast<void *>(&table[at + 1]), static_cast<const void *>(&table[at]),
+               static_cast<size_t>(count - at) * sizeof(Entry));
+  ++count;
+  Entry *e = &table[at];
   std::memset(static_cast<void *>(e), 0, sizeof(Entry));
   e->block = block;
   return e;
+}
+
+// The entry for `block`, or null.
+template <typename Entry> const Entry *find(const Entry *table, int count, uint32_t block) {
+  const int at = position(table, count, block);
+  return at < count && table[at].block == block ? &table[at] : nullptr;
 }
 
 } // namespace
@@ -104,18 +129,16 @@ int UDFCacheLookup(dvd_disc_t *disc, udf_cache_kind_t kind, uint32_t index, void
     std::memcpy(out, &c->volume_ids, sizeof c->volume_ids);
     return 1;
   case DirectoryCache:
-    for (int i = 0; i < c->directory_count; ++i)
-      if (c->directories[i].block == index) {
-        std::memcpy(out, &c->directories[i], sizeof(udf_directory_entry_t));
-        return 1;
-      }
+    if (const udf_directory_entry_t *e = find(c->directories, c->directory_count, index)) {
+      std::memcpy(out, e, sizeof *e);
+      return 1;
+    }
     return 0;
   case FileEntryCache:
-    for (int i = 0; i < c->file_entry_count; ++i)
-      if (c->file_entries[i].block == index) {
-        std::memcpy(out, &c->file_entries[i], sizeof(udf_file_entry_t));
-        return 1;
-      }
+    if (const udf_file_entry_t *e = find(c->file_entries, c->file_entry_count, index)) {
+      std::memcpy(out, e, sizeof *e);
+      return 1;
+    }
     return 0;
   }
   return 0;

@@ -142,6 +142,28 @@ int read_block(dvd_disc_t *disc, uint64_t block, uint8_t *buffer) {
   return UDFReadBlocks(disc, static_cast<uint32_t>(block), 1, buffer);
 }
 
+// A mastering tool writes the file set descriptor, its terminating
+// descriptor and the root directory's file entry one after the other, and
+// often a directory's identifiers and its files' entries likewise, so the
+// next block a lookup needs may lie one block past the last one it read. On
+// a drive, skipping that block costs a seek; reading it costs a fraction of
+// a millisecond. So when the gap is kMaxGapBlocks, the gap and the block are
+// read into the cache in one request, silently: the lookup's own read of
+// the block then decides every result and message as before. A wider gap
+// (a sibling directory's entry and identifiers, two blocks) is left: on a
+// small disc whose reader never visits it that would add more than a tenth
+// to the bytes read. With the cache off, full, or read-ahead off, nothing
+// changes.
+constexpr uint64_t kMaxGapBlocks = 1;
+
+void read_across_gap(dvd_disc_t *disc, uint64_t from, uint64_t block) {
+  if (block <= from || block - from > kMaxGapBlocks || block > UINT32_MAX)
+    return;
+  if (block_cache_lookup(disc, block_key(0, static_cast<uint32_t>(block)), 1, nullptr))
+    return;
+  DVDMetaPrefetch(disc, static_cast<uint32_t>(from), static_cast<int>(block - from + 1));
+}
+
 // Last block of an ICB extent of `length` bytes from `first`: an ICB of
 // length 0 still has its first block examined (rather than the (0 - 1) /
 // 2048 blocks after it that 32-bit arithmetic would give).
@@ -586,6 +608,7 @@ Search find_root(dvd_disc_t *disc, udf_partition_t *partition, udf_extent_t *roo
   const uint64_t last =
       uint64_t{partition->start} + (partition->length == 0 ? 0 : partition->length - 1);
   bool found = false;
+  uint64_t after = partition->start; // the block after the last one read
   for (uint64_t b = partition->start; b <= last && !found; ++b) {
     const int got = read_block(disc, b, work.data());
     if (got < 0)
@@ -596,12 +619,14 @@ Search find_root(dvd_disc_t *disc, udf_partition_t *partition, udf_extent_t *roo
     if (tag == kTagTerminating)
       return Search::missing;
     found = tag == kTagFileSet;
+    after = b + 1;
   }
   if (!found)
     return Search::missing;
   *root = long_ad(Cursor(work.data(), DVD_BLOCK_LEN).at(fsd_at::kRootIcb));
   if (root->partition != 0)
     return Search::missing;
+  read_across_gap(disc, after, uint64_t{partition->start} + root->location);
   UDFCacheStore(disc, RootICBCache, 0, root);
   return Search::found;
 }
@@ -653,8 +678,12 @@ ZURU_API uint32_t UDFFindFile(dvd_disc_t *disc, const char *filename, uint32_t *
   for (char *save = nullptr, *token = strtok_r(path, "/", &save); token != nullptr;
        token = strtok_r(nullptr, "/", &save)) {
     udf_extent_t icb;
-    if (!UDFSearchDirectory(disc, extent, token, partition, precache, &icb) ||
-        !UDFReadFileEntry(disc, icb, partition, &type, &extent))
+    if (!UDFSearchDirectory(disc, extent, token, partition, precache, &icb))
+      return 0;
+    const uint64_t directory_end = uint64_t{partition.start} + extent.location +
+                                   (uint64_t{extent.length} + DVD_BLOCK_LEN - 1) / DVD_BLOCK_LEN;
+    read_across_gap(disc, directory_end, uint64_t{partition.start} + icb.location);
+    if (!UDFReadFileEntry(disc, icb, partition, &type, &extent))
       return 0;
     if (std::strcmp(token, domain) == 0)
       precache = true;

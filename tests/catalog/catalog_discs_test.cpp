@@ -288,6 +288,38 @@ TEST(Discs, MissingAndDamagedTitleSets) {
                         "chapters", "cells"})
     EXPECT_TRUE(t2[k].is_null()) << k;
   EXPECT_EQ(o->json()["title_sets"][1]["state"], "missing");
+  EXPECT_EQ(zurudovoru_catalog_manager_state(o->cat), ZURUDOVORU_SET_OK);
+}
+
+// The manager's file has a state of its own, as a title set's does.
+TEST(Discs, ManagerState) {
+  const VideoDisc d = VideoDisc::simple();
+  const struct {
+    const char *label;
+    bool manager, damaged_ifo, ifo_there;
+    int state;
+  } cases[] = {
+      {"intact", true, false, true, ZURUDOVORU_SET_OK},
+      {"IFO damaged", true, true, true, ZURUDOVORU_SET_FROM_BACKUP},
+      {"only the backup", true, false, false, ZURUDOVORU_SET_FROM_BACKUP},
+      {"title sets only", false, false, false, ZURUDOVORU_SET_MISSING},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.label);
+    auto o = open_tree([&](const zuru_test::TempDir &dir) {
+      InfoPair m(d.manager_file());
+      if (k.damaged_ifo)
+        zuru_test::damage(m.ifo);
+      if (!k.ifo_there)
+        m.ifo.clear();
+      if (k.manager)
+        zuru_test::write_info(dir, 0, m);
+      zuru_test::write_info(dir, 1, InfoPair(d.sets[0].file()));
+    });
+    ASSERT_EQ(o->status, ZURUDOVORU_OK);
+    EXPECT_EQ(zurudovoru_catalog_manager_state(o->cat), k.state);
+  }
+  EXPECT_EQ(zurudovoru_catalog_manager_state(nullptr), ZURUDOVORU_SET_MISSING);
 }
 
 struct StatusCase {

@@ -71,7 +71,7 @@ TEST(Json, Structure) {
 }
 
 // Language codes are disc bytes: control and C1 bytes never reach the
-// document raw.
+// document, raw or escaped; a code that is not two letters is null.
 TEST(Json, DiscTextIsEscaped) {
   zuru_test::VideoDisc d = zuru_test::VideoDisc::simple(1, 1, 10);
   auto &m = d.sets[0].tables.mat;
@@ -84,8 +84,10 @@ TEST(Json, DiscTextIsEscaped) {
   ASSERT_NE(text, nullptr);
   const std::string doc = text;
   zurudovoru_json_free(text);
-  EXPECT_NE(doc.find("\"language\": \"\\u0085\xc3\xa9\""), std::string::npos);
-  EXPECT_NE(doc.find("\"language\": \"\\u001b\\\"\""), std::string::npos);
+  EXPECT_EQ(doc.find("\\u0085"), std::string::npos);
+  EXPECT_EQ(doc.find("\\u001b"), std::string::npos);
+  EXPECT_EQ(doc.find("\"language\": \""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("\"language\": null"), std::string::npos);
   for (unsigned char c : doc)
     EXPECT_TRUE(c >= 0x20 || c == '\n') << static_cast<int>(c);
   EXPECT_EQ(doc.find("\xc2\x85"), std::string::npos);

@@ -117,6 +117,41 @@ const SubpCase kSubpContent[] = {{0, nullptr},
                                  {15, "director's comments children"},
                                  {16, "reserved"}};
 
+// A language code names a language only when both of its bytes are
+// letters; anything else is an unknown language (null), never shown as
+// the bytes it holds.
+TEST(Streams, LanguageCodesThatAreNotTwoLettersAreUnknown) {
+  const struct {
+    uint16_t code;
+    const char *want;
+  } cases[] = {
+      {0x656e, "en"},    {0x4652, "FR"},    {0xffff, nullptr}, {0x1b22, nullptr},
+      {0x3132, nullptr}, {0x6500, nullptr}, {0x85e9, nullptr}, {0x0000, nullptr},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.code);
+    auto o = open_with([&](zuru_test::VtsiMat &m, zuru_test::Pgc &) {
+      m.nr_of_vts_audio_streams = 1;
+      m.vts_audio_attr[0] = audio(0, 3, 0, 1, "xx");
+      m.vts_audio_attr[0].lang_code = k.code;
+      m.nr_of_vts_subp_streams = 1;
+      m.vts_subp_attr[0] = SubpAttr::lang("xx");
+      m.vts_subp_attr[0].lang_code = k.code;
+    });
+    const zurudovoru_title_t *t = o->title(0);
+    ASSERT_NE(t, nullptr);
+    const char *audio_language = zurudovoru_audio_language(zurudovoru_title_audio(t, 0));
+    const char *subp_language = zurudovoru_subpicture_language(zurudovoru_title_subpicture(t, 0));
+    if (k.want == nullptr) {
+      EXPECT_EQ(audio_language, nullptr);
+      EXPECT_EQ(subp_language, nullptr);
+    } else {
+      EXPECT_STREQ(audio_language, k.want);
+      EXPECT_STREQ(subp_language, k.want);
+    }
+  }
+}
+
 TEST(Streams, SubpictureContentAndIds) {
   auto o = open_with([](zuru_test::VtsiMat &m, zuru_test::Pgc &p) {
     m.nr_of_vts_subp_streams = static_cast<uint8_t>(std::size(kSubpContent));

@@ -419,6 +419,97 @@ TEST(Demux, AVobuClaimingMoreThanItsCellEndsWithTheCell) {
   EXPECT_EQ(demux_title(c.disc.disc, c.cat, 1, {{0xBD, -1}}).packets, j.expected(0, 0));
 }
 
+// Packs that hold one video or MPEG audio packet reaching the pack's end
+// are left unsplit when their stream is not chosen. Each VOBU here: the
+// navigation pack, a pack of one video packet, a pack of a short video
+// packet then a sub-picture packet and padding, a pack of one MPEG audio
+// packet. Every choice sees exactly the packets of its streams, with the
+// times the navigation packs give, as a plain filter of every packet.
+TEST(Demux, PacksOfUnchosenStreamsLeftUnsplit) {
+  TitleDisc t;
+  t.layout.add_cell(1, 1, 2, 4);
+  const uint32_t first_ptm = 90000;
+  t.layout.time_cell(0, first_ptm, kVobuTicks);
+  t.pgcs = {PgcSpec{{0}, {1}}};
+  t.titles = {TitleSpec{1, {Ptt{1, 1}}}};
+  constexpr size_t kFull = 2048 - 14 - 6 - 3 - 5; // the payload that fills a pack, with a PTS
+  std::vector<Seen> all;
+  const std::vector<uint32_t> vobus = t.layout.cell_vobus(0);
+  for (size_t i = 0; i < vobus.size(); ++i) {
+    const uint32_t v = vobus[i];
+    const uint32_t s_ptm = first_ptm + static_cast<uint32_t>(i) * kVobuTicks;
+    const int64_t at = static_cast<int64_t>(i) * kVobuTicks;
+    auto seen = [&](int id, int sub, uint32_t b, int64_t delay, uint8_t tag) {
+      Seen s;
+      s.stream_id = id;
+      s.substream = sub;
+      s.has_pts = s.has_time = delay >= 0;
+      s.pts = delay >= 0 ? s_ptm + static_cast<uint64_t>(delay) : 0;
+      s.time = delay >= 0 ? at + delay : 0;
+      s.cell = 0;
+      s.block = b;
+      s.tag = tag;
+      return s;
+    };
+    PesSpec full_video;
+    full_video.payload.assign(kFull, static_cast<uint8_t>(v + 1));
+    full_video.pts = s_ptm + 3003;
+    t.layout.put_block(v + 1, zuru_test::data_pack(s_ptm, {full_video}));
+    PesSpec short_video;
+    short_video.payload.assign(100, static_cast<uint8_t>(v + 2));
+    short_video.pts = s_ptm + 6006;
+    const PesSpec spu = zuru_test::private1(0x20, std::vector<uint8_t>(40, 0x5A), s_ptm + 1800);
+    t.layout.put_block(v + 2, zuru_test::data_pack(s_ptm, {short_video, spu}));
+    PesSpec audio;
+    audio.stream_id = 0xC0;
+    audio.payload.assign(kFull, 0x33);
+    audio.pts = s_ptm + 2160;
+    t.layout.put_block(v + 3, zuru_test::data_pack(s_ptm, {audio}));
+    all.push_back(seen(0xBF, 0, v, -1, 0));
+    all.push_back(seen(0xBF, 1, v, -1, 0));
+    all.push_back(seen(0xE0, 0, v + 1, 3003, static_cast<uint8_t>(v + 1)));
+    all.push_back(seen(0xE0, 0, v + 2, 6006, static_cast<uint8_t>(v + 2)));
+    all.push_back(seen(0xBD, 0x20, v + 2, 1800, 0x5A));
+    all.push_back(seen(0xBE, 0, v + 2, -1, 0));
+    all.push_back(seen(0xC0, 0, v + 3, 2160, 0));
+  }
+  Catalogued c(t);
+  ASSERT_NE(c.cat, nullptr);
+  struct Case {
+    const char *name;
+    std::vector<Selection> streams;
+    size_t count;
+  } cases[] = {
+      {"everything", {}, all.size()},
+      {"sub_picture_after_short_video", {{0xBD, 0x20}}, 2},
+      {"video_full_and_short", {{0xE0, -1}}, 4},
+      {"video_by_its_sub_stream_0", {{0xE0, 0}}, 4},
+      {"video_of_another_sub_stream", {{0xE0, 5}}, 0},
+      {"mpeg_audio", {{0xC0, -1}}, 2},
+      {"another_mpeg_audio", {{0xC1, -1}}, 0},
+      {"sub_picture_and_audio", {{0xBD, 0x20}, {0xC0, -1}}, 4},
+      {"navigation_only", {{0xBF, -1}}, 4},
+      {"padding", {{0xBE, -1}}, 2},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<Seen> want;
+    for (const Seen &s : all) {
+      bool chosen = k.streams.empty();
+      for (const Selection &sel : k.streams)
+        chosen = chosen || (sel.stream_id == s.stream_id &&
+                            (sel.substream < 0 || sel.substream == s.substream));
+      if (chosen)
+        want.push_back(s);
+    }
+    EXPECT_EQ(want.size(), k.count);
+    const Demuxed d = demux_title(c.disc.disc, c.cat, 1, k.streams);
+    EXPECT_EQ(d.status, ZURUDOVORU_OK);
+    EXPECT_EQ(d.last, 0);
+    EXPECT_EQ(d.packets, want);
+  }
+}
+
 TEST(Demux, AudioTracksOnTheirTitlesTimeline) {
   const zuru_test::AudioDisc fixture = zuru_test::AudioDisc::small();
   zuru_test::DiscTree tree(zuru_test::TreeLayout::upper, true);

@@ -13,6 +13,7 @@
 #include "support/capture_log.hpp"
 #include "support/disc_tree.hpp"
 #include "support/system_calls.hpp"
+#include "zurudovoru/catalog.h"
 
 using namespace zuru_files_test;
 using zuru_test::Call;
@@ -113,6 +114,45 @@ TEST(FileSystemCalls, UnresolvableDiscFolderIsRefused) {
   EXPECT_EQ(zuru::testing::live_allocations(), live);
   ASSERT_EQ(log.lines.size(), 1u) << log.dump();
   EXPECT_TRUE(log.has("Could not open " + tree.root(), kError)) << log.dump();
+}
+
+// An image or a folder the user may not read: the log names the host call
+// that failed and its cause, so that the reason is not lost behind "could
+// not open".
+TEST(FileSystemCalls, RefusedAccessIsLoggedWithItsCall) {
+  DiscTree tree;
+  tree.add_blocks("VIDEO_TS.IFO", 1, 3);
+  const std::string image = tree.add_blocks("image.iso", 2, 300);
+  {
+    ScopedSystemCalls calls;
+    calls.fail(Call::open, EACCES, 1);
+    CaptureLog log;
+    EXPECT_EQ(DVDOpen2(log.priv(), log.cb(), image.c_str()), nullptr);
+    EXPECT_TRUE(log.has("open(" + image + "): Permission denied", kError)) << log.dump();
+    EXPECT_TRUE(calls.open_fds().empty());
+  }
+  {
+    // Opened by the name a user gives, the refusal is the status's cause.
+    ScopedSystemCalls calls;
+    calls.fail(Call::open, EACCES, 100);
+    CaptureLog log;
+    dvd_disc_t *disc = nullptr;
+    EXPECT_EQ(zurudovoru_open_path(log.priv(), log.cb(), image.c_str(), &disc),
+              ZURUDOVORU_NO_SUCH_PATH);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(disc, nullptr);
+  }
+  {
+    ScopedSystemCalls calls;
+    calls.fail(Call::opendir, EACCES, 100);
+    CaptureLog log;
+    dvd_disc_t *disc = DVDOpen2(log.priv(), log.cb(), tree.root().c_str());
+    ASSERT_NE(disc, nullptr);
+    EXPECT_EQ(DVDOpenFile(disc, 0, DVD_DOMAIN_INFO), nullptr);
+    EXPECT_TRUE(log.has("opendir(" + tree.root() + "): Permission denied", DVD_LOGGER_LEVEL_WARN))
+        << log.dump();
+    DVDClose(disc);
+  }
 }
 
 } // namespace

@@ -216,10 +216,11 @@ TEST(Open, PathWithColonThatCannotBeOpenedFailsInTheInputLayer) {
     CaptureLog log;
     EXPECT_EQ(zuru::open_disc(log.priv(), log.cb(), path, nullptr, 0, HostPaths::drive_letters),
               nullptr);
-    ASSERT_EQ(log.lines.size(), 2u) << log.dump();
-    EXPECT_EQ(log.lines[0].text, std::string("Could not open ") + path + " with the device layer.");
-    EXPECT_EQ(log.lines[1].text, std::string("Can't open ") + path + " for reading");
-    EXPECT_EQ(log.lines[1].level, DVD_LOGGER_LEVEL_ERROR);
+    ASSERT_EQ(log.lines.size(), 3u) << log.dump();
+    EXPECT_EQ(log.lines[0].text, std::string("open(") + path + "): No such file or directory");
+    EXPECT_EQ(log.lines[1].text, std::string("Could not open ") + path + " with the device layer.");
+    EXPECT_EQ(log.lines[2].text, std::string("Can't open ") + path + " for reading");
+    EXPECT_EQ(log.lines[2].level, DVD_LOGGER_LEVEL_ERROR);
   }
 }
 

@@ -251,6 +251,62 @@ TEST(SplitPack, DamagedPacksAndTheirLimits) {
   EXPECT_FALSE(zuru::nav::split_pack(b.data(), &s));
 }
 
+// Which packs hold one packet that ends the pack: the demultiplexer
+// leaves those of unwanted streams unsplit, so a packet after a short one,
+// a navigation pack or a packet one byte short of the end must not count.
+TEST(LonePacket, OnlyAPacketThatEndsThePack) {
+  auto filling = [](uint8_t id, size_t before) {
+    PesSpec p;
+    p.stream_id = id;
+    p.payload.assign(2048 - 14 - before - 6 - 3, 0x11); // 3: the PES header
+    return zuru_test::pes_packet(p);
+  };
+  PesSpec small;
+  small.payload = {1, 2, 3};
+  struct Case {
+    const char *name;
+    std::vector<uint8_t> bytes; // after a pack header without stuffing
+    int id;                     // -1: not a lone packet
+  };
+  std::vector<uint8_t> short_by_one = filling(0xE0, 0);
+  short_by_one[5] = static_cast<uint8_t>(short_by_one[5] - 1);
+  std::vector<uint8_t> long_by_one = filling(0xE0, 0);
+  long_by_one[5] = static_cast<uint8_t>(long_by_one[5] + 1);
+  std::vector<uint8_t> after_short = zuru_test::pes_packet(small);
+  append(after_short, filling(0xBD, after_short.size()));
+  std::vector<uint8_t> system = zuru_test::system_header();
+  append(system, filling(0xE0, system.size()));
+  std::vector<uint8_t> low_id = filling(0xE0, 0);
+  low_id[3] = 0xB9;
+  const Case cases[] = {
+      {"video", filling(0xE0, 0), 0xE0},
+      {"mpeg_audio", filling(0xC3, 0), 0xC3},
+      {"private_stream_1", filling(0xBD, 0), 0xBD},
+      {"one_byte_short", short_by_one, -1},
+      {"one_byte_past", long_by_one, -1},
+      {"after_a_short_packet", after_short, -1},
+      {"after_the_system_header", system, -1},
+      {"no_stream", low_id, -1},
+      {"nothing", {}, -1},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<uint8_t> b = zuru_test::pack_header();
+    append(b, k.bytes);
+    b = block_of(b);
+    uint8_t id = 0;
+    EXPECT_EQ(zuru::nav::lone_packet(b.data(), &id), k.id >= 0);
+    EXPECT_EQ(id, k.id >= 0 ? k.id : 0); // untouched when false
+  }
+  // Pack stuffing moves the packet; a block that is no pack has none.
+  std::vector<uint8_t> b = zuru_test::pack_header(0, 3);
+  append(b, filling(0xE0, 3));
+  uint8_t id = 0;
+  EXPECT_TRUE(zuru::nav::lone_packet(b.data(), &id));
+  b[4] = 0x21; // MPEG-1's pack header
+  EXPECT_FALSE(zuru::nav::lone_packet(b.data(), &id));
+}
+
 // How a navigation pack is told from other blocks. Three readers of the
 // packs had three rules: the title reader wanted the system header, the
 // PCI and the DSI one after the other, but only 96 bytes of PCI data and

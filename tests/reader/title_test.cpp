@@ -9,8 +9,11 @@
 #include "reader_fixture.hpp"
 #include "support/audio_disc.hpp"
 #include "support/disc_tree.hpp"
+#include "support/ifo_builder.hpp"
+#include "support/memory_stream.hpp"
 #include "support/temp_dir.hpp"
 #include "zurudovoru/catalog.h"
+#include "zurudovoru/demux.h"
 #include "zurudovoru/reader.h"
 
 namespace {
@@ -108,6 +111,26 @@ TEST(ReaderTitles, AnglesOfAnInterleavedTitle) {
   EXPECT_EQ(read_title(c, 1, 4, 0, 0, &unused), ZURUDOVORU_NO_SUCH_ANGLE);
 }
 
+// The catalogue's size of a title with an interleaved angle block counts
+// angle 1's units only: the bytes a copy of the title writes, and of the
+// block's chapter the bytes of that chapter.
+TEST(ReaderTitles, SizeOfAnInterleavedTitleIsWhatAngleOneReads) {
+  TitleDisc t;
+  t.layout.add_cell(1, 1, 2);
+  t.layout.add_angle_block(1, 2, 3, 3, 2);
+  t.layout.add_cell(1, 5, 2);
+  t.pgcs = {PgcSpec{{0, 1, 2, 3, 4}, {1, 2, 5}}};
+  t.titles = {TitleSpec{3, {Ptt{1, 1}, Ptt{1, 2}, Ptt{1, 3}}}};
+  Catalogued c(t);
+  ASSERT_NE(c.cat, nullptr);
+  const zurudovoru_title_t *title = zurudovoru_catalog_title(c.cat, 0);
+  std::vector<uint8_t> whole, block;
+  ASSERT_EQ(read_title(c, 1, 1, 0, 0, &whole), ZURUDOVORU_OK);
+  ASSERT_EQ(read_title(c, 1, 1, 2, 2, &block), ZURUDOVORU_OK);
+  EXPECT_EQ(zurudovoru_title_size_bytes(title), whole.size());
+  EXPECT_EQ(zurudovoru_chapter_blocks(zurudovoru_title_chapter(title, 1)) * 2048, block.size());
+}
+
 TEST(ReaderTitles, RefusalsAndArguments) {
   Catalogued c(two_titles());
   std::vector<uint8_t> unused;
@@ -128,6 +151,78 @@ TEST(ReaderTitles, RefusalsAndArguments) {
   EXPECT_EQ(zurudovoru_reader_read(nullptr, nullptr, 1), -ZURUDOVORU_INVALID_ARGUMENT);
   EXPECT_EQ(zurudovoru_reader_error_block(nullptr), -1);
   zurudovoru_reader_close(nullptr);
+}
+
+// A title the catalogue lists but that cannot be read fails at the open,
+// with the reason as its status, rather than reading as an empty title.
+TEST(ReaderTitles, UnreadableTitlesFailAtOpen) {
+  enum class Damage { none, no_title_set, title_set_damaged, no_cell, cells_reversed };
+  struct Case {
+    const char *what;
+    Damage damage;
+    int first, last; // chapters asked for
+    int status;
+  } cases[] = {
+      {"intact", Damage::none, 0, 0, ZURUDOVORU_OK},
+      {"manager without its title set", Damage::no_title_set, 0, 0, ZURUDOVORU_TITLE_SET_MISSING},
+      {"IFO and BUP damaged", Damage::title_set_damaged, 0, 0, ZURUDOVORU_TITLE_SET_DAMAGED},
+      {"chapters enter no cell", Damage::no_cell, 0, 0, ZURUDOVORU_NO_CELL},
+      {"the chapter asked for enters no cell", Damage::none, 3, 3, ZURUDOVORU_NO_CELL},
+      {"its neighbour does", Damage::none, 2, 3, ZURUDOVORU_OK},
+      {"cells end before they start", Damage::cells_reversed, 0, 0, ZURUDOVORU_CELLS_DAMAGED},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    TitleDisc t;
+    t.layout.add_cell(1, 1, 2);
+    t.layout.add_cell(1, 2, 2);
+    // Chapter 3 enters program 7, which the chain does not have.
+    t.pgcs = {PgcSpec{{0, 1}, {1, 2}}};
+    t.titles = {TitleSpec{1, {Ptt{1, 1}, Ptt{1, 2}, Ptt{1, 7}}}};
+    if (k.damage == Damage::no_cell)
+      t.titles = {TitleSpec{1, {Ptt{1, 5}, Ptt{1, 6}}}};
+    t.cells_end_before_start = k.damage == Damage::cells_reversed;
+    zuru_test::UdfImage img;
+    if (k.damage == Damage::no_title_set || k.damage == Damage::title_set_damaged) {
+      zuru_test::add_info(img, 0, zuru_test::InfoPair(t.manager_ifo()));
+      if (k.damage == Damage::title_set_damaged) {
+        std::vector<uint8_t> ifo = t.title_set_ifo().data;
+        zuru_test::damage(ifo);
+        zuru_test::add_info(img, 1, zuru_test::InfoPair(ifo, ifo));
+        img.add_file("/VIDEO_TS/VTS_01_1.VOB", t.layout.bytes());
+      }
+    } else {
+      t.add_to(img);
+    }
+    zuru_test::MemoryStream stream(img.build());
+    dvd_disc_t *disc = DVDOpenStream2(stream.priv(), stream.log_cb(), stream.cb());
+    ASSERT_NE(disc, nullptr);
+    zurudovoru_catalog_t *cat = nullptr;
+    ASSERT_EQ(zurudovoru_catalog_open(disc, &cat), ZURUDOVORU_OK);
+    zurudovoru_reader_options_t *o = zurudovoru_reader_options_new();
+    ASSERT_EQ(zurudovoru_reader_options_set_chapters(o, k.first, k.last), ZURUDOVORU_OK);
+    zurudovoru_reader_t *r = reinterpret_cast<zurudovoru_reader_t *>(1);
+    EXPECT_EQ(zurudovoru_reader_open_title(disc, cat, 1, o, &r), k.status)
+        << zurudovoru_strerror(zurudovoru_reader_open_title(disc, cat, 1, o, &r));
+    // The demultiplexer reads through the same plan: the same refusals.
+    zurudovoru_demux_options_t *dopts = zurudovoru_demux_options_new();
+    ASSERT_EQ(zurudovoru_demux_options_set_chapters(dopts, k.first, k.last), ZURUDOVORU_OK);
+    zurudovoru_demux_t *dm = nullptr;
+    EXPECT_EQ(zurudovoru_demux_open_title(disc, cat, 1, dopts, &dm), k.status);
+    zurudovoru_demux_close(dm);
+    zurudovoru_demux_options_free(dopts);
+    if (k.status == ZURUDOVORU_OK) {
+      std::vector<uint8_t> buf(2048);
+      EXPECT_EQ(zurudovoru_reader_read(r, buf.data(), 1), 1);
+    } else {
+      EXPECT_EQ(r, nullptr);
+      EXPECT_STRNE(zurudovoru_strerror(k.status), "unknown status");
+    }
+    zurudovoru_reader_close(r);
+    zurudovoru_reader_options_free(o);
+    zurudovoru_catalog_close(cat);
+    DVDClose(disc);
+  }
 }
 
 TEST(ReaderTitles, SkippedRangesThroughTheApi) {

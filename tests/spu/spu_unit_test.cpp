@@ -111,6 +111,28 @@ TEST(SpuUnit, DamagedVariants) {
         << n;
 }
 
+// Units above a player's 53,220-byte decoder buffer are read and flagged;
+// the size field's ceiling, 65,535, is still a sound unit. The worked
+// unit grows by bytes after its last sequence.
+TEST(SpuUnit, UnitsPastTheDecoderBufferAreFlagged) {
+  const struct Case {
+    size_t size;
+    bool oversized;
+  } cases[] = {{40, false}, {53219, false}, {53220, false}, {53221, true}, {65535, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.size);
+    Bytes b = kWorked;
+    b.resize(c.size, 0);
+    b[0] = static_cast<uint8_t>(c.size >> 8);
+    b[1] = static_cast<uint8_t>(c.size);
+    const Unit u = read(b);
+    EXPECT_TRUE(u.ok()) << zuru::spu::damage_text(u.damage);
+    EXPECT_EQ(u.size, c.size);
+    EXPECT_EQ(u.oversized, c.oversized);
+    EXPECT_EQ(u.stop_ticks(), 200 * 1024);
+  }
+}
+
 TEST(SpuUnit, ForcedAndCommandsSkipped) {
   // Forced: 0x00 before 0x01 in the first sequence.
   Bytes forced = kWorked;

@@ -134,14 +134,24 @@ Pgcit chain_table(const std::vector<ChainPlan> &chains, MenuVobs *vobs,
 }
 
 PgciUt menu_units(const std::vector<ChainPlan> &menus, uint16_t language, MenuVobs &vobs,
-                  const std::vector<MenuUnitPlan> &more = {}) {
+                  const std::vector<MenuUnitPlan> &more = {}, uint16_t shared_pointers = 1,
+                  uint16_t shared_units = 1) {
   PgciUt u;
   u.lu = {PgciLu{language, 0, 0x80, 0, std::nullopt}};
   u.pgcits = {chain_table(menus, &vobs)};
+  // More search pointers to the first chain, more units naming the first
+  // table: each names the same bytes, which the reader reads once.
+  for (uint16_t i = 1; i < shared_pointers && !menus.empty(); ++i) {
+    PgciSrp s = u.pgcits[0].srp[0];
+    s.entry_id = 0; // no menu enters by it
+    u.pgcits[0].srp.push_back(s);
+  }
   for (const MenuUnitPlan &unit : more) {
     u.lu.push_back(PgciLu{unit.language, 0, 0x80, u.pgcits.size(), std::nullopt});
     u.pgcits.push_back(chain_table(unit.menus, &vobs));
   }
+  for (uint16_t i = 1; i < shared_units; ++i)
+    u.lu.push_back(PgciLu{language, 0, 0x80, 0, std::nullopt});
   return u;
 }
 
@@ -236,10 +246,11 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> CommandDisc::files() c
     }
   }
   m.tt_srpt = l.place(tt.bytes());
-  m.vmgm_pgci_ut =
-      vmg_menus.empty()
-          ? 0
-          : l.place(menu_units(vmg_menus, vmg_menu_language, vobs, more_vmg_menu_units).bytes());
+  m.vmgm_pgci_ut = vmg_menus.empty()
+                       ? 0
+                       : l.place(menu_units(vmg_menus, vmg_menu_language, vobs, more_vmg_menu_units,
+                                            shared_menu_pointers, shared_menu_units)
+                                     .bytes());
   m.vts_atrt = l.place(atrt.bytes());
   m.vmgi_last_sector = l.sector - 1;
   m.vmgm_vobs = vobs.data.empty() ? 0 : l.sector;

@@ -90,6 +90,10 @@ struct CommandDisc {
   std::vector<ChainPlan> vmg_menus;
   uint16_t vmg_menu_language = 0x656e;
   std::vector<MenuUnitPlan> more_vmg_menu_units; // after the first unit
+  // Small on the disc, large if its sharing is ignored: the first manager
+  // menu chain named by this many search pointers of its table, and that
+  // table by this many more language units (after the others).
+  uint16_t shared_menu_pointers = 1, shared_menu_units = 1;
   std::vector<TitleSetPlan> title_sets;
   // The title search table; empty: every title of every set, in order.
   std::vector<TitleRef> titles;

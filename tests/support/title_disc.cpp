@@ -246,6 +246,8 @@ IfoCanvas TitleDisc::title_set_ifo() const {
       c.interleaved = lc.interleaved ? 1 : 0;
       c.seamless_angle = lc.interleaved && lc.block_type == 1 ? 1 : 0;
       c.seamless_play = 1;
+      if (cells_end_before_start)
+        c.first_sector = c.last_sector + 1;
       p.cells.push_back(c);
       p.positions.push_back(CellPosition{lc.vob_id, 0, lc.cell_id});
     }
@@ -272,7 +274,17 @@ IfoCanvas TitleDisc::title_set_ifo() const {
   c_adt.cells.clear();
   uint16_t vobs = 1;
   for (const LaidCell &lc : layout.cells()) {
-    c_adt.cells.push_back(CellAdr{lc.vob_id, lc.cell_id, 0, lc.first, lc.last});
+    // One entry for each stretch of the cell's own blocks: an interleaved
+    // cell's units each get theirs, as mastering tools write them.
+    for (size_t i = 0; i < lc.blocks.size();) {
+      size_t j = i + 1;
+      while (j < lc.blocks.size() && lc.blocks[j] == lc.blocks[j - 1] + 1)
+        ++j;
+      c_adt.cells.push_back(CellAdr{lc.vob_id, lc.cell_id, 0, lc.blocks[i], lc.blocks[j - 1]});
+      i = j;
+    }
+    if (lc.blocks.empty())
+      c_adt.cells.push_back(CellAdr{lc.vob_id, lc.cell_id, 0, lc.first, lc.last});
     vobs = std::max(vobs, lc.vob_id);
   }
   c_adt.nr_of_vobs = vobs;

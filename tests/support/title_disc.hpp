@@ -148,6 +148,9 @@ struct TitleDisc {
   // `samples` receives the tones.
   static TitleDisc tones(const LpcmFormat &fmt, size_t periods, size_t room,
                          std::vector<int32_t> *samples = nullptr);
+  // Broken cell tables: every cell of the chains ends the block before it
+  // starts.
+  bool cells_end_before_start = false;
 
   // The image; `vob_block` receives the first block of VTS_01_1.VOB.
   std::vector<uint8_t> image(uint32_t *vob_block = nullptr) const;

@@ -253,6 +253,62 @@ void shared_catalogue() {
   zurudovoru_catalog_close(cat);
 }
 
+// The built-in sink under eight threads at once: every message must come
+// out as one whole line, the prefix, the text and the newline together.
+// Standard output is pointed at a fresh in-memory file for the round.
+void builtin_sink_lines() {
+  constexpr int kMessages = 400;
+  std::fflush(stdout);
+  const int memfd = ::memfd_create("thread-stress-lines", 0);
+  const int saved = ::dup(1);
+  if (memfd < 0 || saved < 0 || ::dup2(memfd, 1) < 0) {
+    fail("redirecting standard output for the built-in sink", -1);
+    return;
+  }
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&go, t] {
+      while (!go.load())
+        std::this_thread::yield();
+      for (int i = 0; i < kMessages; ++i)
+        QuillonLog(nullptr, nullptr, DVD_LOGGER_LEVEL_WARN, "thread %d says %s %d", t,
+                   "a line of some length to widen the window", i);
+    });
+  go = true;
+  for (auto &th : threads)
+    th.join();
+  std::fflush(stdout);
+  ::dup2(saved, 1);
+  ::close(saved);
+  std::string text;
+  char buf[65536];
+  ssize_t n;
+  ::lseek(memfd, 0, SEEK_SET);
+  while ((n = ::read(memfd, buf, sizeof buf)) > 0)
+    text.append(buf, static_cast<size_t>(n));
+  ::close(memfd);
+  long lines = 0, torn = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::string line = text.substr(at, end - at);
+    int t = -1, i = -1;
+    char tail[8];
+    if (std::sscanf(line.c_str(),
+                    "zurudovoru: thread %d says a line of some length to widen the window %d%1s",
+                    &t, &i, tail) != 2 ||
+        t < 0 || t >= kThreads || i < 0 || i >= kMessages)
+      ++torn;
+    ++lines;
+    at = end + 1;
+  }
+  if (torn != 0 || lines != long{kThreads} * kMessages)
+    fail("the built-in sink tore or lost lines under threads", -1);
+}
+
 off_t output_size(int fd) {
   std::fflush(stdout);
   struct stat st;
@@ -327,6 +383,7 @@ int main() {
   zurudovoru_set_default_logger(nullptr, nullptr);
 
   shared_catalogue();
+  builtin_sink_lines();
 
   const off_t got_bytes = output_size(memfd);
   const long got_default = default_counter.messages.load();

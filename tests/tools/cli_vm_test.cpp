@@ -87,27 +87,37 @@ TEST(CliVm, CommandsListsEveryChainOfTheSample) {
   EXPECT_EQ(run({"commands", kIso, "--title-set", "100"}).status, 2);
 }
 
-TEST(CliVm, CommandsShowMenuButtonsAndEscapeDiscText) {
+TEST(CliVm, CommandsShowMenuButtonsAndUnknownLanguages) {
   zuru_test::TempDir dir;
-  write_menu_disc(dir);
+  write_menu_disc(dir); // language unit code "e" and ESC: no language
   Result r = run({"commands", dir.path(), "--title-set", "0"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("language unit 1 (e\\x1b)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("language unit 1 (unknown)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  cell 1 button 2  30 02 00 00 00 01 00 00  JumpTT 1\n"), std::string::npos)
       << r.out;
   r = run({"commands", dir.path(), "--json"});
   nlohmann::json j = nlohmann::json::parse(r.out);
-  EXPECT_EQ(j["chains"][1]["language"], "e\\x1b");
+  EXPECT_TRUE(j["chains"][1]["language"].is_null()) << j["chains"][1];
   EXPECT_EQ(j["chains"][1]["buttons"][0]["text"], "JumpTT 2");
   EXPECT_EQ(j["chains"][1]["buttons"][0]["cell"], 1);
 
-  // Bytes above 0x9F read as Latin-1: valid UTF-8 in the JSON document.
-  zuru_test::TempDir latin;
-  write_menu_disc(latin, 0xE99B);
-  r = run({"commands", latin.path(), "--json", "--title-set", "0"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  j = nlohmann::json::parse(r.out);
-  EXPECT_EQ(j["chains"][1]["language"], "\u00e9\\x9b");
+  // 0xFFFF, Latin-1 letters and digits are no language either; two letters are.
+  const struct {
+    uint16_t code;
+    const char *text;
+  } cases[] = {{0xFFFF, nullptr}, {0xE99B, nullptr}, {0x3132, nullptr}, {0x6672, "fr"}};
+  for (const auto &k : cases) {
+    zuru_test::TempDir other;
+    write_menu_disc(other, k.code);
+    r = run({"commands", other.path(), "--json", "--title-set", "0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    j = nlohmann::json::parse(r.out);
+    if (k.text == nullptr)
+      EXPECT_TRUE(j["chains"][1]["language"].is_null()) << k.code;
+    else
+      EXPECT_EQ(j["chains"][1]["language"], k.text);
+    EXPECT_EQ(r.out.find("\u00ff"), std::string::npos);
+  }
 }
 
 TEST(CliVm, PlayReportsTheFirstTitleAndTheTrace) {

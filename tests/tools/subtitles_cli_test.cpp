@@ -147,6 +147,34 @@ TEST_F(SubtitlesCli, DamagedUnitsAreSkippedAndNamed) {
   EXPECT_NE(r.out.find("units 3"), std::string::npos) << r.out;
 }
 
+// A unit above a player's 53,220-byte decoder buffer is written and
+// counted all the same, with a warning naming its stream, time and size;
+// one at the buffer's size is not named.
+TEST_F(SubtitlesCli, UnitsPastTheDecoderBufferAreKeptAndNamed) {
+  SpuDisc d;
+  const size_t cell = d.title.layout.add_cell(1, 1, 1, 70);
+  d.title.pgcs.push_back(zuru_test::PgcSpec{{cell}, {1}});
+  d.title.titles.push_back(zuru_test::TitleSpec{});
+  d.streams = {{"en", 1, 0}};
+  d.cell_pts = {18000};
+  const std::vector<uint32_t> blocks = d.data_blocks(cell);
+  auto grown = [](size_t size) {
+    std::vector<uint8_t> u = zuru_test::spu_unit(zuru_test::SpuSpec{});
+    u.resize(size, 0); // bytes after the last control sequence
+    u[0] = static_cast<uint8_t>(size >> 8), u[1] = static_cast<uint8_t>(size);
+    return u;
+  };
+  d.put_unit(0, 18000 + 9000, grown(53220), {blocks.begin(), blocks.begin() + 32});
+  d.put_unit(0, 18000 + 45000, grown(60000), {blocks.begin() + 32, blocks.begin() + 64});
+  const std::string big = dir.write("big.iso", d.image());
+  Result r = run({"subtitles", big, "--title", "1", "--scan"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "zurudovoru: title 1, subpictures entry 1 (stream 0x20, en) at 0:00:00.500: "
+                   "sub-picture unit of 60000 bytes is larger than a player's 53220-byte "
+                   "decoder buffer; a player may not show it\n");
+  EXPECT_NE(r.out.find("units 2"), std::string::npos) << r.out;
+}
+
 TEST_F(SubtitlesCli, Failures) {
   struct Case {
     std::vector<std::string> args;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/alloc.hpp"
+#include "blocks/block_cache.hpp"
 #include "support/alloc_sweep.hpp"
 #include "udf/udf_fixture.hpp"
 
@@ -190,6 +191,67 @@ TEST(UdfCache, LevelZeroRereadsEverythingAndCreatesNoCache) {
   s.reset_counts();
   ASSERT_EQ(UDFFindFile(disc.get(), kTarget, &size), b.img.file_block(kTarget));
   EXPECT_EQ(s.total_block_reads(), 0u);
+}
+
+// The file set descriptor's terminator lies between it and the root's file
+// entry: with the cache on it is read in the same request as the entry (no
+// seek over one block), with the cache off nothing more than before is read,
+// and the lookup finds the same file either way.
+TEST(UdfCache, OneBlockBetweenFileSetAndRootIsReadAcrossWithTheCacheOn) {
+  for (int level : {1, 0}) {
+    SCOPED_TRACE(level);
+    Built b(small_image());
+    const uint32_t fsd = b.img.fsd_block();
+    ASSERT_EQ(b.img.entry_block("/"), fsd + 2);
+    MemoryStream s(b.image);
+    DiscPtr disc = open_stream(s, level);
+    uint32_t size;
+    ASSERT_EQ(UDFFindFile(disc.get(), kTarget, &size), b.img.file_block(kTarget));
+    EXPECT_EQ(s.block_reads[fsd + 1], level == 1 ? 1u : 0u);
+    EXPECT_EQ(s.block_reads[fsd + 2], 1u);
+    if (level == 1) { // one request: the terminator and the entry
+      s.reset_counts();
+      DiscPtr again = open_stream(s, level);
+      zuru::testing::set_block_read_ahead(false);
+      ASSERT_EQ(UDFFindFile(again.get(), kTarget, &size), b.img.file_block(kTarget));
+      zuru::testing::set_block_read_ahead(true);
+      EXPECT_EQ(s.block_reads[fsd + 1], 0u); // read-ahead off: only what is asked for
+    }
+  }
+}
+
+// The file entry table is kept in block order and searched by halving: entries
+// stored in any order are each found, a block stored again is replaced in
+// place, and the blocks between them are not found.
+TEST(UdfCache, FileEntriesStoredInAnyOrderAreEachFound) {
+  using zuru::FileEntryCache;
+  using zuru::udf_file_entry_t;
+  using zuru::UDFCacheLookup;
+  using zuru::UDFCacheStore;
+  Built b(small_image());
+  MemoryStream s(b.image);
+  DiscPtr disc = open_stream(s);
+  const uint32_t blocks[] = {900, 3, 500, 4, 1, 700, 2, 499, 0xFFFFFFFF};
+  for (int round = 0; round < 2; ++round)
+    for (uint32_t block : blocks) {
+      udf_file_entry_t e{};
+      e.block = block;
+      e.file_type = static_cast<uint8_t>(block + round);
+      e.extent.length = block / 2;
+      ASSERT_TRUE(UDFCacheStore(disc.get(), FileEntryCache, block, &e));
+    }
+  EXPECT_EQ(disc->device->udf_cache->file_entry_count, 9);
+  for (uint32_t block : blocks) {
+    udf_file_entry_t got{};
+    ASSERT_TRUE(UDFCacheLookup(disc.get(), FileEntryCache, block, &got)) << block;
+    EXPECT_EQ(got.block, block);
+    EXPECT_EQ(got.file_type, static_cast<uint8_t>(block + 1));
+    EXPECT_EQ(got.extent.length, block / 2);
+  }
+  for (uint32_t missing : {0u, 5u, 498u, 501u, 901u}) {
+    udf_file_entry_t got{};
+    EXPECT_FALSE(UDFCacheLookup(disc.get(), FileEntryCache, missing, &got)) << missing;
+  }
 }
 
 TEST(UdfCache, ADirectoryReadThatDeliveredNothingIsRemembered) {

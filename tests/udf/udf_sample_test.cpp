@@ -68,10 +68,11 @@ TEST(UdfSample, VolumeNames) {
 // The descriptor blocks of the sample, each needed once per disc: 256 the
 // anchor; 32-35 the main sequence up to its logical volume descriptor
 // (primary, implementation use, partition, logical volume); 257 the file set
-// descriptor; 259/260 the root's file entry and directory; 263/264 those of
+// descriptor; 258 its terminator, read in the same request as 259 (no seek
+// over one block); 259/260 the root's file entry and directory; 263/264 those of
 // VIDEO_TS; 265-270 the six file entries of VIDEO_TS, all read by the first
 // lookup there (pre-caching).
-const std::vector<uint64_t> kDescriptorBlocks = {32,  33,  34,  35,  256, 257, 259, 260,
+const std::vector<uint64_t> kDescriptorBlocks = {32,  33,  34,  35,  256, 257, 258, 259, 260,
                                                  263, 264, 265, 266, 267, 268, 269, 270};
 
 std::vector<uint64_t> blocks_read(const MemoryStream &s) {

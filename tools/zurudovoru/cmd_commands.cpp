@@ -6,6 +6,7 @@
 // own, with its pre, post and cell commands and the commands of the
 // buttons its menu cells show.
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,11 +49,26 @@ struct Line {
 struct Chain {
   std::string domain; // "first_play", "vmg_menu", "vts_menu", "title"
   int title_set = 0;
-  std::string language; // menus: the unit's language code, its two bytes as on the disc
+  std::string language; // menus: the unit's language code (two letters), empty when unknown
   int unit = 0;         // menus: the language unit, from 1
   int pgc = 0;          // 0: the first-play chain
   int entry_id = -1;
   std::vector<Line> lines;
+  // A chain named again (by another search pointer, or in a table that
+  // another language unit names too) is listed once: later mentions refer
+  // to the first, by its place among the chains.
+  int same_as = -1;
+  bool whole_unit = false; // a language unit whose table was listed: pgc 0
+};
+
+// The chains in the order listed, with what was listed already: search
+// pointers and language units may name the same chain or table many times
+// over (the information file holds it once), and each is listed once, so
+// that the listing grows with the disc, not with its pointers.
+struct Listing {
+  std::vector<Chain> chains;
+  std::map<const pgc_t *, size_t> chain_at;
+  std::map<const pgcit_t *, size_t> table_at; // the first chain of the table's first unit
 };
 
 const char *menu_type(int code) {
@@ -77,6 +93,11 @@ const char *menu_type(int code) {
 std::string label(const Chain &c) {
   if (c.domain == "first_play")
     return "first-play chain";
+  if (c.whole_unit)
+    return (c.domain == "vmg_menu" ? std::string("manager menus")
+                                   : "title set " + std::to_string(c.title_set) + " menus") +
+           ", language unit " + std::to_string(c.unit) + " (" +
+           (c.language.empty() ? std::string("unknown") : disc_text(c.language)) + ")";
   std::string s;
   if (c.domain == "title") {
     s = "title set " + std::to_string(c.title_set) + " title chain " + std::to_string(c.pgc);
@@ -87,7 +108,8 @@ std::string label(const Chain &c) {
   s = c.domain == "vmg_menu"
           ? "manager menu chain " + std::to_string(c.pgc)
           : "title set " + std::to_string(c.title_set) + " menu chain " + std::to_string(c.pgc);
-  s += ", language unit " + std::to_string(c.unit) + " (" + disc_text(c.language) + ")";
+  s += ", language unit " + std::to_string(c.unit) + " (" +
+       (c.language.empty() ? std::string("unknown") : disc_text(c.language)) + ")";
   if (c.entry_id >= 0 && (c.entry_id & 0x80) != 0) {
     const char *type = menu_type(c.entry_id & 0x0F);
     s += std::string(", entry of the ") +
@@ -128,27 +150,54 @@ Chain chain_of(dvd_disc_t *disc, const pgc_t *p, const char *domain, int title_s
   return c;
 }
 
-void add_table(dvd_disc_t *disc, std::vector<Chain> &out, const pgcit_t *t, const char *domain,
-               int title_set, int unit, const std::string &language) {
+void add_table(dvd_disc_t *disc, Listing &out, const pgcit_t *t, const char *domain, int title_set,
+               int unit, const std::string &language) {
   if (t == nullptr || t->pgci_srp == nullptr)
     return;
   const bool menu = std::string(domain) != "title";
+  if (menu) {
+    // A table another unit names too: one entry for the whole unit.
+    const auto [at, fresh] = out.table_at.emplace(t, out.chains.size());
+    if (!fresh) {
+      Chain c;
+      c.domain = domain;
+      c.title_set = title_set;
+      c.unit = unit;
+      c.language = language;
+      c.whole_unit = true;
+      c.same_as = static_cast<int>(at->second);
+      out.chains.push_back(std::move(c));
+      return;
+    }
+  }
   for (int i = 0; i < t->nr_of_pgci_srp; ++i) {
+    const pgc_t *pgc = t->pgci_srp[i].pgc;
+    const auto [at, fresh] = pgc != nullptr ? out.chain_at.emplace(pgc, out.chains.size())
+                                            : std::make_pair(out.chain_at.end(), true);
     Chain c =
-        chain_of(disc, t->pgci_srp[i].pgc, domain, title_set, i + 1, t->pgci_srp[i].entry_id, menu);
+        fresh ? chain_of(disc, pgc, domain, title_set, i + 1, t->pgci_srp[i].entry_id, menu)
+              : chain_of(disc, nullptr, domain, title_set, i + 1, t->pgci_srp[i].entry_id, menu);
+    if (!fresh)
+      c.same_as = static_cast<int>(at->second);
     c.unit = unit;
     c.language = language;
-    out.push_back(std::move(c));
+    out.chains.push_back(std::move(c));
   }
 }
 
-void add_menus(dvd_disc_t *disc, std::vector<Chain> &out, const pgci_ut_t *ut, const char *domain,
+void add_menus(dvd_disc_t *disc, Listing &out, const pgci_ut_t *ut, const char *domain,
                int title_set) {
   if (ut == nullptr || ut->lu == nullptr)
     return;
   for (int i = 0; i < ut->nr_of_lus; ++i) {
+    // Two letters, or no language at all: 0xFFFF, control bytes and
+    // digits name none.
     const uint16_t code = ut->lu[i].lang_code;
-    const std::string language{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    const auto letter = [](unsigned c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const std::string language =
+        letter(code >> 8) && letter(code & 0xFFu)
+            ? std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}
+            : std::string();
     add_table(disc, out, ut->lu[i].pgcit, domain, title_set, i + 1, language);
   }
 }
@@ -184,57 +233,50 @@ nlohmann::ordered_json to_json(const std::vector<Chain> &chains) {
     j["domain"] = c.domain;
     j["title_set"] = c.title_set;
     j["language_unit"] = c.unit == 0 ? json(nullptr) : json(c.unit);
-    j["language"] = c.unit == 0 ? json(nullptr) : json(disc_text_utf8(c.language));
-    j["pgc"] = c.domain == "first_play" ? json(nullptr) : json(c.pgc);
+    j["language"] =
+        c.unit == 0 || c.language.empty() ? json(nullptr) : json(disc_text_utf8(c.language));
+    j["pgc"] = c.domain == "first_play" || c.whole_unit ? json(nullptr) : json(c.pgc);
     j["entry_id"] = c.entry_id < 0 ? json(nullptr) : json(c.entry_id);
     for (const char *group : {"pre", "post", "cell", "button"})
       j[std::string(group) == "button" ? "buttons" : group] = group_json(c, group);
+    j["same_as"] = c.same_as < 0 ? json(nullptr) : json(c.same_as);
     list.push_back(j);
   }
   doc["chains"] = list;
   return doc;
 }
 
-} // namespace
+// Whether the disc has information file `n` or its backup.
+bool has_info(dvd_disc_t *disc, int n) {
+  dvd_file_stat_t st;
+  return DVDFileStat(disc, n, DVD_DOMAIN_INFO, &st) == 0 ||
+         DVDFileStat(disc, n, DVD_DOMAIN_INFO_BACKUP, &st) == 0;
+}
 
-int cmd_commands(const std::string &path, int title_set, bool json) {
-  bool audio = false;
-  zurudovoru::Disc disc = open_disc(path, &audio);
-  if (audio)
-    throw Failure{path + ": a DVD-Audio disc has no navigation commands to list"};
-  zurudovoru::Ifo vmg = or_empty(zurudovoru::Ifo::open(disc, 0));
-  if (!vmg)
-    throw Failure{path + ": the manager's information file (VIDEO_TS.IFO) and its backup are "
-                         "unreadable"};
-  std::vector<Chain> chains;
-  if (title_set <= 0) {
-    if (vmg->first_play_pgc != nullptr)
-      chains.push_back(chain_of(disc.get(), vmg->first_play_pgc, "first_play", 0, 0, -1, false));
-    add_menus(disc.get(), chains, vmg->pgci_ut, "vmg_menu", 0);
-  }
-  const int sets = vmg->vmgi_mat != nullptr ? vmg->vmgi_mat->vmg_nr_of_title_sets : 0;
-  for (int n = 1; n <= sets && n <= 99; ++n) {
-    if (title_set == 0 || (title_set > 0 && n != title_set))
-      continue;
-    zurudovoru::Ifo vts = or_empty(zurudovoru::Ifo::open(disc, n));
-    if (!vts) {
-      std::fprintf(stderr,
-                   "zurudovoru: title set %d: its information file and backup are "
-                   "unreadable\n",
-                   n);
+// The title sets to list: as many as the manager declares, or without a
+// manager up to the last set whose files are there.
+int title_sets_of(dvd_disc_t *disc, const ifo_info_t *vmg) {
+  if (vmg != nullptr)
+    return vmg->vmgi_mat != nullptr ? vmg->vmgi_mat->vmg_nr_of_title_sets : 0;
+  int sets = 0;
+  for (int n = 1; n <= 99; ++n)
+    if (has_info(disc, n))
+      sets = n;
+  return sets;
+}
+
+void print_text(const std::vector<Chain> &chains) {
+  for (const Chain &c : chains) {
+    if (c.same_as >= 0) {
+      const Chain &first = chains[static_cast<size_t>(c.same_as)];
+      const std::string line =
+          label(c) + ": " +
+          (c.whole_unit ? "the chains of language unit " + std::to_string(first.unit)
+                        : "the chain of " + label(first)) +
+          "\n";
+      std::fputs(line.c_str(), stdout);
       continue;
     }
-    add_menus(disc.get(), chains, vts->pgci_ut, "vts_menu", n);
-    add_table(disc.get(), chains, vts->vts_pgcit, "title", n, 0, "");
-  }
-  if (title_set > sets)
-    throw Failure{path + ": no title set " + std::to_string(title_set) + " (the disc has " +
-                  std::to_string(sets) + ")"};
-  if (json) {
-    std::printf("%s\n", to_json(chains).dump(2).c_str());
-    return 0;
-  }
-  for (const Chain &c : chains) {
     std::printf("%s\n", label(c).c_str());
     if (c.lines.empty())
       std::printf("  (no commands)\n");
@@ -245,6 +287,54 @@ int cmd_commands(const std::string &path, int title_set, bool json) {
       std::printf("  %-16s %s  %s\n", where.c_str(), l.bytes.c_str(), l.text.c_str());
     }
   }
+}
+
+} // namespace
+
+int cmd_commands(const std::string &path, int title_set, bool json) {
+  bool audio = false;
+  zurudovoru::Disc disc = open_disc(path, &audio);
+  if (audio)
+    throw Failure{path + ": a DVD-Audio disc has no navigation commands to list"};
+  zurudovoru::Ifo vmg = or_empty(zurudovoru::Ifo::open(disc, 0));
+  // Without a readable manager (a folder of title set files, or a damaged
+  // VIDEO_TS.IFO and BUP) the title sets that are there are listed: the
+  // sets whose information file or backup the disc has.
+  const bool manager_there = has_info(disc.get(), 0);
+  if (!vmg && (title_set == 0 || manager_there))
+    throw Failure{path + ": the manager's information file (VIDEO_TS.IFO) and its backup are " +
+                  (manager_there ? "unreadable" : "not on the disc")};
+  Listing listing;
+  std::vector<Chain> &chains = listing.chains;
+  if (vmg && title_set <= 0) {
+    if (vmg->first_play_pgc != nullptr)
+      chains.push_back(chain_of(disc.get(), vmg->first_play_pgc, "first_play", 0, 0, -1, false));
+    add_menus(disc.get(), listing, vmg->pgci_ut, "vmg_menu", 0);
+  }
+  const int sets = title_sets_of(disc.get(), vmg ? vmg.get() : nullptr);
+  for (int n = 1; n <= sets && n <= 99; ++n) {
+    if (title_set == 0 || (title_set > 0 && n != title_set))
+      continue;
+    if (!vmg && title_set < 0 && !has_info(disc.get(), n))
+      continue; // a gap among the sets of a folder without its manager
+    zurudovoru::Ifo vts = or_empty(zurudovoru::Ifo::open(disc, n));
+    if (!vts) {
+      std::fprintf(stderr,
+                   "zurudovoru: title set %d: its information file and backup are "
+                   "unreadable\n",
+                   n);
+      continue;
+    }
+    add_menus(disc.get(), listing, vts->pgci_ut, "vts_menu", n);
+    add_table(disc.get(), listing, vts->vts_pgcit, "title", n, 0, "");
+  }
+  if (title_set > sets)
+    throw Failure{path + ": no title set " + std::to_string(title_set) + " (the disc has " +
+                  std::to_string(sets) + ")"};
+  if (json)
+    std::printf("%s\n", to_json(chains).dump(2).c_str());
+  else
+    print_text(chains);
   return 0;
 }
 

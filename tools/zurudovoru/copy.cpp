@@ -107,7 +107,7 @@ ProgressStyle progress_style(const CopyArgs &a) {
 // Every block of the reader into `out`; a failure abandons the output and
 // says what it left.
 void pump(zurudovoru_reader_t *reader, Output &out, Progress &progress, const std::string &what,
-          bool audio, RescueMap *map) {
+          const DiscSource &src, RescueMap *map) {
   constexpr int32_t kChunk = 512; // 1 MiB per call
   std::vector<unsigned char> buf(static_cast<size_t>(kChunk) * DVD_BLOCK_LEN);
   progress.update(0);
@@ -120,10 +120,7 @@ void pump(zurudovoru_reader_t *reader, Output &out, Progress &progress, const st
       const std::string left = out.leftover();
       out.abandon();
       if (-n == ZURUDOVORU_IO)
-        throw Failure{objects_name(zurudovoru_reader_error_title_set(reader), audio) +
-                      ": read error at block " +
-                      std::to_string(zurudovoru_reader_error_block(reader)) + " (copy of " + what +
-                      " stopped; " + left + ")"};
+        throw Failure{read_error_text(src, reader, "copy of " + what + " stopped; " + left)};
       throw Failure{std::string("copy of ") + what + " failed: " + zurudovoru_strerror(-n) + " (" +
                     left + ")"};
     }
@@ -146,14 +143,14 @@ void pump(zurudovoru_reader_t *reader, Output &out, Progress &progress, const st
 }
 
 void print_skipped(const zurudovoru_reader_t *reader, const std::string &what, const Output &out,
-                   bool audio) {
+                   const DiscSource &src) {
   const int ranges = zurudovoru_reader_skipped_count(reader);
   const uint64_t blocks = zurudovoru_reader_skipped_blocks(reader);
   std::fprintf(stderr,
                "zurudovoru: %s copied to %s without %llu unreadable block%s in %d range%s:\n",
                what.c_str(), out.name().c_str(), static_cast<unsigned long long>(blocks),
                blocks == 1 ? "" : "s", ranges, ranges == 1 ? "" : "s");
-  print_skipped_ranges(reader, audio);
+  print_skipped_ranges(src, reader);
 }
 
 } // namespace
@@ -174,7 +171,7 @@ int cmd_copy(const CopyArgs &a) {
   std::unique_ptr<RescueMap> map;
   if (keeps_map(a))
     map = std::make_unique<RescueMap>(src, mapfile_option());
-  pump(reader.get(), out, progress, what, src.audio, map.get());
+  pump(reader.get(), out, progress, what, src, map.get());
   try {
     out.commit();
   } catch (const Failure &) {
@@ -188,7 +185,7 @@ int cmd_copy(const CopyArgs &a) {
   if (zurudovoru_reader_skipped_count(reader.get()) == 0)
     return 0;
   if (!a.quiet)
-    print_skipped(reader.get(), what, out, src.audio);
+    print_skipped(reader.get(), what, out, src);
   return 3;
 }
 

@@ -57,7 +57,17 @@ struct Edge {
 struct Unit {
   std::string code;
   const pgcit_t *pgcit = nullptr;
+  // The first unit naming the same table: a table named by many units is
+  // drawn once, so that the graph grows with the disc, not its pointers.
+  int first = 0;
 };
+
+// Sets each unit's `first`.
+void share_units(std::vector<Unit> &units) {
+  std::map<const pgcit_t *, int> first;
+  for (size_t i = 0; i < units.size(); ++i)
+    units[i].first = first.emplace(units[i].pgcit, static_cast<int>(i)).first->second;
+}
 
 // Where a command runs.
 struct Place {
@@ -135,7 +145,7 @@ private:
       return 0;
     for (size_t i = 0; i < u->size(); ++i)
       if ((*u)[i].code == "en")
-        return static_cast<int>(i);
+        return (*u)[i].first;
     return 0;
   }
   // The unit of the target domain in the language of `from`'s unit.
@@ -146,7 +156,7 @@ private:
         dst != nullptr && from.unit < static_cast<int>(src->size()))
       for (size_t i = 0; i < dst->size(); ++i)
         if ((*dst)[i].code == (*src)[static_cast<size_t>(from.unit)].code)
-          return static_cast<int>(i);
+          return (*dst)[i].first;
     return play_unit(kind, set);
   }
 
@@ -354,8 +364,10 @@ void Graph::add_manager_nodes(const ifo_info_t *vmg) {
     for (int l = 0; l < vmg->pgci_ut->nr_of_lus; ++l)
       vmg_units_.push_back(
           Unit{lang_code(vmg->pgci_ut->lu[l].lang_code), vmg->pgci_ut->lu[l].pgcit});
+  share_units(vmg_units_);
   for (int l = 0; l < static_cast<int>(vmg_units_.size()); ++l)
-    add_chains(vmg_units_[static_cast<size_t>(l)].pgcit, Place{Kind::vmg_menu, 0, l});
+    if (vmg_units_[static_cast<size_t>(l)].first == l)
+      add_chains(vmg_units_[static_cast<size_t>(l)].pgcit, Place{Kind::vmg_menu, 0, l});
 }
 
 // Each title set: its menus and title chains.
@@ -370,8 +382,10 @@ void Graph::add_title_set_nodes() {
     if (vts->pgci_ut != nullptr)
       for (int l = 0; l < vts->pgci_ut->nr_of_lus; ++l)
         units.push_back(Unit{lang_code(vts->pgci_ut->lu[l].lang_code), vts->pgci_ut->lu[l].pgcit});
+    share_units(units);
     for (int l = 0; l < static_cast<int>(units.size()); ++l)
-      add_chains(units[static_cast<size_t>(l)].pgcit, Place{Kind::vts_menu, n, l});
+      if (units[static_cast<size_t>(l)].first == l)
+        add_chains(units[static_cast<size_t>(l)].pgcit, Place{Kind::vts_menu, n, l});
     vts_pgcit_[n] = vts->vts_pgcit;
     add_chains(vts->vts_pgcit, Place{Kind::title, n, 0});
   }
@@ -416,10 +430,12 @@ void Graph::add_edges(const ifo_info_t *vmg) {
             p.kind == Kind::title ? title_id(p.set, i + 1) : menu_id(p, i + 1));
   };
   for (int l = 0; l < static_cast<int>(vmg_units_.size()); ++l)
-    chains_of(vmg_units_[static_cast<size_t>(l)].pgcit, Place{Kind::vmg_menu, 0, l});
+    if (vmg_units_[static_cast<size_t>(l)].first == l)
+      chains_of(vmg_units_[static_cast<size_t>(l)].pgcit, Place{Kind::vmg_menu, 0, l});
   for (const auto &[n, units] : vts_units_) {
     for (int l = 0; l < static_cast<int>(units.size()); ++l)
-      chains_of(units[static_cast<size_t>(l)].pgcit, Place{Kind::vts_menu, n, l});
+      if (units[static_cast<size_t>(l)].first == l)
+        chains_of(units[static_cast<size_t>(l)].pgcit, Place{Kind::vts_menu, n, l});
     chains_of(vts_pgcit_[n], Place{Kind::title, n, 0});
   }
 }

@@ -409,17 +409,17 @@ nlohmann::ordered_json opt(const std::optional<std::string> &s) {
 
 // RFC 8259 needs only the controls below U+0020 escaped; DEL may stand
 // raw in a string, and a terminal showing the document obeys it. It only
-// ever occurs inside strings, so the replacement keeps the document valid.
-std::string escape_del(const std::string &doc) {
-  std::string out;
-  out.reserve(doc.size());
-  for (char c : doc) {
-    if (c == '\x7f')
-      out += "\\u007f";
-    else
-      out += c;
+// ever occurs inside strings, so writing it as \u007f keeps the document
+// valid. Written in the runs between DELs: no second copy of a large
+// document.
+void write_escaping_del(const std::string &doc) {
+  size_t from = 0;
+  for (size_t del; (del = doc.find('\x7f', from)) != std::string::npos; from = del + 1) {
+    std::fwrite(doc.data() + from, 1, del - from, stdout);
+    std::fputs("\\u007f", stdout);
   }
-  return out;
+  std::fwrite(doc.data() + from, 1, doc.size() - from, stdout);
+  std::fputc('\n', stdout);
 }
 
 // `scrambled` at the end of each title set's and each title's object
@@ -460,35 +460,96 @@ void add_unreadable(const DiscSource &src, const zurudovoru_catalog_t *cat,
   }
 }
 
-// The library's document with the inspector's own members after "schema":
-// the DISC argument, how it was opened and the volume names. With a title,
-// only that title's object.
-nlohmann::ordered_json json_document(const DiscSource &src, const zurudovoru_catalog_t *cat,
-                                     int title, bool scan_subtitles, int audio_title) {
+// The inspector's own members: the DISC argument, how it was opened and
+// the volume names.
+void add_own_members(const DiscSource &src, nlohmann::ordered_json &doc) {
   using json = nlohmann::ordered_json;
-  char *text = zurudovoru_catalog_json(cat);
-  if (text == nullptr)
+  const VolumeNames &v = src.volumes;
+  doc["path"] = src.path;
+  doc["mode"] = src.mode;
+  doc["iso9660"] =
+      (v.iso_volume_id || v.iso_volume_set_id)
+          ? json{{"volume_id", opt(v.iso_volume_id)}, {"volume_set_id", opt(v.iso_volume_set_id)}}
+          : json(nullptr);
+  doc["udf"] =
+      (v.udf_volume_id || v.udf_volume_set_id)
+          ? json{{"volume_id", opt(v.udf_volume_id)}, {"volume_set_id", opt(v.udf_volume_set_id)}}
+          : json(nullptr);
+}
+
+// Above this size the library's document is not parsed when it is written
+// alone: a disc whose tables name the same menus thousands of times makes a
+// document of tens of megabytes, whose tree would take several times that.
+constexpr size_t kParsedDocumentLimit = size_t{4} << 20;
+
+// The library's document, without its final newline.
+std::string library_document(const DiscSource &src, const zurudovoru_catalog_t *cat) {
+  char *raw = zurudovoru_catalog_json(cat);
+  if (raw == nullptr)
     throw Failure{src.path + ": out of memory"};
+  std::string text = raw;
+  zurudovoru_json_free(raw);
+  if (!text.empty() && text.back() == '\n')
+    text.pop_back();
+  return text;
+}
+
+// The library's document (`text`, two-space indented, one member a line)
+// written as it stands with the inspector's members after the "schema"
+// line, its text escaped to ASCII as the parsed form's dump escapes it.
+bool write_spliced(const DiscSource &src, const std::string &text) {
+  const size_t schema = text.find("\n  \"schema\": ");
+  const size_t line_end = schema == std::string::npos ? schema : text.find('\n', schema + 1);
+  if (line_end == std::string::npos || text.compare(0, 2, "{\n") != 0)
+    return false;
+  nlohmann::ordered_json own = nlohmann::ordered_json::object();
+  add_own_members(src, own);
+  std::string members = own.dump(2, ' ', true); // "{\n  ...\n}"
+  members = members.substr(2, members.size() - 4) + ",";
+  std::string out;
+  out.reserve(text.size() + members.size() + 64);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0xc0 && c < 0xe0 && i + 1 < text.size()) {
+      // Disc text is Latin-1 decoded to two-byte UTF-8: \u00XX.
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x",
+                    ((c & 0x1fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3fu));
+      out += esc;
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+    if (i == line_end)
+      out += members + "\n";
+  }
+  // New members go at the end, as in the parsed form.
+  const size_t close = out.rfind("\n}");
+  if (close != std::string::npos) {
+    const char *fs = zurudovoru_file_system(src.disc.get());
+    out.insert(close, ",\n  \"file_system\": " +
+                          (fs != nullptr ? "\"" + std::string(fs) + "\"" : std::string("null")));
+  }
+  write_escaping_del(out);
+  return true;
+}
+
+// The library's document (`text`) with the inspector's own members after
+// "schema". With a title (or an audio title), only that title's object.
+nlohmann::ordered_json json_document(const DiscSource &src, const zurudovoru_catalog_t *cat,
+                                     std::string &&text, int title, bool scan_subtitles,
+                                     int audio_title) {
+  using json = nlohmann::ordered_json;
   json lib = json::parse(text, nullptr, false);
-  zurudovoru_json_free(text);
+  text = std::string();
   if (lib.is_discarded())
     throw Failure{src.path + ": the catalogue's document does not parse"};
-  const VolumeNames &v = src.volumes;
   json doc;
+  // Moved, not copied: a catalogue of many menus is held once.
   for (auto it = lib.begin(); it != lib.end(); ++it) {
-    doc[it.key()] = it.value();
-    if (it.key() != "schema")
-      continue;
-    doc["path"] = src.path;
-    doc["mode"] = src.mode;
-    doc["iso9660"] =
-        (v.iso_volume_id || v.iso_volume_set_id)
-            ? json{{"volume_id", opt(v.iso_volume_id)}, {"volume_set_id", opt(v.iso_volume_set_id)}}
-            : json(nullptr);
-    doc["udf"] =
-        (v.udf_volume_id || v.udf_volume_set_id)
-            ? json{{"volume_id", opt(v.udf_volume_id)}, {"volume_set_id", opt(v.udf_volume_set_id)}}
-            : json(nullptr);
+    doc[it.key()] = std::move(it.value());
+    if (it.key() == "schema")
+      add_own_members(src, doc);
   }
   // New members go at the end, so that the order of the others stays.
   const char *fs = zurudovoru_file_system(src.disc.get());
@@ -496,22 +557,27 @@ nlohmann::ordered_json json_document(const DiscSource &src, const zurudovoru_cat
   add_scrambled(src, cat, doc);
   if (!mapfile_option().empty())
     add_unreadable(src, cat, doc);
-  if (audio_title > 0)
-    return doc["audio_titles"][static_cast<size_t>(audio_title - 1)];
+  if (audio_title > 0) {
+    json shown = std::move(doc["audio_titles"][static_cast<size_t>(audio_title - 1)]);
+    return shown;
+  }
   if (scan_subtitles && doc.contains("titles"))
     add_subtitle_counts(src, cat, doc["titles"], title);
-  return title > 0 ? doc["titles"][static_cast<size_t>(title - 1)] : doc;
+  if (title <= 0)
+    return doc;
+  json shown = std::move(doc["titles"][static_cast<size_t>(title - 1)]);
+  return shown;
 }
 
 // Escaped to ASCII: no byte of disc text reaches the terminal raw.
-void print_json(const nlohmann::ordered_json &doc) {
-  std::printf("%s\n", escape_del(doc.dump(2, ' ', true)).c_str());
-}
+void print_json(const nlohmann::ordered_json &doc) { write_escaping_del(doc.dump(2, ' ', true)); }
 
 // One disc: its text, or its document for `json_out`. `*first`: no text
-// block came before (the next one is set off by a blank line).
+// block came before (the next one is set off by a blank line). With
+// `written` given, a large whole document is written at once (*written set)
+// rather than handed back.
 void info_of(const std::string &path, int title, int audio_title, nlohmann::ordered_json *json_out,
-             bool *first, bool scan_subtitles) {
+             bool *first, bool scan_subtitles, bool *written = nullptr) {
   DiscSource src = open_source(path);
   const zurudovoru::Catalog c = open_catalog(src);
   // On a DVD-Audio disc --title names an audio title, as for copy; on a
@@ -536,7 +602,17 @@ void info_of(const std::string &path, int title, int audio_title, nlohmann::orde
                     plural(n, "title") + ")"};
   }
   if (json_out != nullptr) {
-    *json_out = json_document(src, c.get(), title, scan_subtitles, audio_title);
+    std::string text = library_document(src, c.get());
+    // (A spliced document carries the file system at its end but no
+    // per-title members of the inspector's: scrambling samples and a
+    // mapfile's damage need the parsed form.)
+    if (written != nullptr && title <= 0 && audio_title <= 0 && !scan_subtitles &&
+        mapfile_option().empty() && text.size() > kParsedDocumentLimit &&
+        write_spliced(src, text)) {
+      *written = true;
+      return;
+    }
+    *json_out = json_document(src, c.get(), std::move(text), title, scan_subtitles, audio_title);
     return;
   }
   if (!*first)
@@ -559,9 +635,9 @@ int cmd_info(const std::vector<std::string> &paths, int title, bool json, bool s
              int audio_title) {
   if (paths.size() == 1) {
     nlohmann::ordered_json doc;
-    bool first = true;
-    info_of(paths[0], title, audio_title, json ? &doc : nullptr, &first, scan_subtitles);
-    if (json)
+    bool first = true, written = false;
+    info_of(paths[0], title, audio_title, json ? &doc : nullptr, &first, scan_subtitles, &written);
+    if (json && !written)
       print_json(doc);
     return 0;
   }

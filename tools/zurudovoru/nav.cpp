@@ -90,9 +90,7 @@ int cmd_nav(const NavArgs &a) {
     if (n == 0)
       break;
     if (n < 0 && -n == ZURUDOVORU_IO)
-      throw Failure{objects_name(zurudovoru_reader_error_title_set(reader.get()), false) +
-                    ": read error at block " +
-                    std::to_string(zurudovoru_reader_error_block(reader.get()))};
+      throw Failure{read_error_text(src, reader.get())};
     if (n < 0)
       throw Failure{name + ": " + zurudovoru_strerror(-n)};
     int set = 0;
@@ -118,7 +116,7 @@ int cmd_nav(const NavArgs &a) {
                "zurudovoru: title %d walked without %llu unreadable block%s in %d range%s:\n",
                a.title, static_cast<unsigned long long>(blocks), blocks == 1 ? "" : "s", ranges,
                ranges == 1 ? "" : "s");
-  print_skipped_ranges(reader.get(), false);
+  print_skipped_ranges(src, reader.get());
   return 3;
 }
 

@@ -150,6 +150,14 @@ void each_unit(const DiscSource &src, zurudovoru_spu_t *d, int title, std::vecto
         named = true;
         continue;
       }
+      if (zurudovoru_spu_unit_oversized(u) != 0 && !named)
+        std::fprintf(stderr,
+                     "zurudovoru: %s at %s: sub-picture unit of %zu bytes is larger than a "
+                     "player's %d-byte decoder buffer; a player may not show it\n",
+                     entry_name(title, e).c_str(),
+                     format_ms(to_ms(zurudovoru_spu_unit_time(u))).c_str(),
+                     zurudovoru_spu_unit_size(u), ZURUDOVORU_SPU_DECODER_BUFFER);
+      named = true;
       use(e, u);
     }
   }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "inspect.hpp"
+#include "zurudovoru/udf.h"
 
 namespace inspector {
 
@@ -63,13 +64,129 @@ std::string objects_name(int title_set, bool audio) {
   return name;
 }
 
-void print_skipped_ranges(const zurudovoru_reader_t *reader, bool audio) {
+namespace {
+
+// "VTS_01_2.VOB": part `part` of a title set's objects.
+std::string part_name(int title_set, int part, bool audio) {
+  char name[32];
+  std::snprintf(name, sizeof name, audio ? "ATS_%02d_%d.AOB" : "VTS_%02d_%d.VOB", title_set, part);
+  return name;
+}
+
+// The part of a title set's objects that holds block `block` (counted
+// from the start of part 1), with the block's place in it and, in an
+// image, on the disc. Part 0 when the parts cannot be examined.
+struct PartPlace {
+  int part = 0;
+  int64_t in_part = -1;
+  int64_t disc_block = -1;
+};
+
+PartPlace place_in_parts(const DiscSource &src, int title_set, bool audio, int64_t block) {
+  PartPlace p;
+  dvd_file_stat_t st;
+  dvd_disc_t *disc = src.disc.get();
+  if (block < 0 || DVDFileStat(disc, title_set, DVD_DOMAIN_TITLE_VOBS, &st) != 0)
+    return p;
+  if (src.mode == "image") {
+    // An image's title objects are read as one run from the first part's
+    // first block: the disc block is that plus the block; the part is the
+    // one whose own extent holds it.
+    const std::string dir = audio ? "/AUDIO_TS/" : "/VIDEO_TS/";
+    uint32_t size = 0;
+    const uint32_t first = UDFFindFile(disc, (dir + part_name(title_set, 1, audio)).c_str(), &size);
+    if (first == 0)
+      return p;
+    p.disc_block = int64_t{first} + block;
+    for (int k = 1; k <= st.part_count && k <= 9; ++k) {
+      const uint32_t start =
+          UDFFindFile(disc, (dir + part_name(title_set, k, audio)).c_str(), &size);
+      const int64_t blocks = (int64_t{size} + DVD_BLOCK_LEN - 1) / DVD_BLOCK_LEN;
+      if (start != 0 && p.disc_block >= start && p.disc_block < start + blocks) {
+        p.part = k;
+        p.in_part = p.disc_block - start;
+        return p;
+      }
+    }
+  }
+  // A folder's parts are read one after the other, each of its whole
+  // blocks; a block past the last part's end is the last part's (a read
+  // there fails because that file ends too early).
+  int64_t from = 0;
+  for (int k = 1; k <= st.part_count && k <= 9; ++k) {
+    const int64_t blocks = st.part_sizes[k - 1] / DVD_BLOCK_LEN;
+    p.part = k;
+    p.in_part = block - from;
+    if (block < from + blocks)
+      return p;
+    from += blocks;
+  }
+  return p;
+}
+
+} // namespace
+
+namespace {
+
+// A block's file and block in it ("VTS_01_2.VOB block 17"), and where else
+// it lies ("block 524305 of the title set's objects, disc block 600000"; empty
+// when there is nothing more to say).
+std::pair<std::string, std::string> place_text(const DiscSource &src, int title_set,
+                                               int64_t block) {
+  const PartPlace p = place_in_parts(src, title_set, src.audio, block);
+  std::string where;
+  if (p.part == 0) {
+    if (p.disc_block >= 0)
+      where = "disc block " + std::to_string(p.disc_block);
+    return {objects_name(title_set, src.audio) + " block " + std::to_string(block), where};
+  }
+  if (p.part > 1)
+    where = "block " + std::to_string(block) + " of the title set's objects";
+  if (p.disc_block >= 0)
+    where +=
+        (where.empty() ? "" : ", ") + std::string("disc block ") + std::to_string(p.disc_block);
+  return {part_name(title_set, p.part, src.audio) + " block " + std::to_string(p.in_part), where};
+}
+
+} // namespace
+
+std::string block_place(const DiscSource &src, int title_set, int64_t block) {
+  const auto [at, where] = place_text(src, title_set, block);
+  return where.empty() ? at : at + " (" + where + ")";
+}
+
+std::string read_error_text(const DiscSource &src, const zurudovoru_reader_t *reader,
+                            const std::string &more) {
+  auto [at, where] = place_text(src, zurudovoru_reader_error_title_set(reader),
+                                zurudovoru_reader_error_block(reader));
+  if (!more.empty())
+    where += (where.empty() ? "" : "; ") + more;
+  // "VTS_01_2.VOB block 17" -> "VTS_01_2.VOB: read error at block 17"
+  const size_t space = at.find(" block ");
+  std::string text = at.substr(0, space) + ": read error at" + at.substr(space);
+  return where.empty() ? text : text + " (" + where + ")";
+}
+
+void print_skipped_ranges(const DiscSource &src, const zurudovoru_reader_t *reader) {
   for (int i = 0; i < zurudovoru_reader_skipped_count(reader); ++i) {
     int set = 0;
     uint32_t f = 0, l = 0;
     zurudovoru_reader_skipped_range(reader, i, &set, &f, &l);
-    std::fprintf(stderr, "  %s blocks %u-%u (%u)\n", objects_name(set, audio).c_str(), f, l,
-                 l - f + 1);
+    // Named by the part files that hold them, as read errors are.
+    const PartPlace a = place_in_parts(src, set, src.audio, f);
+    const PartPlace b = place_in_parts(src, set, src.audio, l);
+    std::string line = "  ";
+    if (a.part == 0 || b.part == 0)
+      line +=
+          objects_name(set, src.audio) + " blocks " + std::to_string(f) + "-" + std::to_string(l);
+    else if (a.part == b.part)
+      line += part_name(set, a.part, src.audio) + " blocks " + std::to_string(a.in_part) + "-" +
+              std::to_string(b.in_part);
+    else
+      line += part_name(set, a.part, src.audio) + " block " + std::to_string(a.in_part) + " to " +
+              part_name(set, b.part, src.audio) + " block " + std::to_string(b.in_part);
+    line += " (" + std::to_string(l - f + 1) + ")\n";
+    std::fputs(line.c_str(), stderr);
   }
 }
 
@@ -101,6 +218,15 @@ TitleReader open_title_reader(dvd_disc_t *disc, const zurudovoru_catalog_t *cat,
   case ZURUDOVORU_NO_SUCH_CHAPTER:
     throw Failure{"chapters " + choice.chapters + " are out of range (" + title + " has " +
                   std::to_string(zurudovoru_title_chapter_count(t)) + " chapters)"};
+  case ZURUDOVORU_TITLE_SET_MISSING:
+  case ZURUDOVORU_TITLE_SET_DAMAGED:
+  case ZURUDOVORU_NO_CELL:
+  case ZURUDOVORU_CELLS_DAMAGED: {
+    char info[32];
+    std::snprintf(info, sizeof info, "VTS_%02d_0.IFO", zurudovoru_title_title_set(t) % 100);
+    throw Failure{disc_name + ": " + title + " cannot be read: " + zurudovoru_strerror(st) + " (" +
+                  info + ")"};
+  }
   default:
     throw Failure{disc_name + ": " + zurudovoru_strerror(st)};
   }

@@ -45,9 +45,23 @@ std::pair<int, int> chapter_range(const std::string &chapters);
 // "VTS_01_1.VOB" (or "ATS_01_1.AOB"): the name a title set's objects go by.
 std::string objects_name(int title_set, bool audio);
 
-// The ranges the reader left out, one line each on standard error:
-// "  VTS_01_1.VOB blocks 120-130 (11)".
-void print_skipped_ranges(const zurudovoru_reader_t *reader, bool audio);
+struct DiscSource;
+
+// Where block `block` of title set `title_set`'s objects lies, for
+// messages: "VTS_01_2.VOB block 17 (block 524305 of the title set's
+// objects, disc block 600000)"; the disc block only for an image, the
+// objects' block only when the set has more than one part.
+std::string block_place(const DiscSource &src, int title_set, int64_t block);
+
+// "VTS_01_2.VOB: read error at block 17 (...)": the block that stopped
+// `reader`, placed as block_place does, `more` (if any) added in the
+// parentheses.
+std::string read_error_text(const DiscSource &src, const zurudovoru_reader_t *reader,
+                            const std::string &more = "");
+
+// The ranges the reader left out, one line each on standard error, named by
+// the part files that hold them: "  VTS_01_2.VOB blocks 120-130 (11)".
+void print_skipped_ranges(const DiscSource &src, const zurudovoru_reader_t *reader);
 
 // The catalogue's entry for title `number` (1-based), or null.
 const zurudovoru_title_t *find_title(const zurudovoru_catalog_t *cat, int number);

@@ -64,6 +64,35 @@ class OpeningWhatIsNoDisc(unittest.TestCase):
         self.assertEqual(cm.exception.reason, f"Could not open {fifo}")
         self.assertIsNone(cm.exception.status)
 
+    def test_what_the_user_may_not_read(self):
+        # Run as "nobody" when the tests run as root, who may read anything.
+        tmp = TempDir(self)
+        os.chmod(tmp.path, 0o755)
+        image = tmp.path / "locked.iso"
+        image.write_bytes(SAMPLE_ISO.read_bytes())
+        tree = tmp.sample_tree()
+        os.chmod(image, 0)
+        os.chmod(tree / "VIDEO_TS", 0)
+        self.addCleanup(os.chmod, tree / "VIDEO_TS", 0o755)
+        for path, shown in ((image, image), (tree, tree)):
+            with self.subTest(str(path)):
+                # Only the effective user matters to the checks: root takes
+                # it back at once.
+                root = os.geteuid() == 0
+                if root:
+                    os.seteuid(65534)
+                try:
+                    with self.assertRaises(zurudovoru.DiscNotReadable) as cm:
+                        zurudovoru.open(path)
+                finally:
+                    if root:
+                        os.seteuid(0)
+                e = cm.exception
+                self.assertIsInstance(e, PermissionError)
+                self.assertIsInstance(e, Error)
+                self.assertEqual((e.errno, e.filename, e.reason),
+                                 (errno.EACCES, str(shown), "Permission denied"))
+
     def test_stream_of_no_disc(self):
         for name, data in {"empty": b"", "zeros": bytes(400 * 2048)}.items():
             with self.subTest(name):
@@ -134,6 +163,22 @@ class DamagedDiscs(unittest.TestCase):
             self.assertEqual([ts.state for ts in disc.title_sets], ["missing"])
             self.assertTrue(disc.warnings)
             self.assertIsNone(disc.main_title)
+
+    def test_titles_that_cannot_be_read_raise(self):
+        tmp = TempDir(self)
+        missing = tmp.sample_tree(leave_out=("VTS_01_0.IFO", "VTS_01_0.BUP"))
+        cases = {"title set missing": (missing, Error, Status.TITLE_SET_MISSING,
+                                       "information files are not on the disc")}
+        damaged = TempDir(self).sample_tree()
+        damage(damaged / "VIDEO_TS" / "VTS_01_0.IFO")
+        damage(damaged / "VIDEO_TS" / "VTS_01_0.BUP")
+        cases["title set damaged"] = (damaged, Damaged, Status.TITLE_SET_DAMAGED, "both damaged")
+        for name, (root, kind, status, reason) in cases.items():
+            with self.subTest(name), zurudovoru.open(root) as disc:
+                with self.assertRaises(kind) as cm:
+                    disc.title_blocks(1)
+                self.assertEqual(cm.exception.status, status)
+                self.assertIn(reason, cm.exception.reason)
 
 
 class HostileImages(unittest.TestCase):

@@ -16,8 +16,8 @@ from ctypes import (byref, c_char, c_void_p, create_string_buffer, memmove, stri
 from typing import Any, Callable, Optional, Protocol, Union, cast
 
 from . import _catalog
-from ._errors import (DiscNotFound, Error, NoSuchItem, NotADisc, Status, call_error,
-                      from_status)
+from ._errors import (DiscNotFound, DiscNotReadable, Error, NoSuchItem, NotADisc, Status,
+                      call_error, from_status)
 from ._native import (CHAPTERS_WRITE_FN, LOG_FN, READ_FN, SEEK_FN, LogCallbacks,
                       StreamCallbacks, lib, vsnprintf)
 from ._reader import BlockReader, _reason, open_reader
@@ -234,6 +234,8 @@ class Disc:
                 reason = os.strerror(code) if code else "cannot be examined"
                 if code == errno.ENOENT:
                     raise DiscNotFound(reason, shown)
+                if code in (errno.EACCES, errno.EPERM):
+                    raise DiscNotReadable(reason, shown, code)
                 raise NotADisc(reason, None, shown)
             if status == Status.NOT_A_DISC:
                 raise self._fail("; ".join(ctx.errors) or "cannot be opened as a disc")

@@ -22,6 +22,10 @@ class Status(enum.IntEnum):
     NO_SUCH_ANGLE = 17
     NO_SUCH_CHAPTER = 18
     NO_SUCH_TRACK = 19
+    TITLE_SET_MISSING = 20  # the title exists but cannot be read: its title set's files are absent
+    TITLE_SET_DAMAGED = 21  # its title set's IFO and BUP are both damaged
+    NO_CELL = 22            # its chapters name no cell
+    CELLS_DAMAGED = 23      # its cells place no block to read
 
 
 class Error(Exception):
@@ -54,6 +58,20 @@ class DiscNotFound(NotADisc, FileNotFoundError):
     def __init__(self, reason: str, path: str) -> None:
         NotADisc.__init__(self, reason, None, path)
         self.errno = 2  # ENOENT
+        self.strerror = reason
+        self.filename = path
+
+    def __str__(self) -> str:
+        return f"{self.path}: {self.reason}"
+
+
+class DiscNotReadable(NotADisc, PermissionError):
+    """The user may not read the image, drive or folder (or its VIDEO_TS or
+    AUDIO_TS folder). Also a PermissionError."""
+
+    def __init__(self, reason: str, path: str, errno_: int) -> None:
+        NotADisc.__init__(self, reason, None, path)
+        self.errno = errno_
         self.strerror = reason
         self.filename = path
 

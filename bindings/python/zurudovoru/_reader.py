@@ -7,7 +7,7 @@ from __future__ import annotations
 from ctypes import byref, c_int, c_uint32, c_void_p, create_string_buffer, string_at
 from typing import TYPE_CHECKING, Iterator, Optional
 
-from ._errors import Error, NoSuchItem, Status, call_error
+from ._errors import Damaged, Error, NoSuchItem, Status, call_error
 from ._native import lib
 
 if TYPE_CHECKING:
@@ -176,6 +176,8 @@ def open_reader(disc: "Disc", disc_handle: int, cat: int, title: Optional[int],
                                                       byref(handle))
     finally:
         lib.zurudovoru_reader_options_free(options)
+    if status in (Status.TITLE_SET_DAMAGED, Status.NO_CELL, Status.CELLS_DAMAGED):
+        raise Damaged(_reason(status), status, disc.path)
     if status != Status.OK or handle.value is None:
         raise call_error(status, _reason(status), disc.path)
     return BlockReader(disc, handle.value, blocks_per_read)
