@@ -129,6 +129,58 @@ void BM_CatalogueJson(benchmark::State &state) {
 }
 BENCHMARK(BM_CatalogueJson)->Unit(benchmark::kMillisecond);
 
+// The relations between titles at their dearest: one title set of 99
+// titles of 99 cells, each a rotation of the same cells, so that a search
+// for play-alls finds a title starting at every cell of every title. The
+// baseline: ifoOpen of the manager and the title set.
+struct Rotations {
+  zuru_test::MemoryStream stream{rotations_disc()};
+  dvd_disc_t *disc = nullptr;
+  Rotations() { disc = DVDOpenStream2(&stream, &kQuiet, stream.cb()); }
+  ~Rotations() { DVDClose(disc); }
+  static std::vector<uint8_t> rotations_disc() {
+    std::vector<std::vector<zuru_test::PoolCell>> titles;
+    for (int t = 0; t < 99; ++t) {
+      titles.emplace_back();
+      for (int k = 0; k < 99; ++k)
+        titles.back().push_back(zuru_test::PoolCell{(t + k) % 99, 600, 0, 0});
+    }
+    return zuru_test::VideoDisc::of({zuru_test::pool_set(titles)}).image();
+  }
+};
+
+Rotations &rotations() {
+  static Rotations r;
+  return r;
+}
+
+void BM_IfoOpenRotations(benchmark::State &state) {
+  dvd_disc_t *disc = rotations().disc;
+  for (auto _ : state) {
+    for (int t = 0; t <= 1; ++t) {
+      ifo_info_t *ifo = ifoOpen(disc, t);
+      if (ifo == nullptr)
+        state.SkipWithError("ifoOpen failed");
+      benchmark::DoNotOptimize(ifo);
+      ifoClose(ifo);
+    }
+  }
+}
+BENCHMARK(BM_IfoOpenRotations)->Unit(benchmark::kMillisecond);
+
+void BM_CatalogueRotations(benchmark::State &state) {
+  dvd_disc_t *disc = rotations().disc;
+  for (auto _ : state) {
+    zurudovoru_catalog_t *cat = nullptr;
+    if (zurudovoru_catalog_open(disc, &cat) != ZURUDOVORU_OK ||
+        zurudovoru_catalog_title_count(cat) != 99)
+      state.SkipWithError("catalogue failed");
+    benchmark::DoNotOptimize(cat);
+    zurudovoru_catalog_close(cat);
+  }
+}
+BENCHMARK(BM_CatalogueRotations)->Unit(benchmark::kMillisecond);
+
 // The machine may be shared (a fuzzing campaign, other builds): each
 // benchmark runs as several repetitions interleaved at random with the
 // others, so that a change of load hits the baseline and the catalogue
@@ -167,6 +219,11 @@ int main(int argc, char **argv) {
   if (with_id > 0 && cat_id > 0)
     std::printf("catalogue and its disc id / (ifoOpen of every file + DVDDiscID): %.2fx\n",
                 cat_id / with_id);
+  const double rot_base = g_seconds["BM_IfoOpenRotations"];
+  const double rot_cat = g_seconds["BM_CatalogueRotations"];
+  if (rot_base > 0 && rot_cat > 0)
+    std::printf("catalogue / ifoOpen, 99 rotations of 99 cells (the relations' dearest): %.2fx\n",
+                rot_cat / rot_base);
   benchmark::Shutdown();
   return 0;
 }

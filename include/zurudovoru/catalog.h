@@ -360,8 +360,10 @@ ZURU_API uint32_t zurudovoru_title_palette_rgb(const zurudovoru_title_t *t, int 
  *   2. exclusion of titles with implausible cells: a duration that
  *      disagrees with the cell's sectors by an order of magnitude, or
  *      sectors outside the title set's video objects;
- *   3. the longest remaining title.
- * Titles with no playable cell are never ranked. The main title is the
+ *   3. the longest remaining title; when that is an episode (see below),
+ *      the first episode of its run.
+ * Titles with no playable cell are never ranked; the play-all title of an
+ * episode run is excluded. The main title is the
  * first of the ranking; the catalogue gives it with its reasons.
  */
 typedef enum {
@@ -371,7 +373,9 @@ typedef enum {
   ZURUDOVORU_REASON_IMPLAUSIBLE = 1u << 3,  /* duration against sectors */
   ZURUDOVORU_REASON_OUTSIDE_VOBS = 1u << 4, /* cell outside the video objects */
   ZURUDOVORU_REASON_EMPTY = 1u << 5,        /* no playable cell */
-  ZURUDOVORU_REASON_FIRST_PLAYED = 1u << 6  /* the title the disc plays first */
+  ZURUDOVORU_REASON_FIRST_PLAYED = 1u << 6, /* the title the disc plays first */
+  ZURUDOVORU_REASON_PLAY_ALL = 1u << 7,     /* plays an episode run's titles in turn */
+  ZURUDOVORU_REASON_FIRST_EPISODE = 1u << 8 /* the first episode, placed before a longer one */
 } zurudovoru_rank_reason_t;
 
 /* The main title's number, or 0 when no title qualifies. */
@@ -388,6 +392,57 @@ ZURU_API unsigned zurudovoru_title_rank_reasons(const zurudovoru_title_t *t);
 ZURU_API const char *zurudovoru_title_rank_text(const zurudovoru_title_t *t);
 /* The title a reordering or repetition refers to, or 0. */
 ZURU_API int zurudovoru_title_rank_related(const zurudovoru_title_t *t);
+
+/* ---- Relations between titles ----------------------------------------- */
+
+/*
+ * How a title's cells relate to those of the other titles of its title set.
+ * Cells are compared by their sectors and the angle they play in, never by
+ * their durations. Each relation is a list of title numbers:
+ *   SAME_AS      titles playing exactly the same cells (ascending);
+ *   PLAY_ALL_OF  the two or more titles whose cells, one title after the
+ *                other, are this title's cells (in play order; of a group
+ *                of identical titles, the lowest-numbered one);
+ *   PART_OF      the titles that list this one in their PLAY_ALL_OF;
+ *   SUBSET_OF    titles whose cells hold this title's as a strict ordered
+ *                subset (a cut leaving scenes out), other than a title this
+ *                one is a part of.
+ * Title sets of more than 99 titles (more than the format allows) are not
+ * compared: their titles have no relations.
+ */
+typedef enum {
+  ZURUDOVORU_RELATION_SAME_AS = 0,
+  ZURUDOVORU_RELATION_PLAY_ALL_OF = 1,
+  ZURUDOVORU_RELATION_PART_OF = 2,
+  ZURUDOVORU_RELATION_SUBSET_OF = 3
+} zurudovoru_relation_t;
+/* "same_as", "play_all_of", "part_of", "subset_of"; null for other values. */
+ZURU_API const char *zurudovoru_relation_name(int relation);
+/* The number of titles in the relation (0 for a null title or an unknown
+ * relation), and the i-th title's number (0 out of range). */
+ZURU_API int zurudovoru_title_relation_count(const zurudovoru_title_t *t, int relation);
+ZURU_API int zurudovoru_title_relation(const zurudovoru_title_t *t, int relation, int i);
+
+/*
+ * Episodes: a run of two or more titles of one title set, in number order,
+ * each at least 80 % as long as the run's longest, none of them a play-all,
+ * a duplicate of a lower-numbered title, a subset of another title or
+ * excluded by the ranking. A title playing only the episodes of a run is
+ * the run's play-all; the ranking excludes it (ZURUDOVORU_REASON_PLAY_ALL).
+ */
+typedef struct zurudovoru_episodes_s zurudovoru_episodes_t;
+ZURU_API int zurudovoru_catalog_episodes_count(const zurudovoru_catalog_t *cat);
+ZURU_API const zurudovoru_episodes_t *zurudovoru_catalog_episodes(const zurudovoru_catalog_t *cat,
+                                                                  int i);
+ZURU_API int zurudovoru_episodes_title_set(const zurudovoru_episodes_t *e);
+/* The episodes' title numbers in order. */
+ZURU_API int zurudovoru_episodes_title_count(const zurudovoru_episodes_t *e);
+ZURU_API int zurudovoru_episodes_title(const zurudovoru_episodes_t *e, int i);
+/* The run's play-all title, or 0 when it has none. */
+ZURU_API int zurudovoru_episodes_play_all(const zurudovoru_episodes_t *e);
+/* The title's place in its run of episodes (1 for the first), 0 when it is
+ * no episode. */
+ZURU_API int zurudovoru_title_episode(const zurudovoru_title_t *t);
 
 /* ---- Menus ------------------------------------------------------------- */
 
@@ -459,8 +514,10 @@ ZURU_API void zurudovoru_json_free(char *json);
 /*
  * The catalogue in lines of text, as the inspector's `info` shows it after
  * its lines about the path: "disc id: ...", then for a video side the
- * title sets, the titles (duration, chapters, angles, size, video, the
- * main title and decoys, audio and sub-picture streams) and the menus,
+ * title sets, the titles (a line for each run of episodes, "episode
+ * disc: titles 1-4 (play all: 5)", then each title's duration, chapters,
+ * angles, size, video, the main title and decoys, its relations to other
+ * titles, audio and sub-picture streams) and the menus,
  * for an audio side its audio title sets and titles with their tracks.
  * UTF-8, every line ending in a newline; disc text (language codes) goes
  * through the printable-text rule (zurudovoru_printable_text) and is

@@ -159,6 +159,16 @@ ZURU_API int zurudovoru_reader_open_track(dvd_disc_t *disc, const zurudovoru_cat
                                           int audio_title, int track,
                                           const zurudovoru_reader_options_t *o,
                                           zurudovoru_reader_t **out);
+/*
+ * A reader on every track of the audio title at position `audio_title`
+ * (1-based) of the catalogue's audio titles, one after another, as
+ * zurudovoru_reader_open_track reads each. A track whose place the disc
+ * does not give is left out.
+ */
+ZURU_API int zurudovoru_reader_open_audio_title(dvd_disc_t *disc, const zurudovoru_catalog_t *cat,
+                                                int audio_title,
+                                                const zurudovoru_reader_options_t *o,
+                                                zurudovoru_reader_t **out);
 ZURU_API void zurudovoru_reader_close(zurudovoru_reader_t *r);
 
 /* ---- Reading ----------------------------------------------------------- */

@@ -48,6 +48,23 @@ const Menu *M(const zurudovoru_menu_t *p) { return reinterpret_cast<const Menu *
 const AudioTitle *AT(const zurudovoru_audio_title_t *p) {
   return reinterpret_cast<const AudioTitle *>(p);
 }
+const EpisodeRun *EP(const zurudovoru_episodes_t *p) {
+  return reinterpret_cast<const EpisodeRun *>(p);
+}
+const Vec<uint16_t> *relation(const Title *t, int relation) {
+  switch (relation) {
+  case ZURUDOVORU_RELATION_SAME_AS:
+    return &t->same_as;
+  case ZURUDOVORU_RELATION_PLAY_ALL_OF:
+    return &t->play_all_of;
+  case ZURUDOVORU_RELATION_PART_OF:
+    return &t->part_of;
+  case ZURUDOVORU_RELATION_SUBSET_OF:
+    return &t->subset_of;
+  default:
+    return nullptr;
+  }
+}
 const AudioTrack *AK(const zurudovoru_audio_track_t *p) {
   return reinterpret_cast<const AudioTrack *>(p);
 }
@@ -484,6 +501,54 @@ ZURU_API const char *zurudovoru_title_rank_text(const zurudovoru_title_t *t) {
 }
 ZURU_API int zurudovoru_title_rank_related(const zurudovoru_title_t *t) {
   return t ? T(t)->rank_related : 0;
+}
+
+ZURU_API const char *zurudovoru_relation_name(int relation) {
+  switch (relation) {
+  case ZURUDOVORU_RELATION_SAME_AS:
+    return "same_as";
+  case ZURUDOVORU_RELATION_PLAY_ALL_OF:
+    return "play_all_of";
+  case ZURUDOVORU_RELATION_PART_OF:
+    return "part_of";
+  case ZURUDOVORU_RELATION_SUBSET_OF:
+    return "subset_of";
+  default:
+    return nullptr;
+  }
+}
+ZURU_API int zurudovoru_title_relation_count(const zurudovoru_title_t *t, int rel) {
+  const Vec<uint16_t> *v = t ? relation(T(t), rel) : nullptr;
+  return v ? count(v->size()) : 0;
+}
+ZURU_API int zurudovoru_title_relation(const zurudovoru_title_t *t, int rel, int i) {
+  const Vec<uint16_t> *v = t ? relation(T(t), rel) : nullptr;
+  if (v == nullptr || i < 0 || static_cast<size_t>(i) >= v->size())
+    return 0;
+  return (*v)[static_cast<size_t>(i)];
+}
+ZURU_API int zurudovoru_title_episode(const zurudovoru_title_t *t) { return t ? T(t)->episode : 0; }
+
+ZURU_API int zurudovoru_catalog_episodes_count(const zurudovoru_catalog_t *cat) {
+  return cat ? count(catalog_model(cat)->episodes.size()) : 0;
+}
+ZURU_API const zurudovoru_episodes_t *zurudovoru_catalog_episodes(const zurudovoru_catalog_t *cat,
+                                                                  int i) {
+  return cat ? handle<zurudovoru_episodes_t>(catalog_model(cat)->episodes, i) : nullptr;
+}
+ZURU_API int zurudovoru_episodes_title_set(const zurudovoru_episodes_t *e) {
+  return e ? EP(e)->title_set : 0;
+}
+ZURU_API int zurudovoru_episodes_title_count(const zurudovoru_episodes_t *e) {
+  return e ? count(EP(e)->titles.size()) : 0;
+}
+ZURU_API int zurudovoru_episodes_title(const zurudovoru_episodes_t *e, int i) {
+  if (e == nullptr || i < 0 || static_cast<size_t>(i) >= EP(e)->titles.size())
+    return 0;
+  return EP(e)->titles[static_cast<size_t>(i)];
+}
+ZURU_API int zurudovoru_episodes_play_all(const zurudovoru_episodes_t *e) {
+  return e ? EP(e)->play_all : 0;
 }
 
 // ---- Menus

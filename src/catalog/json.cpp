@@ -113,7 +113,9 @@ void write_reasons(JsonWriter &w, uint32_t reasons) {
                {kRankOutsideVobs, "outside-vobs"},
                {kRankRepeated, "repeated-cells"},
                {kRankReordered, "reordered-cells"},
-               {kRankImplausible, "implausible-cells"}};
+               {kRankImplausible, "implausible-cells"},
+               {kRankPlayAll, "play-all"},
+               {kRankEpisode, "first-episode"}};
   w.begin_array();
   for (const auto &n : names)
     if (reasons & n.bit)
@@ -196,6 +198,43 @@ void write_ranking(JsonWriter &w, const Title &t) {
   w.end_object();
 }
 
+void write_numbers(JsonWriter &w, const Vec<uint16_t> &v) {
+  w.begin_array();
+  for (uint16_t n : v)
+    w.number(n);
+  w.end_array();
+}
+
+void write_relations(JsonWriter &w, const Title &t) {
+  w.begin_object();
+  w.key("same_as");
+  write_numbers(w, t.same_as);
+  w.key("play_all_of");
+  write_numbers(w, t.play_all_of);
+  w.key("part_of");
+  write_numbers(w, t.part_of);
+  w.key("subset_of");
+  write_numbers(w, t.subset_of);
+  w.key("episode");
+  w.number_or_null(t.episode != 0, t.episode);
+  w.end_object();
+}
+
+void write_episodes(JsonWriter &w, const Model &m) {
+  w.begin_array();
+  for (const EpisodeRun &r : m.episodes) {
+    w.begin_object();
+    w.key("title_set");
+    w.number(r.title_set);
+    w.key("titles");
+    write_numbers(w, r.titles);
+    w.key("play_all");
+    w.number_or_null(r.play_all != 0, r.play_all);
+    w.end_object();
+  }
+  w.end_array();
+}
+
 void write_timing(JsonWriter &w, const Title &t) {
   const uint8_t rate = t.set_readable ? t.rate : kRateNone;
   w.key("duration_ms").number_or_null(rate != kRateNone, frames_to_ms(t.frames, rate));
@@ -240,6 +279,8 @@ void write_title(JsonWriter &w, const Title &t) {
   write_palette(w, t);
   w.key("ranking");
   write_ranking(w, t);
+  w.key("relations");
+  write_relations(w, t);
   w.end_object();
 }
 
@@ -341,6 +382,8 @@ char *model_json(const Model &m) {
   w.end_array();
   w.key("audio_titles");
   write_audio_titles(w, m);
+  w.key("episodes");
+  write_episodes(w, m);
   w.end_object();
   return w.finish();
 }

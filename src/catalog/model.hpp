@@ -222,6 +222,8 @@ enum RankReason : uint32_t {
   kRankOutsideVobs = 1u << 4,
   kRankEmpty = 1u << 5,
   kRankFirstPlayed = 1u << 6,
+  kRankPlayAll = 1u << 7, // plays an episode run's titles one after another
+  kRankEpisode = 1u << 8, // the first episode of the run the longest title belongs to
 };
 
 struct Title {
@@ -248,6 +250,18 @@ struct Title {
   uint32_t rank_reasons = 0; // RankReason bits
   uint16_t rank_related = 0; // the title a reordering/repetition refers to
   Text rank_text;
+
+  // Relations to the other titles of its title set (title numbers; see
+  // relations.cpp): titles playing exactly the same cells, the titles this
+  // one plays one after another (in order), the titles that play this one
+  // among others, the titles whose cells hold this one's as a strict
+  // ordered subset.
+  Vec<uint16_t> same_as;
+  Vec<uint16_t> play_all_of;
+  Vec<uint16_t> part_of;
+  Vec<uint16_t> subset_of;
+  uint16_t episode = 0;     // place in its episode run, 1-based; 0 none
+  uint16_t episode_run = 0; // its run, 1-based index into Model::episodes
 
   uint64_t size_bytes() const { return blocks * DVD_BLOCK_LEN; }
 };
@@ -297,6 +311,14 @@ struct AudioTitle {
   Vec<AudioTrack> tracks;
 };
 
+// Two or more titles of one title set, in number order, of similar length,
+// none a play-all or a duplicate: the episodes of a series disc.
+struct EpisodeRun {
+  uint16_t title_set = 0;
+  Vec<uint16_t> titles;
+  uint16_t play_all = 0; // a title playing them one after another, 0 none
+};
+
 // Evidence beyond the information tables that the ranking may use. A
 // navigation-command engine that knows which title the disc starts
 // (first-play chain, then the commands it runs) sets first_played.
@@ -315,6 +337,7 @@ struct Model {
   Vec<Title> titles;
   Vec<MenuDomain> menus;
   Vec<AudioTitle> audio_titles;
+  Vec<EpisodeRun> episodes;
   RankEvidence evidence;
   uint16_t main_title = 0;
   uint16_t longest_title = 0;
@@ -330,6 +353,14 @@ int build_model(dvd_disc_t *disc, Model *model);
 // main_title and longest_title. Runs again whenever the evidence changes.
 // False when memory runs out for a text.
 bool rank_titles(Model *model);
+
+// Finds the relations between titles (same_as, play_all_of, part_of,
+// subset_of) and the episode runs, from scratch. Titles the ranking has
+// excluded (rank_reasons set) are no episodes: run after the exclusions.
+// False when memory runs out.
+bool relate_titles(Model *model);
+// The episode runs; needs relate_titles' relations and the exclusions.
+bool find_episodes(Model *model);
 
 // Records the title the disc plays first and ranks again. A title number
 // that is not in the model clears the evidence.

@@ -181,6 +181,74 @@ const zurudovoru_title_set_t *set_of(const zurudovoru_catalog_t *cat, int number
   return nullptr;
 }
 
+// "1-4, 6": title numbers, runs of three or more as ranges; at(i) gives
+// the i-th of n.
+template <class At> void number_list(Lines &out, int n, At at) {
+  for (int i = 0; i < n;) {
+    int j = i;
+    while (j + 1 < n && at(j + 1) == at(j) + 1)
+      ++j;
+    out.add("%s%d", i != 0 ? ", " : "", at(i));
+    if (j > i)
+      out.add("%s%d", j == i + 1 ? ", " : "-", at(j));
+    i = j + 1;
+  }
+}
+
+void episode_titles(Lines &out, const zurudovoru_episodes_t *e) {
+  number_list(out, zurudovoru_episodes_title_count(e),
+              [e](int i) { return zurudovoru_episodes_title(e, i); });
+}
+
+// "  [episode 2 of titles 1-4; part of 5]": how the title relates to
+// others; nothing when it relates to none.
+void relation_marks(Lines &out, const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
+  bool any = false;
+  auto next = [&]() {
+    out.add("%s", any ? "; " : "  [");
+    any = true;
+  };
+  const int episode = zurudovoru_title_episode(t);
+  for (int i = 0; episode != 0 && i < zurudovoru_catalog_episodes_count(cat); ++i) {
+    const zurudovoru_episodes_t *e = zurudovoru_catalog_episodes(cat, i);
+    if (episode <= zurudovoru_episodes_title_count(e) &&
+        zurudovoru_episodes_title(e, episode - 1) == zurudovoru_title_number(t)) {
+      next();
+      out.add("episode %d of titles ", episode);
+      episode_titles(out, e);
+    }
+  }
+  static const struct {
+    int relation;
+    const char *words;
+  } kinds[] = {{ZURUDOVORU_RELATION_SAME_AS, "same as"},
+               {ZURUDOVORU_RELATION_PLAY_ALL_OF, "play all of"},
+               {ZURUDOVORU_RELATION_PART_OF, "part of"},
+               {ZURUDOVORU_RELATION_SUBSET_OF, "subset of"}};
+  for (const auto &k : kinds) {
+    const int n = zurudovoru_title_relation_count(t, k.relation);
+    if (n <= 0)
+      continue;
+    next();
+    out.add("%s ", k.words);
+    number_list(out, n, [t, &k](int i) { return zurudovoru_title_relation(t, k.relation, i); });
+  }
+  if (any)
+    out.add("]");
+}
+
+// "episode disc: titles 1-4 (play all: 5)", a line for each run.
+void episode_lines(Lines &out, const zurudovoru_catalog_t *cat) {
+  for (int i = 0; i < zurudovoru_catalog_episodes_count(cat); ++i) {
+    const zurudovoru_episodes_t *e = zurudovoru_catalog_episodes(cat, i);
+    out.add("episode disc: titles ");
+    episode_titles(out, e);
+    if (zurudovoru_episodes_play_all(e) != 0)
+      out.add(" (play all: %d)", zurudovoru_episodes_play_all(e));
+    out.add("\n");
+  }
+}
+
 void title_line(Lines &out, const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
   const int number = zurudovoru_title_number(t);
   const int set = zurudovoru_title_title_set(t);
@@ -204,6 +272,7 @@ void title_line(Lines &out, const zurudovoru_catalog_t *cat, const zurudovoru_ti
     out.add("  [main title]");
   else if (zurudovoru_title_rank(t) == 0)
     out.add("  [%s]", zurudovoru_title_rank_text(t));
+  relation_marks(out, cat, t);
   out.add("\n    audio:");
   const int na = zurudovoru_title_audio_count(t);
   if (na == 0)
@@ -347,6 +416,7 @@ extern "C" ZURU_API char *zurudovoru_catalog_overview(const zurudovoru_catalog_t
       deciding_signal(out, cat, main_title);
     }
     out.add("\n");
+    episode_lines(out, cat);
     for (int i = 0; i < n; ++i)
       title_line(out, cat, zurudovoru_catalog_title(cat, i));
     menus(out, cat);

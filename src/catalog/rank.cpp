@@ -2,7 +2,8 @@
 // The main-title ranking: an ordered list of signals, strongest first.
 //
 //   1. first played: the title the disc starts (evidence from outside the
-//      tables, RankEvidence), unless it cannot be played at all;
+//      tables, RankEvidence), unless it cannot be played at all or is the
+//      play-all of an episode run;
 //   2. exclusions, each with its reason:
 //      - empty: no cell played with angle 1, or no duration and no blocks;
 //      - outside: a cell whose sectors run backwards or past the title
@@ -16,12 +17,17 @@
 //        order of magnitude (beyond 10 times the format's 10.08 Mbit/s, or
 //        below 50 kbit/s for cells of a second or more), making up a tenth
 //        or more of the title's duration or blocks;
+//      - play-all: it plays the titles of an episode run one after
+//        another (relations.cpp finds the runs);
 //   3. the longest of the titles kept (ties: more blocks, then the lower
-//      number).
+//      number); when that is an episode, the first episode of its run
+//      instead: on a series disc the main title is where the series
+//      starts, not whichever episode runs a few seconds longer.
 // Excluded titles get rank 0; kept titles ranks 1, 2, ... in that order.
 #include <cstring>
 
 #include "catalog/model.hpp"
+#include "catalog/sort.hpp"
 #include "catalog/text.hpp"
 
 namespace zuru::catalog {
@@ -77,33 +83,6 @@ private:
   const Shape &s_;
   size_t read_ = 0, cell_ = 0;
 };
-
-// Heap sort: O(n log n) without the standard library's allocation.
-template <typename T, typename Less> void heap_sort(Vec<T> &v, Less less) {
-  const size_t n = v.size();
-  auto swap = [&](size_t a, size_t b) {
-    T t = v[a];
-    v[a] = v[b];
-    v[b] = t;
-  };
-  auto sift = [&](size_t root, size_t end) {
-    while (2 * root + 1 < end) {
-      size_t child = 2 * root + 1;
-      if (child + 1 < end && less(v[child], v[child + 1]))
-        ++child;
-      if (!less(v[root], v[child]))
-        return;
-      swap(root, child);
-      root = child;
-    }
-  };
-  for (size_t i = n / 2; i > 0; --i)
-    sift(i - 1, n);
-  for (size_t end = n; end > 1; --end) {
-    swap(0, end - 1);
-    sift(0, end - 1);
-  }
-}
 
 bool make_shape(const Title &t, Shape *s) {
   s->title = &t;
@@ -209,6 +188,8 @@ bool before(const Title &a, const Title &b) {
 bool describe(Title &t) {
   if (t.rank_reasons & kRankFirstPlayed)
     return text_copy(&t.rank_text, "main title: the title the disc plays first");
+  if (t.rank_reasons & kRankEpisode)
+    return text_copy(&t.rank_text, "main title: the first episode of an episode disc");
   if (t.rank == 1)
     return text_copy(&t.rank_text, "main title: the longest of the titles kept");
   if (t.rank > 1)
@@ -230,6 +211,8 @@ bool describe(Title &t) {
     add("its cells are a reordering of another title's");
   if (t.rank_reasons & kRankImplausible)
     add("cell durations disagree with their sizes");
+  if (t.rank_reasons & kRankPlayAll)
+    add("it plays the episodes one after another");
   if (t.rank_related != 0)
     return text_format(&t.rank_text, "%s (title %u)", why, t.rank_related);
   return text_copy(&t.rank_text, why);
@@ -303,15 +286,40 @@ void judge(const Model &model, Vec<Title> &titles, const Vec<Shape> &shapes, siz
   }
 }
 
-// The title the evidence says the disc plays first, when it can play.
+// The title the evidence says the disc plays first, when it can play and
+// is no episode run's play-all (a series disc that starts its play-all
+// starts its first episode, which the episode rule then ranks first).
 Title *first_played(Model *model) {
   if (model->evidence.first_played == 0)
     return nullptr;
   for (Title &t : model->titles)
     if (t.number == model->evidence.first_played &&
-        (t.rank_reasons & (kRankEmpty | kRankOutsideVobs)) == 0)
+        (t.rank_reasons & (kRankEmpty | kRankOutsideVobs | kRankPlayAll)) == 0)
       return &t;
   return nullptr;
+}
+
+// A title playing only episodes of one run is excluded (signal 2), and
+// refers to the run's first episode.
+void exclude_play_alls(Model *model) {
+  for (Title &t : model->titles) {
+    if (t.play_all_of.empty())
+      continue;
+    const Title *part = find_title(*model, t.play_all_of[0]);
+    if (part == nullptr || part->episode_run == 0)
+      continue;
+    const EpisodeRun &run = model->episodes[part->episode_run - 1];
+    bool all = true;
+    for (uint16_t n : t.play_all_of) {
+      const Title *p = find_title(*model, n);
+      all = all && p != nullptr && p->episode_run == part->episode_run;
+    }
+    if (!all)
+      continue;
+    t.rank_reasons |= kRankPlayAll;
+    if (t.rank_related == 0)
+      t.rank_related = run.titles[0];
+  }
 }
 
 // Ranks 1, 2, ...: the first-played title (signal 1), then the titles kept
@@ -332,11 +340,23 @@ bool order(Model *model) {
       kept.push_back(static_cast<uint32_t>(i));
   // Sorted so that the best comes last.
   heap_sort(kept, [&](uint32_t a, uint32_t b) { return before(titles[b], titles[a]); });
+  if (next_rank == 1 && !kept.empty() && titles[kept.back()].episode > 1) {
+    // The longest is a later episode: its run's first episode goes first.
+    const EpisodeRun &run = model->episodes[titles[kept.back()].episode_run - 1];
+    for (size_t k = 0; k + 1 < kept.size(); ++k)
+      if (titles[kept[k]].number == run.titles[0]) {
+        Title &first = titles[kept[k]];
+        first.rank_reasons |= kRankEpisode;
+        first.rank = next_rank++;
+        break;
+      }
+  }
   for (size_t k = kept.size(); k > 0; --k) {
     Title &t = titles[kept[k - 1]];
     if (k == kept.size())
       t.rank_reasons |= kRankLongest;
-    t.rank = next_rank++;
+    if (t.rank == 0)
+      t.rank = next_rank++;
   }
   return true;
 }
@@ -361,8 +381,13 @@ bool rank_titles(Model *model) {
   }
   if (longest != nullptr)
     model->longest_title = longest->number;
+  if (!relate_titles(model))
+    return false;
   for (size_t i = 0; i < titles.size(); ++i)
     judge(*model, titles, shapes, i);
+  if (!find_episodes(model))
+    return false;
+  exclude_play_alls(model);
   if (!order(model))
     return false;
   for (Title &t : titles) {

@@ -9,6 +9,7 @@ list(APPEND ZURU_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/build.cpp
   ${CMAKE_CURRENT_LIST_DIR}/build_video.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rank.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/relations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/json_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/json.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chapters.cpp

@@ -70,14 +70,12 @@ int plan_title(const catalog::Title &title, int angle, int first_chapter, int la
   return out->size() == 0 ? ZURUDOVORU_CELLS_DAMAGED : kOk;
 }
 
-int plan_track(const catalog::Model &model, size_t at, int track, Plan *out) {
-  if (at >= model.audio_titles.size())
-    return ZURUDOVORU_NO_SUCH_TITLE;
-  const catalog::AudioTitle &t = model.audio_titles[at];
-  if (track < 1 || static_cast<size_t>(track) > t.tracks.size())
-    return ZURUDOVORU_NO_SUCH_TRACK;
-  const catalog::AudioTrack &k = t.tracks[static_cast<size_t>(track - 1)];
-  out->audio = true;
+namespace {
+
+// The stretch of track k of audio title t, pushed onto the plan; nothing
+// when the disc does not say where it lies.
+int push_track(const catalog::Model &model, const catalog::AudioTitle &t,
+               const catalog::AudioTrack &k, Plan *out) {
   if (k.first_sector < 0 || k.first_sector > UINT32_MAX - 1)
     return ZURUDOVORU_CELLS_DAMAGED; // the disc does not say where it lies
   Entry e;
@@ -103,6 +101,33 @@ int plan_track(const catalog::Model &model, size_t at, int track, Plan *out) {
     e.to_end = next < 0;
   }
   return out->push(e) ? kOk : kNoMemory;
+}
+
+} // namespace
+
+int plan_track(const catalog::Model &model, size_t at, int track, Plan *out) {
+  if (at >= model.audio_titles.size())
+    return ZURUDOVORU_NO_SUCH_TITLE;
+  const catalog::AudioTitle &t = model.audio_titles[at];
+  if (track < 1 || static_cast<size_t>(track) > t.tracks.size())
+    return ZURUDOVORU_NO_SUCH_TRACK;
+  out->audio = true;
+  return push_track(model, t, t.tracks[static_cast<size_t>(track - 1)], out);
+}
+
+int plan_audio_title(const catalog::Model &model, size_t at, Plan *out) {
+  if (at >= model.audio_titles.size())
+    return ZURUDOVORU_NO_SUCH_TITLE;
+  const catalog::AudioTitle &t = model.audio_titles[at];
+  out->audio = true;
+  // A track the disc does not place is left out; a title none of whose
+  // tracks it places has nothing to read.
+  for (const catalog::AudioTrack &k : t.tracks) {
+    const int st = push_track(model, t, k, out);
+    if (st != kOk && st != ZURUDOVORU_CELLS_DAMAGED)
+      return st;
+  }
+  return out->size() == 0 ? ZURUDOVORU_CELLS_DAMAGED : kOk;
 }
 
 } // namespace zuru::reader

@@ -19,5 +19,7 @@ int plan_title(const catalog::Title &title, int angle, int first_chapter, int la
 int title_set_status(const catalog::Model &model, const catalog::Title &title);
 // Track `track` (1-based) of audio title `at` (0-based in the model).
 int plan_track(const catalog::Model &model, size_t at, int track, Plan *out);
+// Every track of audio title `at`, in order.
+int plan_audio_title(const catalog::Model &model, size_t at, Plan *out);
 
 } // namespace zuru::reader

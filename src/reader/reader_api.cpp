@@ -151,6 +151,26 @@ ZURU_API int zurudovoru_reader_open_track(dvd_disc_t *disc, const zurudovoru_cat
   return open_plan(disc, static_cast<zuru::reader::Plan &&>(plan), o, out);
 }
 
+ZURU_API int zurudovoru_reader_open_audio_title(dvd_disc_t *disc, const zurudovoru_catalog_t *cat,
+                                                int audio_title,
+                                                const zurudovoru_reader_options_t *o,
+                                                zurudovoru_reader_t **out) {
+  if (out != nullptr)
+    *out = nullptr;
+  if (disc == nullptr || cat == nullptr || out == nullptr)
+    return ZURUDOVORU_INVALID_ARGUMENT;
+  if (o == nullptr)
+    o = &kDefaults;
+  const zuru::catalog::Model *m = zuru::catalog::catalog_model(cat);
+  if (m == nullptr || audio_title < 1)
+    return ZURUDOVORU_NO_SUCH_TITLE;
+  zuru::reader::Plan plan;
+  int st = zuru::reader::plan_audio_title(*m, static_cast<size_t>(audio_title - 1), &plan);
+  if (st != ZURUDOVORU_OK)
+    return st;
+  return open_plan(disc, static_cast<zuru::reader::Plan &&>(plan), o, out);
+}
+
 ZURU_API void zurudovoru_reader_close(zurudovoru_reader_t *r) {
   if (r == nullptr)
     return;

@@ -59,6 +59,8 @@ TEST(CatalogAlloc, BuilderDiscs) {
   zuru_test::AudioDisc::small().add_to(img);
   zuru_test::VideoDisc::simple(2, 2, 30).add_to(img);
   sweep(img.build(), true, "hybrid");
+  // Relations and episodes: a play-all and a copy of every episode.
+  sweep(zuru_test::episode_disc({600, 610, 620}, true, true).image(), false, "episodes");
 }
 
 } // namespace

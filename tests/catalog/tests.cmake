@@ -7,6 +7,7 @@ zuru_test(catalog_test
   ${CMAKE_CURRENT_LIST_DIR}/catalog_titles_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/catalog_streams_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/catalog_rank_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/catalog_relations_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/catalog_discs_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/catalog_json_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/catalog_alloc_test.cpp

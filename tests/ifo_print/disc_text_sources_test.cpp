@@ -204,6 +204,10 @@ bool own_text(const std::string &file, const std::string &arg) {
         "zurudovoru_play_end_name(", "bytes_text(", "objects_name("})
     if (arg.rfind(own, 0) == 0)
       return true;
+  // The relations between titles, made of title numbers and words.
+  for (const char *own : {"number_list(", "relations_text("})
+    if (arg.rfind(own, 0) == 0)
+      return true;
   auto it = kOwnText.find(file);
   return it != kOwnText.end() && it->second.count(arg) != 0;
 }

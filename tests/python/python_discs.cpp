@@ -14,6 +14,9 @@
 //                of nine titles, each title one chain of 99 one-cell
 //                programs of 37 s): the disc of many records the
 //                package's benchmark and its fast-path tests read.
+//   series.iso   DVD-Video: four episodes of about 22 minutes (two cells
+//                each), title 5 playing them all, titles 6-9 a copy of
+//                each episode.
 //   names.iso    DVD-Video whose UDF volume set identifier holds 16-bit
 //                characters, one beyond Latin-1 (wide_udf_names_image).
 //   subtitles.iso the sub-picture builder's sample disc: one title of two
@@ -87,6 +90,8 @@ int main(int argc, char **argv) {
   if (!write(dir + "/feature.iso", feature()) ||
       !write(dir + "/audio.iso", zuru_test::AudioDisc::small().image()) ||
       !write(dir + "/hybrid.iso", hybrid()) || !write(dir + "/many.iso", many()) ||
+      !write(dir + "/series.iso",
+             zuru_test::episode_disc({1300, 1320, 1400, 1310}, true, true).image()) ||
       !write(dir + "/names.iso", zuru_test::wide_udf_names_image()) ||
       !write(dir + "/subtitles.iso", zuru_test::spu_sample_disc().image())) {
     std::perror(argv[1]);

@@ -341,6 +341,33 @@ TEST(ReaderTracks, EachTrackIsItsStretchOfTheAudioObjects) {
   zurudovoru_reader_close(r);
   EXPECT_EQ(zurudovoru_reader_open_track(disc, cat, 1, 3, nullptr, &r), ZURUDOVORU_NO_SUCH_TRACK);
   EXPECT_EQ(zurudovoru_reader_open_track(disc, cat, 4, 1, nullptr, &r), ZURUDOVORU_NO_SUCH_TITLE);
+  // A whole audio title: its tracks one after another (title 3: set 2's
+  // blocks 0 to 3).
+  const struct {
+    int audio_title, set;
+    uint32_t blocks;
+  } whole[] = {{1, 1, 4}, {2, 1, 1}, {3, 2, 4}};
+  for (const auto &w : whole) {
+    SCOPED_TRACE("audio title " + std::to_string(w.audio_title));
+    ASSERT_EQ(zurudovoru_reader_open_audio_title(disc, cat, w.audio_title, nullptr, &r),
+              ZURUDOVORU_OK);
+    std::vector<uint8_t> got, buf(16 * 2048);
+    for (int32_t n; (n = zurudovoru_reader_read(r, buf.data(), 16)) > 0;)
+      got.insert(got.end(), buf.begin(), buf.begin() + n * 2048);
+    zurudovoru_reader_close(r);
+    std::vector<uint8_t> all = objects(w.set);
+    const uint32_t first = w.audio_title == 2 ? 4 : 0;
+    ASSERT_GE(all.size(), size_t{first + w.blocks} * 2048);
+    EXPECT_TRUE(got == std::vector<uint8_t>(all.begin() + first * 2048,
+                                            all.begin() + (first + w.blocks) * 2048));
+  }
+  EXPECT_EQ(zurudovoru_reader_open_audio_title(disc, cat, 4, nullptr, &r),
+            ZURUDOVORU_NO_SUCH_TITLE);
+  EXPECT_EQ(r, nullptr);
+  EXPECT_EQ(zurudovoru_reader_open_audio_title(disc, cat, 0, nullptr, &r),
+            ZURUDOVORU_NO_SUCH_TITLE);
+  EXPECT_EQ(zurudovoru_reader_open_audio_title(nullptr, cat, 1, nullptr, &r),
+            ZURUDOVORU_INVALID_ARGUMENT);
   zurudovoru_catalog_close(cat);
   DVDClose(disc);
 }

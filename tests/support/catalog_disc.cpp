@@ -161,4 +161,53 @@ std::vector<uint8_t> VideoDisc::image() const {
   return img.build();
 }
 
+VideoTitleSet pool_set(const std::vector<std::vector<PoolCell>> &titles) {
+  std::vector<Pgc> chains;
+  std::vector<std::vector<Ptt>> parts;
+  uint32_t blocks = kPoolCellBlocks;
+  for (size_t t = 0; t < titles.size(); ++t) {
+    std::vector<CellPlayback> cells;
+    std::vector<Ptt> ptts;
+    for (const PoolCell &p : titles[t]) {
+      const auto first = static_cast<uint32_t>(p.index) * kPoolCellBlocks;
+      CellPlayback c = cell(first, first + kPoolCellBlocks - 1,
+                            hmsf(p.seconds / 3600, p.seconds / 60 % 60, p.seconds % 60, p.frames));
+      c.block_mode = p.block_mode;
+      c.block_type = p.block_mode != 0 ? 1 : 0;
+      cells.push_back(c);
+      ptts.push_back(Ptt{static_cast<uint16_t>(t + 1), static_cast<uint16_t>(ptts.size() + 1)});
+      if (first + kPoolCellBlocks > blocks)
+        blocks = first + kPoolCellBlocks;
+    }
+    chains.push_back(chain(std::move(cells)));
+    parts.push_back(std::move(ptts));
+  }
+  return VideoTitleSet::of(std::move(chains), std::move(parts), blocks);
+}
+
+std::vector<PoolCell> pool_run(int from, int count, int seconds) {
+  std::vector<PoolCell> v;
+  for (int i = 0; i < count; ++i)
+    v.push_back(PoolCell{from + i, seconds, 0, 0});
+  return v;
+}
+
+VideoDisc episode_disc(const std::vector<int> &seconds, bool play_all, bool duplicates) {
+  std::vector<std::vector<PoolCell>> titles;
+  std::vector<PoolCell> all;
+  for (size_t k = 0; k < seconds.size(); ++k) {
+    const int s = seconds[k];
+    titles.push_back({PoolCell{static_cast<int>(2 * k), s / 2, 0, 0},
+                      PoolCell{static_cast<int>(2 * k + 1), s - s / 2, 0, 0}});
+    all.insert(all.end(), titles.back().begin(), titles.back().end());
+  }
+  const size_t episodes = titles.size();
+  if (play_all)
+    titles.push_back(all);
+  if (duplicates)
+    for (size_t k = 0; k < episodes; ++k)
+      titles.push_back(titles[k]);
+  return VideoDisc::of({pool_set(titles)});
+}
+
 } // namespace zuru_test

@@ -60,4 +60,25 @@ struct VideoDisc {
   std::vector<uint8_t> image() const;
 };
 
+// Title sets whose titles play cells of a pool, for the relations between
+// titles: pool cell i spans sectors [i, i + 1) * kPoolCellBlocks, ten
+// minutes' worth at about 4 Mbit/s (the ranking finds rates from about
+// 30 s to 8 hours plausible). Each title is one chain of one-cell programs
+// (one chapter a cell).
+constexpr uint32_t kPoolCellBlocks = 150000;
+struct PoolCell {
+  int index = 0;
+  int seconds = 600;
+  unsigned block_mode = 0; // 0 outside an angle block, else its place in one (1 first, 3 last)
+  int frames = 0;          // at 25 frames a second, beyond `seconds`
+};
+VideoTitleSet pool_set(const std::vector<std::vector<PoolCell>> &titles);
+// Cells [from, from + count) of the pool, each `seconds` long.
+std::vector<PoolCell> pool_run(int from, int count, int seconds = 600);
+// A series disc: one title per episode (of `seconds[k]`, two pool cells
+// each), then, with `play_all`, a title playing them all in order, then,
+// with `duplicates`, a copy of every episode.
+VideoDisc episode_disc(const std::vector<int> &seconds, bool play_all = true,
+                       bool duplicates = false);
+
 } // namespace zuru_test

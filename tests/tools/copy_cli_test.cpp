@@ -288,9 +288,15 @@ TEST(CopyContent, TrackOfADvdAudioDisc) {
   aob.insert(aob.end(), aob2.begin(), aob2.end());
   EXPECT_TRUE(zuru_test::read_file(dir.at("t2")) ==
               std::vector<uint8_t>(aob.begin() + 2 * 2048, aob.begin() + 4 * 2048));
-  r = run({"copy", tree.root(), "--title", "1", "-o", dir.at("none")});
+  // Without --track, the whole title: its two tracks, blocks 0 to 3.
+  r = run({"copy", tree.root(), "--title", "1", "-o", dir.at("whole"), "-q"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(zuru_test::read_file(dir.at("whole")) ==
+              std::vector<uint8_t>(aob.begin(), aob.begin() + 4 * 2048));
+  r = run({"copy", tree.root(), "--title", "4", "-o", dir.at("none")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("give --track N"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("title 4 is out of range (the disc has 3 audio titles)"), std::string::npos)
+      << r.err;
 }
 
 TEST(CopyEnd, SkippedBlocksAreSummarisedWithStatusThree) {

@@ -13,6 +13,7 @@
 #include "audio_file.hpp"
 #include "inspect.hpp"
 #include "output.hpp"
+#include "title_choice.hpp"
 #include "zurudovoru/audio_out.h"
 #include "zurudovoru/catalog.h"
 #include "zurudovoru/demux.h"
@@ -24,7 +25,7 @@ CLI::App *add_audio_command(CLI::App &app, AudioArgs &a) {
       "audio", "Extract a DVD-Audio title or track, or a DVD-Video title's audio stream, as a "
                "WAVE or FLAC file (linear PCM) or as its elementary stream");
   audio->add_option("disc", a.disc, "Disc image, drive or directory")->required();
-  audio->add_option("--title", a.title, "Title number (1-based; on DVD-Audio the audio title)")
+  add_title_option(audio, a.title, "Title number (1-based; on DVD-Audio the audio title)")
       ->required();
   audio->add_option("--track", a.track, "DVD-Audio: only this track of the title (1-based)")
       ->check(CLI::PositiveNumber);

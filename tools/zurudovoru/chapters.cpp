@@ -8,6 +8,7 @@
 
 #include "inspect.hpp"
 #include "output.hpp"
+#include "title_choice.hpp"
 #include "title_reader.hpp"
 #include "zurudovoru/chapters.h"
 
@@ -34,7 +35,7 @@ CLI::App *add_chapters_command(CLI::App &app, ChaptersArgs &a) {
       "chapters", "A title's chapters as a chapter file: ogm, matroska (XML), ffmetadata, csv, "
                   "json or webvtt");
   chapters->add_option("disc", a.disc, "Disc image, drive or directory")->required();
-  chapters->add_option("--title", a.title, "Title number (1-based)")->required();
+  add_title_option(chapters, a.title, "Title number (1-based)")->required();
   chapters->add_option("--angle", a.angle, "Angle whose cells the times follow (1-based)");
   chapters
       ->add_option("--format", a.format,

@@ -15,6 +15,7 @@
 #include "output.hpp"
 #include "progress.hpp"
 #include "rescue.hpp"
+#include "title_choice.hpp"
 #include "title_reader.hpp"
 #include "zurudovoru/catalog.h"
 #include "zurudovoru/reader.h"
@@ -26,7 +27,7 @@ CLI::App *add_copy_command(CLI::App &app, CopyArgs &a) {
       "copy", "Copy a title (or a DVD-Audio track) in playback order to a file, a device, a "
               "FIFO or standard output");
   copy->add_option("disc", a.disc, "Disc image, drive or directory")->required();
-  copy->add_option("--title", a.title, "Title number (1-based; on DVD-Audio the audio title)")
+  add_title_option(copy, a.title, "Title number (1-based; on DVD-Audio the audio title)")
       ->required();
   copy->add_option("--track", a.track, "DVD-Audio: track number within the title (1-based)")
       ->check(CLI::PositiveNumber);
@@ -70,12 +71,13 @@ TitleReader open_reader(const CopyArgs &a, const DiscSource &src, const zurudovo
     *what = "title " + std::to_string(a.title);
     return open_title_reader(src.disc.get(), cat.get(), a.disc, choice);
   }
-  if (a.track < 1)
-    throw Failure{a.disc + ": a DVD-Audio disc: give --track N with --title"};
+  // Without --track, the whole audio title, track after track.
   const ReaderOptions opts = reader_options(choice);
   zurudovoru_reader_t *raw = nullptr;
-  const int st =
-      zurudovoru_reader_open_track(src.disc.get(), cat.get(), a.title, a.track, opts.get(), &raw);
+  const int st = a.track < 1 ? zurudovoru_reader_open_audio_title(src.disc.get(), cat.get(),
+                                                                  a.title, opts.get(), &raw)
+                             : zurudovoru_reader_open_track(src.disc.get(), cat.get(), a.title,
+                                                            a.track, opts.get(), &raw);
   TitleReader reader(raw);
   if (st == ZURUDOVORU_NO_SUCH_TITLE)
     throw Failure{"title " + std::to_string(a.title) + " is out of range (the disc has " +
@@ -89,7 +91,8 @@ TitleReader open_reader(const CopyArgs &a, const DiscSource &src, const zurudovo
                   " tracks)"};
   if (st != ZURUDOVORU_OK)
     throw Failure{a.disc + ": " + zurudovoru_strerror(st)};
-  *what = "track " + std::to_string(a.track) + " of title " + std::to_string(a.title);
+  *what = a.track < 1 ? "audio title " + std::to_string(a.title)
+                      : "track " + std::to_string(a.track) + " of title " + std::to_string(a.title);
   return reader;
 }
 

@@ -15,6 +15,7 @@
 #include "inspect.hpp"
 #include "rescue.hpp"
 #include "subtitles.hpp"
+#include "title_choice.hpp"
 #include "zurudovoru/reader.h"
 
 namespace inspector {
@@ -109,6 +110,112 @@ bool readable(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
   const zurudovoru_title_set_t *ts = set_of(cat, zurudovoru_title_title_set(t));
   const int state = ts != nullptr ? zurudovoru_title_set_state(ts) : ZURUDOVORU_SET_MISSING;
   return state == ZURUDOVORU_SET_OK || state == ZURUDOVORU_SET_FROM_BACKUP;
+}
+
+// "1-4, 6": title numbers, runs of consecutive ones as ranges.
+std::string number_list(const std::vector<int> &v) {
+  std::string out;
+  for (size_t i = 0; i < v.size();) {
+    size_t j = i;
+    while (j + 1 < v.size() && v[j + 1] == v[j] + 1)
+      ++j;
+    if (!out.empty())
+      out += ", ";
+    out += std::to_string(v[i]);
+    if (j > i)
+      out += (j == i + 1 ? ", " : "-") + std::to_string(v[j]);
+    i = j + 1;
+  }
+  return out;
+}
+
+std::vector<int> related(const zurudovoru_title_t *t, int relation) {
+  std::vector<int> v;
+  for (int i = 0; i < zurudovoru_title_relation_count(t, relation); ++i)
+    v.push_back(zurudovoru_title_relation(t, relation, i));
+  return v;
+}
+
+std::vector<int> episode_titles(const zurudovoru_episodes_t *e) {
+  std::vector<int> v;
+  for (int i = 0; i < zurudovoru_episodes_title_count(e); ++i)
+    v.push_back(zurudovoru_episodes_title(e, i));
+  return v;
+}
+
+// "episode 2 of titles 1-4; part of 5": how the title relates to others,
+// or empty.
+std::string relations_text(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
+  std::string out;
+  auto add = [&](const std::string &s) { out += (out.empty() ? "" : "; ") + s; };
+  const int episode = zurudovoru_title_episode(t);
+  for (int i = 0; episode != 0 && i < zurudovoru_catalog_episodes_count(cat); ++i) {
+    const std::vector<int> run = episode_titles(zurudovoru_catalog_episodes(cat, i));
+    if (static_cast<size_t>(episode) <= run.size() &&
+        run[static_cast<size_t>(episode) - 1] == zurudovoru_title_number(t))
+      add("episode " + std::to_string(episode) + " of titles " + number_list(run));
+  }
+  static const struct {
+    int relation;
+    const char *words;
+  } kinds[] = {{ZURUDOVORU_RELATION_SAME_AS, "same as"},
+               {ZURUDOVORU_RELATION_PLAY_ALL_OF, "play all of"},
+               {ZURUDOVORU_RELATION_PART_OF, "part of"},
+               {ZURUDOVORU_RELATION_SUBSET_OF, "subset of"}};
+  for (const auto &k : kinds) {
+    const std::vector<int> v = related(t, k.relation);
+    if (!v.empty())
+      add(std::string(k.words) + " " + number_list(v));
+  }
+  return out;
+}
+
+// "    track 2: starts 0:00:02.000, length 0:00:02.000, from sector 2".
+void print_audio_tracks(const zurudovoru_audio_title_t *t) {
+  for (int k = 0; k < zurudovoru_audio_title_track_count(t); ++k) {
+    const zurudovoru_audio_track_t *tr = zurudovoru_audio_title_track(t, k);
+    std::printf("    track %d: starts %s, length %s", zurudovoru_audio_track_number(tr),
+                format_ms(zurudovoru_audio_track_start_ms(tr)).c_str(),
+                format_ms(zurudovoru_audio_track_duration_ms(tr)).c_str());
+    const int64_t first = zurudovoru_audio_track_first_sector(tr);
+    const int64_t last = zurudovoru_audio_track_last_sector(tr);
+    if (first >= 0)
+      std::printf(", from sector %" PRId64, first);
+    if (last >= 0)
+      std::printf(" to %" PRId64, last);
+    std::printf("\n");
+  }
+}
+
+// `info --title N` of a DVD-Audio disc, or `--audio-title N`: the N-th
+// audio title of the disc (`place`), its title set's format and its tracks.
+void print_audio_title(const zurudovoru_catalog_t *cat, int place) {
+  const zurudovoru_audio_title_t *t = zurudovoru_catalog_audio_title(cat, place - 1);
+  const int set = zurudovoru_audio_title_title_set(t);
+  std::printf("audio title %d: title set %d, title %d of the set, %s, %s\n", place, set,
+              zurudovoru_audio_title_number(t),
+              format_ms(zurudovoru_audio_title_duration_ms(t)).c_str(),
+              plural(zurudovoru_audio_title_track_count(t), "track").c_str());
+  for (int i = 0; i < zurudovoru_catalog_audio_title_set_count(cat); ++i) {
+    const zurudovoru_title_set_t *ts = zurudovoru_catalog_audio_title_set(cat, i);
+    if (zurudovoru_title_set_number(ts) != set)
+      continue;
+    std::printf("  title set: %s", zurudovoru_set_state_name(zurudovoru_title_set_state(ts)));
+    if (const char *format = zurudovoru_title_set_audio_format(ts))
+      std::printf(", %s", format);
+    if (int hz = zurudovoru_title_set_audio_sample_rate(ts))
+      std::printf(" %s", rate_text(hz).c_str());
+    if (int ch = zurudovoru_title_set_audio_channels(ts))
+      std::printf(" %dch", ch);
+    if (zurudovoru_title_set_vob_blocks(ts) >= 0)
+      std::printf(", %" PRId64 " blocks of audio objects", zurudovoru_title_set_vob_blocks(ts));
+    std::printf("\n");
+  }
+  std::printf("  duration: %s (%" PRIu64 " ticks of 90 kHz)\n",
+              format_ms(zurudovoru_audio_title_duration_ms(t)).c_str(),
+              zurudovoru_audio_title_duration_pts(t));
+  std::printf("  tracks: %d\n", zurudovoru_audio_title_track_count(t));
+  print_audio_tracks(t);
 }
 
 // Whether each title set is scrambled, by a sample of its first title in
@@ -258,6 +365,8 @@ void print_title(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
   std::printf("  size: %" PRIu64 " bytes (%s)\n", zurudovoru_title_size_bytes(t),
               size_text(zurudovoru_title_size_bytes(t)).c_str());
   std::printf("  ranking: %s\n", zurudovoru_title_rank_text(t));
+  if (!relations_text(cat, t).empty())
+    std::printf("  relations: %s\n", relations_text(cat, t).c_str());
   if (zurudovoru_title_video_standard(t) != nullptr) {
     std::printf("  video: MPEG-%d %s, letterbox %s, pan-scan %s, %s mode, line 21: field 1 %s, "
                 "field 2 %s\n",
@@ -278,6 +387,19 @@ void print_title(const zurudovoru_catalog_t *cat, const zurudovoru_title_t *t) {
       std::printf(" #%06x", static_cast<unsigned>(zurudovoru_title_palette_rgb(t, i)));
     std::printf("\n");
   }
+}
+
+// After `--title main`: the title the ranking placed second, and why.
+void print_runner_up(const zurudovoru_catalog_t *cat) {
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
+    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    if (zurudovoru_title_rank(t) != 2)
+      continue;
+    std::printf("runner-up: title %d, %s (%s)\n", zurudovoru_title_number(t),
+                format_ms(zurudovoru_title_duration_ms(t)).c_str(), zurudovoru_title_rank_text(t));
+    return;
+  }
+  std::printf("runner-up: none (no other title is kept)\n");
 }
 
 // Volume names are UTF-8 already (VolumeNames).
@@ -413,9 +535,10 @@ bool write_spliced(const DiscSource &src, const std::string &text) {
 }
 
 // The library's document (`text`) with the inspector's own members after
-// "schema". With a title, only that title's object.
+// "schema". With a title (or an audio title), only that title's object.
 nlohmann::ordered_json json_document(const DiscSource &src, const zurudovoru_catalog_t *cat,
-                                     std::string &&text, int title, bool scan_subtitles) {
+                                     std::string &&text, int title, bool scan_subtitles,
+                                     int audio_title) {
   using json = nlohmann::ordered_json;
   json lib = json::parse(text, nullptr, false);
   text = std::string();
@@ -434,6 +557,10 @@ nlohmann::ordered_json json_document(const DiscSource &src, const zurudovoru_cat
   add_scrambled(src, cat, doc);
   if (!mapfile_option().empty())
     add_unreadable(src, cat, doc);
+  if (audio_title > 0) {
+    json shown = std::move(doc["audio_titles"][static_cast<size_t>(audio_title - 1)]);
+    return shown;
+  }
   if (scan_subtitles && doc.contains("titles"))
     add_subtitle_counts(src, cat, doc["titles"], title);
   if (title <= 0)
@@ -449,10 +576,25 @@ void print_json(const nlohmann::ordered_json &doc) { write_escaping_del(doc.dump
 // block came before (the next one is set off by a blank line). With
 // `written` given, a large whole document is written at once (*written set)
 // rather than handed back.
-void info_of(const std::string &path, int title, nlohmann::ordered_json *json_out, bool *first,
-             bool scan_subtitles, bool *written = nullptr) {
+void info_of(const std::string &path, int title, int audio_title, nlohmann::ordered_json *json_out,
+             bool *first, bool scan_subtitles, bool *written = nullptr) {
   DiscSource src = open_source(path);
   const zurudovoru::Catalog c = open_catalog(src);
+  // On a DVD-Audio disc --title names an audio title, as for copy; on a
+  // hybrid disc --title is the video side's and --audio-title the audio's.
+  if (title > 0 && zurudovoru_catalog_kind(c.get()) == ZURUDOVORU_KIND_AUDIO) {
+    audio_title = title;
+    title = 0;
+  }
+  if (audio_title > 0) {
+    const int n = zurudovoru_catalog_audio_title_count(c.get());
+    if (audio_title > n)
+      throw Failure{"audio title " + std::to_string(audio_title) +
+                    " is out of range (the disc has " + plural(n, "audio title") + ")"};
+  }
+  const bool main_asked = title == kMainTitle;
+  if (main_asked)
+    title = main_title_place(path, c.get());
   if (title > 0) {
     const int n = zurudovoru_catalog_title_count(c.get());
     if (title > n)
@@ -464,30 +606,37 @@ void info_of(const std::string &path, int title, nlohmann::ordered_json *json_ou
     // (A spliced document carries the file system at its end but no
     // per-title members of the inspector's: scrambling samples and a
     // mapfile's damage need the parsed form.)
-    if (written != nullptr && title <= 0 && !scan_subtitles && mapfile_option().empty() &&
-        text.size() > kParsedDocumentLimit && write_spliced(src, text)) {
+    if (written != nullptr && title <= 0 && audio_title <= 0 && !scan_subtitles &&
+        mapfile_option().empty() && text.size() > kParsedDocumentLimit &&
+        write_spliced(src, text)) {
       *written = true;
       return;
     }
-    *json_out = json_document(src, c.get(), std::move(text), title, scan_subtitles);
+    *json_out = json_document(src, c.get(), std::move(text), title, scan_subtitles, audio_title);
     return;
   }
   if (!*first)
     std::printf("\n");
   *first = false;
-  if (title > 0)
+  if (audio_title > 0) {
+    print_audio_title(c.get(), audio_title);
+  } else if (title > 0) {
     print_title(c.get(), zurudovoru_catalog_title(c.get(), title - 1));
-  else
+    if (main_asked)
+      print_runner_up(c.get());
+  } else {
     print_overview(src, c.get());
+  }
 }
 
 } // namespace
 
-int cmd_info(const std::vector<std::string> &paths, int title, bool json, bool scan_subtitles) {
+int cmd_info(const std::vector<std::string> &paths, int title, bool json, bool scan_subtitles,
+             int audio_title) {
   if (paths.size() == 1) {
     nlohmann::ordered_json doc;
     bool first = true, written = false;
-    info_of(paths[0], title, json ? &doc : nullptr, &first, scan_subtitles, &written);
+    info_of(paths[0], title, audio_title, json ? &doc : nullptr, &first, scan_subtitles, &written);
     if (json && !written)
       print_json(doc);
     return 0;
@@ -500,7 +649,7 @@ int cmd_info(const std::vector<std::string> &paths, int title, bool json, bool s
   for (const std::string &path : paths) {
     try {
       nlohmann::ordered_json doc;
-      info_of(path, title, json ? &doc : nullptr, &first, scan_subtitles);
+      info_of(path, title, audio_title, json ? &doc : nullptr, &first, scan_subtitles);
       if (json)
         docs.push_back(std::move(doc));
     } catch (const Failure &f) {

@@ -45,6 +45,7 @@
 #include "scan.hpp"
 #include "sectors.hpp"
 #include "subtitles.hpp"
+#include "title_choice.hpp"
 #include "title_reader.hpp"
 #include "vm_commands.hpp"
 
@@ -157,8 +158,13 @@ int run(int argc, char **argv) {
   auto *info = app.add_subcommand("info", "Volume names, disc identifier and every title "
                                           "(the default; without DISC, the bundled sample)");
   info->add_option("disc", discs, "Disc images, drives, directories or information files");
-  info->add_option("--title", title, "Show title N in full (chapters, cells, streams)")
-      ->check(in_range("title", 1, 99));
+  auto *info_title =
+      inspector::add_title_option(info, title, "Show title N in full (chapters, cells, streams)");
+  int audio_title = 0;
+  info->add_option("--audio-title", audio_title,
+                   "Show the disc's N-th DVD-Audio title in full (its tracks)")
+      ->check(in_range("audio title", 1, 99))
+      ->excludes(info_title);
   info->add_flag("--json", json, "One JSON document (schema zurudovoru-info/2)");
   bool scan_subtitles = false;
   info->add_flag("--scan-subtitles", scan_subtitles,
@@ -175,14 +181,12 @@ int run(int argc, char **argv) {
   auto *dump_set =
       dump->add_option("--title-set", title_set, "Only this title set (0: the manager)")
           ->check(in_range("title set", 0, 99));
-  dump->add_option("--title", title, "Only the title set holding title N")
-      ->check(in_range("title", 1, 99))
+  inspector::add_title_option(dump, title, "Only the title set holding title N")
       ->excludes(dump_set);
 
   inspector::NavArgs nav_args;
   auto *nav = inspector::add_nav_command(app, nav_args);
   nav->add_option("--mapfile", inspector::mapfile_option(), mapfile_help);
-  nav->get_option("--title")->check(in_range("title", 1, 99));
   nav->get_option("--chapters")->check(chapters_check());
 
   inspector::CopyArgs copy_args;
@@ -190,7 +194,6 @@ int run(int argc, char **argv) {
   copy->add_option("--mapfile", inspector::mapfile_option(),
                    "GNU ddrescue mapfile of the image: read as with info; with --skip-errors, "
                    "written back with what this copy read and what failed");
-  copy->get_option("--title")->check(in_range("title", 1, 99));
   copy->get_option("--chapters")->check(chapters_check());
 
   auto *id = app.add_subcommand("id", "Print the disc identifier in hexadecimal");
@@ -238,7 +241,6 @@ int run(int argc, char **argv) {
 
   inspector::SubtitlesArgs subtitles_args;
   auto *subtitles = inspector::add_subtitles_command(app, subtitles_args);
-  subtitles->get_option("--title")->check(in_range("title", 1, 99));
   auto *report = app.add_subcommand("report", "One self-contained web page of the disc: titles, "
                                               "map, navigation graph, menu buttons, commands");
   report->add_option("disc", disc, "Disc image, drive or directory")->required();
@@ -247,12 +249,10 @@ int run(int argc, char **argv) {
 
   inspector::ChaptersArgs chapters_args;
   auto *chapters = inspector::add_chapters_command(app, chapters_args);
-  chapters->get_option("--title")->check(in_range("title", 1, 99));
   chapters->get_option("--angle")->check(in_range("angle", 1, 9));
 
   inspector::AudioArgs audio_args;
   auto *audio = inspector::add_audio_command(app, audio_args);
-  audio->get_option("--title")->check(in_range("title", 1, 99));
 
   inspector::ScanArgs scan_args;
   auto *scan = inspector::add_scan_command(app, scan_args);
@@ -270,18 +270,27 @@ int run(int argc, char **argv) {
   zurudovoru_set_default_logger(nullptr, inspector::library_logger());
 
   try {
-    if (*chapters)
+    // --title main: the disc's main title, as the catalogue ranks it.
+    if (*chapters) {
+      chapters_args.title = inspector::resolve_title(chapters_args.disc, chapters_args.title);
       return inspector::cmd_chapters(chapters_args);
-    if (*audio)
+    }
+    if (*audio) {
+      audio_args.title = inspector::resolve_title(audio_args.disc, audio_args.title);
       return inspector::cmd_audio(audio_args);
+    }
     if (*scan)
       return inspector::cmd_scan(scan_args);
     if (*dump)
-      return inspector::cmd_dump(disc, title_set, title);
-    if (*nav)
+      return inspector::cmd_dump(disc, title_set, inspector::resolve_title(disc, title));
+    if (*nav) {
+      nav_args.title = inspector::resolve_title(nav_args.disc, nav_args.title);
       return inspector::cmd_nav(nav_args);
-    if (*copy)
+    }
+    if (*copy) {
+      copy_args.title = inspector::resolve_title(copy_args.disc, copy_args.title);
       return inspector::cmd_copy(copy_args);
+    }
     if (*id)
       return inspector::cmd_id(discs);
     if (*commands)
@@ -294,8 +303,10 @@ int run(int argc, char **argv) {
       return inspector::cmd_map(disc, out, force);
     if (*graph)
       return inspector::cmd_graph(disc, format, out, force);
-    if (*subtitles)
+    if (*subtitles) {
+      subtitles_args.title = inspector::resolve_title(subtitles_args.disc, subtitles_args.title);
       return inspector::cmd_subtitles(subtitles_args);
+    }
     if (*report)
       return inspector::cmd_report(disc, out, force);
     if (discs.empty()) {
@@ -303,7 +314,8 @@ int run(int argc, char **argv) {
       if (discs[0].empty())
         throw inspector::Failure{inspector::no_sample_disc_reason()};
     }
-    return inspector::cmd_info(discs, title > 0 ? title : 0, json, scan_subtitles);
+    return inspector::cmd_info(discs, title > 0 || title == inspector::kMainTitle ? title : 0, json,
+                               scan_subtitles, audio_title);
   } catch (const inspector::Failure &f) {
     inspector::report_failure(f);
     return 1;

@@ -16,6 +16,7 @@
 
 #include "inspect.hpp"
 #include "rescue.hpp"
+#include "title_choice.hpp"
 #include "title_reader.hpp"
 
 namespace inspector {
@@ -43,7 +44,7 @@ CLI::App *add_nav_command(CLI::App &app, NavArgs &a) {
   auto *nav = app.add_subcommand("nav", "Walk a title's VOBUs in playback order and print "
                                         "each navigation pack");
   nav->add_option("disc", a.disc, "Disc image, drive or directory")->required();
-  nav->add_option("--title", a.title, "Title number (1-based)")->required();
+  add_title_option(nav, a.title, "Title number (1-based)")->required();
   nav->add_option("--angle", a.angle, "Angle to follow through angle blocks (1-based)")
       ->check(CLI::Range(1, 9));
   nav->add_option("--chapters", a.chapters, "Chapters A or A-B (1-based, inclusive)");

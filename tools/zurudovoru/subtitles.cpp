@@ -12,6 +12,7 @@
 
 #include "inspect.hpp"
 #include "output.hpp"
+#include "title_choice.hpp"
 #include "vobsub.hpp"
 #include "zurudovoru/subpicture.h"
 
@@ -22,7 +23,7 @@ CLI::App *add_subtitles_command(CLI::App &app, SubtitlesArgs &a) {
       "subtitles", "A title's sub-picture streams as a VobSub pair (BASE.idx and BASE.sub), or a "
                    "scan of their units that counts the forced ones");
   sub->add_option("disc", a.disc, "Disc image, drive or directory")->required();
-  sub->add_option("--title", a.title, "Title number (1-based)")->required();
+  add_title_option(sub, a.title, "Title number (1-based)")->required();
   sub->add_option("--angle", a.angle, "Angle (1-based)")->check(CLI::Range(1, 9));
   sub->add_option("--stream", a.streams,
                   "Only entry K of the title's subpictures list (1-based; repeatable)")

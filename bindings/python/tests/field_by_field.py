@@ -67,6 +67,13 @@ def _cells(t: int) -> list[Cell]:
     return out
 
 
+def _related(t: int, relation: int) -> tuple[int, ...]:
+    out = []
+    for i in range(lib.zurudovoru_title_relation_count(t, relation)):
+        out.append(lib.zurudovoru_title_relation(t, relation, i))
+    return tuple(out)
+
+
 def _chapters(t: int, cells: list[Cell]) -> list[Chapter]:
     L = lib
     out = []
@@ -191,6 +198,11 @@ def title(t: int) -> Title:
         palette=palette,
         rank=L.zurudovoru_title_rank(t),
         rank_text=text(L.zurudovoru_title_rank_text(t)) or "",
+        same_as=_related(t, 0),
+        play_all_of=_related(t, 1),
+        part_of=_related(t, 2),
+        subset_of=_related(t, 3),
+        episode=L.zurudovoru_title_episode(t),
     )
 
 

@@ -100,7 +100,7 @@ class SameAsTheInspector(unittest.TestCase):
         if os.environ.get("ZURUDOVORU_DISC_BUILDER"):
             built = builder_discs(self)
             discs += [built / "feature.iso", built / "audio.iso", built / "hybrid.iso",
-                      built / "names.iso"]
+                      built / "series.iso", built / "names.iso"]
         for disc in discs:
             for extra in ([], ["--json"]):
                 with self.subTest(disc=disc.name, args=extra):

@@ -115,6 +115,41 @@ class HybridDisc(unittest.TestCase):
             self.assertEqual(disc.read_blocks(1, Domain.INFO, 0, 1)[:12], b"DVDVIDEO-VTS")
 
 
+class SeriesDisc(unittest.TestCase):
+    """series.iso: four episodes, their play-all (title 5) and a copy of
+    each (titles 6-9)."""
+
+    def test_relations_and_episodes(self):
+        with zurudovoru.open(builder_discs(self) / "series.iso") as disc:
+            titles = disc.titles
+            self.assertEqual(disc.episodes,
+                             [zurudovoru.Episodes(title_set=1, titles=(1, 2, 3, 4), play_all=5)])
+            main = disc.title("main")
+            self.assertEqual(main, disc.main_title)
+            self.assertEqual(disc.title(3), titles[2])
+            with self.assertRaisesRegex(zurudovoru.NoSuchItem, "no title 10: the disc has 9 titles"):
+                disc.title(10)
+            with self.assertRaises(TypeError):
+                disc.title("first")
+        self.assertEqual(main.number, 1)
+        self.assertEqual(main.rank_text, "main title: the first episode of an episode disc")
+        self.assertEqual(titles[4].play_all_of, (1, 2, 3, 4))
+        self.assertEqual(titles[4].rank, 0)
+        self.assertEqual([t.episode for t in titles], [1, 2, 3, 4, 0, 0, 0, 0, 0])
+        self.assertEqual(titles[1].part_of, (5,))
+        self.assertEqual(titles[1].same_as, (7,))
+        self.assertEqual(titles[6].same_as, (2,))
+        self.assertEqual(titles[0].subset_of, ())
+
+    def test_no_main_title_says_why(self):
+        with zurudovoru.open(builder_discs(self) / "audio.iso") as disc:
+            with self.assertRaisesRegex(LookupError,
+                                        "no main title: the disc has no DVD-Video titles") as caught:
+                disc.title("main")
+            self.assertIsInstance(caught.exception, zurudovoru.NoSuchItem)
+            self.assertEqual(caught.exception.status, zurudovoru.Status.NO_SUCH_TITLE)
+
+
 class TitleSetsAlone(unittest.TestCase):
     def test_folder_without_manager(self):
         root = TempDir(self).sample_tree(leave_out=("VIDEO_TS.IFO", "VIDEO_TS.BUP",

@@ -78,7 +78,7 @@ class SameRecords(unittest.TestCase):
 
     def test_builder_discs(self):
         folder = builder_discs(self)
-        for name in ("feature.iso", "audio.iso", "hybrid.iso", "many.iso"):
+        for name in ("feature.iso", "audio.iso", "hybrid.iso", "many.iso", "series.iso"):
             with self.subTest(name), zurudovoru.open(folder / name) as disc:
                 compare(self, disc)
 

@@ -17,7 +17,7 @@ back as frozen dataclasses.
 from ._version import __version__
 from ._native import LIBRARY_PATH, LibraryError
 from ._errors import Damaged, DiscNotFound, DiscNotReadable, Error, NoSuchItem, NotADisc, Status
-from ._types import (AudioStream, AudioTitle, AudioTrack, Cell, Chapter, Domain, Kind,
+from ._types import (AudioStream, AudioTitle, AudioTrack, Cell, Chapter, Domain, Episodes, Kind,
                      SubpictureStream, Title, TitleSet, Video, Volume)
 from ._disc import Disc, Stream, open
 from ._reader import BlockReader
@@ -36,7 +36,8 @@ def library_version() -> str:
 
 __all__ = [
     "AudioStream", "AudioTitle", "AudioTrack", "BLOCK_SIZE", "BlockReader", "Cell", "Chapter", "Damaged",
-    "Disc", "DiscNotFound", "DiscNotReadable", "Domain", "Error", "Kind", "LIBRARY_PATH", "LibraryError",
+    "Disc", "DiscNotFound", "DiscNotReadable", "Domain", "Episodes", "Error", "Kind", "LIBRARY_PATH",
+    "LibraryError",
     "NoSuchItem", "NotADisc", "Status", "Stream", "SubpictureStream", "SubtitleUnit", "Title",
     "TitleSet", "Video", "Volume",
     "__version__", "library_version", "open",

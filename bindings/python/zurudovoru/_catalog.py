@@ -22,8 +22,8 @@ from itertools import repeat
 from typing import Any, Callable, Optional, TypeVar
 
 from ._native import reads
-from ._types import (AudioStream, AudioTitle, AudioTrack, Cell, Chapter, SubpictureStream,
-                     Title, TitleSet, Video)
+from ._types import (AudioStream, AudioTitle, AudioTrack, Cell, Chapter, Episodes,
+                     SubpictureStream, Title, TitleSet, Video)
 
 _SUBP_MODES = (("4:3", 0), ("wide", 1), ("letterbox", 2), ("pan_scan", 3))
 _POSITION_NAMES = {0: "none", 1: "first", 2: "middle", 3: "last"}
@@ -242,8 +242,34 @@ def title(t: int, durations: Optional[_Durations] = None,
         palette=palette,
         rank=R.zurudovoru_title_rank(t),
         rank_text=text(R.zurudovoru_title_rank_text(t)) or "",
+        same_as=_related(t, 0),
+        play_all_of=_related(t, 1),
+        part_of=_related(t, 2),
+        subset_of=_related(t, 3),
+        episode=R.zurudovoru_title_episode(t),
         _disc=disc,
     )
+
+
+def _related(t: int, relation: int) -> tuple[int, ...]:
+    R = reads
+    return tuple(R.zurudovoru_title_relation(t, relation, i)
+                 for i in range(R.zurudovoru_title_relation_count(t, relation)))
+
+
+def episodes(cat: int) -> list[Episodes]:
+    R = reads
+    out = []
+    for i in range(R.zurudovoru_catalog_episodes_count(cat)):
+        e = R.zurudovoru_catalog_episodes(cat, i)
+        play_all = R.zurudovoru_episodes_play_all(e)
+        out.append(Episodes(
+            title_set=R.zurudovoru_episodes_title_set(e),
+            titles=tuple(R.zurudovoru_episodes_title(e, k)
+                         for k in range(R.zurudovoru_episodes_title_count(e))),
+            play_all=play_all or None,
+        ))
+    return out
 
 
 def titles(cat: int, disc: Optional[Callable[[], Any]] = None) -> list[Title]:

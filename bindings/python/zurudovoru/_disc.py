@@ -18,11 +18,12 @@ from ctypes import (byref, c_char, c_void_p, create_string_buffer, memmove, stri
 from typing import Any, Callable, Optional, Protocol, Union, cast
 
 from . import _catalog
-from ._errors import DiscNotFound, DiscNotReadable, Error, NotADisc, Status, call_error, from_status
+from ._errors import (DiscNotFound, DiscNotReadable, Error, NoSuchItem, NotADisc, Status,
+                      call_error, from_status)
 from ._native import (CHAPTERS_WRITE_FN, LOG_FN, READ_FN, SEEK_FN, LogCallbacks,
                       StreamCallbacks, lib, vsnprintf)
 from ._reader import BlockReader, _reason, open_reader
-from ._types import AudioTitle, Domain, Kind, Title, TitleSet, Volume
+from ._types import AudioTitle, Domain, Episodes, Kind, Title, TitleSet, Volume
 
 log = logging.getLogger("zurudovoru")
 log.addHandler(logging.NullHandler())
@@ -450,6 +451,34 @@ class Disc:
             if t.rank == 1:
                 return t
         return None
+
+    def title(self, which: Union[int, str]) -> Title:
+        """A title by its number, or "main" for the main title. Raises
+        NoSuchItem (a LookupError) when the disc has no such title, or no
+        title the ranking can choose (with the reason)."""
+        titles = self.titles
+        if which == "main":
+            main = self.main_title
+            if main is not None:
+                return main
+            if not titles:
+                raise NoSuchItem("no main title: the disc has no DVD-Video titles",
+                                 Status.NO_SUCH_TITLE, self.path)
+            raise NoSuchItem("no main title: the ranking excludes every title ("
+                             + "; ".join(f"title {t.number}: {t.rank_text}" for t in titles)
+                             + ")", Status.NO_SUCH_TITLE, self.path)
+        if isinstance(which, bool) or not isinstance(which, int):
+            raise TypeError(f"a title number or \"main\", not {which!r}")
+        for t in titles:
+            if t.number == which:
+                return t
+        raise NoSuchItem(f"no title {which}: the disc has {len(titles)} titles",
+                         Status.NO_SUCH_TITLE, self.path)
+
+    @property
+    def episodes(self) -> list[Episodes]:
+        """The runs of episodes of a series disc, title set by title set."""
+        return _catalog.episodes(self._live())
 
     @property
     def title_sets(self) -> list[TitleSet]:

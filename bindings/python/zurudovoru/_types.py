@@ -173,6 +173,16 @@ class Title:
     palette: Optional[tuple[int, ...]]  # 16 colours as 0xRRGGBB
     rank: int                           # 1 = main title, 0 = excluded
     rank_text: str
+    # Relations to the titles of the same title set (title numbers): the
+    # titles playing exactly the same cells; the titles this one plays one
+    # after another; the titles that play this one among others; the titles
+    # holding its cells as a strict ordered subset. episode: its place in
+    # its run of episodes (1 for the first), 0 when it is none.
+    same_as: tuple[int, ...] = ()
+    play_all_of: tuple[int, ...] = ()
+    part_of: tuple[int, ...] = ()
+    subset_of: tuple[int, ...] = ()
+    episode: int = 0
     # The disc the title was read from (a weak reference), for the calls
     # that need its catalogue; not part of the record's value.
     _disc: Optional[Callable[[], Optional["Disc"]]] = field(default=None, repr=False,
@@ -202,6 +212,16 @@ class Title:
             raise ValueError("the title's disc is gone: subtitles needs it open")
         from ._subtitles import units
         return units(disc, self, angle, streams)
+
+
+@dataclass(frozen=True, slots=True)
+class Episodes:
+    """A run of episodes: two or more titles of one title set of similar
+    length (within 20 %), in order, with the title that plays them all."""
+
+    title_set: int
+    titles: tuple[int, ...]
+    play_all: Optional[int]
 
 
 @dataclass(frozen=True, slots=True)
