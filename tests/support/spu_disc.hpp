@@ -43,7 +43,7 @@ std::vector<uint8_t> spu_pattern(int width, int height);
 // One line's run-length codes, padded to a whole byte.
 std::vector<uint8_t> rle_line(const uint8_t *pixels, int width);
 // The whole unit.
-std::vector<uint8_t> spu_unit(const SpuSpec &spec);
+std::vector<uint8_t> spu_unit(const SpuSpec &unit);
 
 // Private stream 1 packets carrying `unit` in `fragments` pieces for
 // sub-stream 0x20 + stream; the first has the PTS.
