@@ -20,6 +20,10 @@ if ! command -v python3 >/dev/null; then
   exit 1
 fi
 build=${ZURU_PYTHON_BUILD:-build}
+# The pip routes below build the library from source, each in its own
+# folder: with every core and Ninja, as a user with a fresh clone would.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
+command -v ninja >/dev/null && export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja >/dev/null
 cmake --build "$build" >/dev/null  # a no-op after scripts/test-all.sh
 
