@@ -116,7 +116,9 @@ TEST(CopyProgress, TheBarFitsTheTerminalDrawsTheEndOnceAndSaysTheTimeTaken) {
   for (const int columns : {200, 80, 60, 40, 20, 8}) {
     SCOPED_TRACE(columns);
     ::setenv("COLUMNS", std::to_string(columns).c_str(), 1);
-    const std::string out = dir.at("t" + std::to_string(columns));
+    std::string name = "t"; // appended: g++ 12 -O3 misreads "t" + std::to_string(...)
+    name += std::to_string(columns);
+    const std::string out = dir.at(name);
     const Result r = run({"copy", kIso, "--title", "1", "-o", out, "--progress", "bar"});
     ::unsetenv("COLUMNS");
     ASSERT_EQ(r.status, 0) << r.err;

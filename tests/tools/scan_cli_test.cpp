@@ -64,7 +64,9 @@ std::vector<std::string> query(const std::string &db, const char *sql) {
       std::string row;
       for (int c = 0; c < sqlite3_column_count(q); ++c) {
         const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(q, c));
-        row += (c > 0 ? "|" : "") + std::string(t != nullptr ? t : "NULL");
+        if (c > 0)
+          row += '|';
+        row += t != nullptr ? t : "NULL";
       }
       rows.push_back(row);
     }

@@ -74,6 +74,7 @@ std::vector<uint8_t> wav_header(const AudioFormat &f, uint64_t data_bytes) {
   const uint32_t data = static_cast<uint32_t>(data_bytes);
   const uint32_t riff = static_cast<uint32_t>(kWavHeader - 8 + data_bytes + (data_bytes & 1));
   std::vector<uint8_t> h;
+  h.reserve(kWavHeader); // (and g++ 12 at -O3 no longer sees an empty vector grow)
   h.insert(h.end(), {'R', 'I', 'F', 'F'});
   put32(h, riff);
   h.insert(h.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});

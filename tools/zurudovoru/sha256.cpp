@@ -64,7 +64,7 @@ std::array<uint8_t, 32> sha256(std::string_view data) {
   for (; i + 64 <= data.size(); i += 64)
     compress(h, reinterpret_cast<const uint8_t *>(data.data() + i));
   uint8_t tail[128] = {};
-  const size_t rest = data.size() - i;
+  const size_t rest = (data.size() - i) & 63; // below 64: the loop took every whole block
   for (size_t j = 0; j < rest; ++j)
     tail[j] = static_cast<uint8_t>(data[i + j]);
   tail[rest] = 0x80;
