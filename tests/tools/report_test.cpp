@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../../tools/zurudovoru/sha256.hpp"
+#include "support/catalog_disc.hpp"
 #include "support/command_disc.hpp"
 #include "support/hostile_disc.hpp"
 #include "support/temp_dir.hpp"
@@ -108,6 +109,11 @@ TEST(Report, SampleHasEverySectionAndIsTheSameEachTime) {
   EXPECT_NE(a.out.find("<th scope=\"col\">Title</th>"), std::string::npos);
   EXPECT_NE(a.out.find("Main title: "), std::string::npos);
   EXPECT_NE(a.out.find("first played title:"), std::string::npos);
+  // Nothing relates, nothing is scrambled, and no mapfile was given.
+  for (const char *id : {"relations", "forced-subtitles", "unreadable-blocks", "scrambled-sets"}) {
+    EXPECT_EQ(a.out.find(std::string("<section id=\"") + id + "\""), std::string::npos) << id;
+    EXPECT_EQ(a.out.find(std::string("href=\"#") + id + "\""), std::string::npos) << id;
+  }
   const Result b = run({"report", iso, "-o", "-"});
   ASSERT_EQ(b.status, 0) << b.err;
   EXPECT_TRUE(a.out == b.out) << "two runs gave different pages";
@@ -182,6 +188,58 @@ TEST(Report, MenuButtonsAreDrawnWithTheirCommands) {
   EXPECT_EQ(count(r.out, "<g><title>button "), 2u);
   EXPECT_NE(r.out.find("<title>button 1: JumpTT 2</title>"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("<title>button 2: JumpTT 1</title>"), std::string::npos);
+}
+
+// The relations between titles of builder series discs: a row for each
+// title that relates to another (same as, play all of, part of, subset
+// of, its place in a run of episodes) and a line for each run.
+TEST(Report, RelationsSectionListsEachRelatedTitle) {
+  struct Case {
+    const char *name;
+    zuru_test::VideoDisc disc;
+    std::vector<std::string> want; // each on the page
+    std::vector<std::string> not_want;
+  };
+  const std::string td = "</td><td>";
+  auto row = [&td](int title, const std::string &same, const std::string &play_all,
+                   const std::string &part, const std::string &subset, const std::string &episode) {
+    return "<tr><td><a href=\"#title-" + std::to_string(title) + "\">" + std::to_string(title) +
+           "</a>" + td + same + td + play_all + td + part + td + subset + td + episode +
+           "</td></tr>\n";
+  };
+  const std::vector<Case> cases = {
+      {"four episodes and their play-all",
+       zuru_test::episode_disc({1300, 1320, 1400, 1310}),
+       {row(1, "-", "-", "5", "-", "1"), row(2, "-", "-", "5", "-", "2"),
+        row(4, "-", "-", "5", "-", "4"), row(5, "-", "1-4", "-", "-", "-"),
+        "<li>episode disc: titles 1-4 (play all: 5), title set 1</li>"},
+       {}},
+      {"two episodes, no play-all, each copied",
+       zuru_test::episode_disc({600, 610}, false, true),
+       {row(1, "3", "-", "-", "-", "1"), row(3, "1", "-", "-", "-", "-"),
+        row(4, "2", "-", "-", "-", "-"), "<li>episode disc: titles 1, 2, title set 1</li>"},
+       {"(play all:"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    zuru_test::TempDir dir;
+    c.disc.write_tree(dir);
+    const Result r = run({"report", dir.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_sound_page(r.out);
+    const size_t at = r.out.find("<section id=\"relations\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string sec = r.out.substr(at, r.out.find("</section>", at) - at);
+    EXPECT_NE(sec.find("<th scope=\"col\">Play all of</th>"), std::string::npos);
+    for (const std::string &w : c.want)
+      EXPECT_NE(sec.find(w), std::string::npos) << w << "\n" << sec;
+    for (const std::string &w : c.not_want)
+      EXPECT_EQ(sec.find(w), std::string::npos) << w << "\n" << sec;
+    EXPECT_NE(r.out.find("<li><a href=\"#relations\">relations</a></li>"), std::string::npos);
+    // The section stands between the titles and their chapters.
+    EXPECT_LT(r.out.find("<section id=\"titles\""), at);
+    EXPECT_GT(r.out.find("<section id=\"chapters\""), at);
+  }
 }
 
 TEST(Report, WithoutDotTheGraphSectionSaysSo) {

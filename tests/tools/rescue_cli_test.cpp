@@ -142,6 +142,34 @@ TEST(Mapfile, InfoCountsEachTitlesUnreadableBlocksByChapter) {
   EXPECT_NE(r.out.find("): none in any title\n"), std::string::npos) << r.out;
 }
 
+// The report's section of unreadable blocks: the damaged title and its
+// chapter, or none when the map's holes miss every title; no section at
+// all without a mapfile (the sample's report test).
+TEST(Mapfile, ReportListsEachTitlesUnreadableBlocks) {
+  zuru_test::TempDir dir;
+  const uint64_t vob = sample_vob_block();
+  const struct {
+    const char *name;
+    std::string map;
+    std::string want;
+  } cases[] = {
+      {"inside chapter 2", hole_map(vob + 300, 50, '-'),
+       "<li>title 1: 50 unreadable blocks, chapter 2</li>"},
+      {"outside every title", hole_map(20, 2, '?'), "<p>None in any title, by the mapfile "},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string map = dir.write(std::string(c.name) + ".map", c.map);
+    const Result r = run({"report", kIso, "--mapfile", map});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const size_t at = r.out.find("<section id=\"unreadable-blocks\"");
+    ASSERT_NE(at, std::string::npos) << r.out.substr(0, 2000);
+    const std::string sec = r.out.substr(at, r.out.find("</section>", at) - at);
+    EXPECT_NE(sec.find(c.want), std::string::npos) << sec;
+    EXPECT_NE(r.out.find("<li><a href=\"#unreadable-blocks\">"), std::string::npos);
+  }
+}
+
 TEST(Mapfile, DamagedMapsAreRefusedWithTheirLine) {
   zuru_test::TempDir dir;
   const struct {
@@ -355,6 +383,23 @@ TEST(Scrambled, CopyAndNavRefuseATitleUnlessAllowedAndInfoSaysSo) {
   EXPECT_EQ(nlohmann::json::parse(r.out)["titles"][0]["scrambled"], false);
   r = run({"copy", clear, "--title", "1", "-o", dir.at("c.vob"), "--quiet"});
   EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// The report names the scrambled title set in a section of its own, and
+// has no such section for the clear disc.
+TEST(Scrambled, ReportListsTheScrambledTitleSets) {
+  zuru_test::TempDir dir;
+  for (const bool scrambled : {true, false}) {
+    SCOPED_TRACE(scrambled ? "scrambled" : "clear");
+    const Result r = run({"report", title_disc_file(dir, scrambled)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const size_t at = r.out.find("<section id=\"scrambled-sets\"");
+    EXPECT_EQ(at != std::string::npos, scrambled);
+    EXPECT_EQ(r.out.find("<li><a href=\"#scrambled-sets\">") != std::string::npos, scrambled);
+    if (scrambled && at != std::string::npos) {
+      EXPECT_NE(r.out.find("<li>title set 1</li>", at), std::string::npos) << r.out.substr(at, 600);
+    }
+  }
 }
 
 } // namespace

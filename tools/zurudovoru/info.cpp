@@ -218,21 +218,6 @@ void print_audio_title(const zurudovoru_catalog_t *cat, int place) {
   print_audio_tracks(t);
 }
 
-// Whether each title set is scrambled, by a sample of its first title in
-// the catalogue (a set's objects are scrambled or not as a whole; one
-// sample per set keeps info's reads of a drive few): 1, 0, or -1 when no
-// pack could be read.
-std::map<int, int> scrambled_sets(dvd_disc_t *disc, const zurudovoru_catalog_t *cat) {
-  std::map<int, int> sets;
-  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
-    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
-    const int set = zurudovoru_title_title_set(t);
-    if (sets.count(set) == 0)
-      sets[set] = zurudovoru_title_scrambled(disc, t);
-  }
-  return sets;
-}
-
 // What the mapfile leaves unreadable of each title.
 void print_damage(const DiscSource &src, const zurudovoru_catalog_t *cat) {
   std::printf("unreadable blocks (%s):", mapfile_option().c_str());

@@ -246,6 +246,7 @@ int run(int argc, char **argv) {
   report->add_option("disc", disc, "Disc image, drive or directory")->required();
   report->add_option("-o,--output", out, "HTML file; - for standard output (the default)");
   report->add_flag("-f,--force", force, "Replace an existing regular file");
+  report->add_option("--mapfile", inspector::mapfile_option(), mapfile_help);
 
   inspector::ChaptersArgs chapters_args;
   auto *chapters = inspector::add_chapters_command(app, chapters_args);

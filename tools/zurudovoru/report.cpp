@@ -17,6 +17,7 @@
 
 #include "output.hpp"
 #include "pictures.hpp"
+#include "rescue.hpp"
 #include "sha256.hpp"
 #include "vm_commands.hpp"
 #include "zurudovoru/disc.h"
@@ -459,12 +460,117 @@ std::string text_section(const std::string &id, const std::string &heading, cons
                               : "<pre>" + html_text(text) + "</pre>\n");
 }
 
-// Sections other examinations of a disc fill in. Each returns the whole
-// section, or nothing while the library has nothing to say about it.
-std::string relations_section(zurudovoru_catalog_t * /*cat*/) { return ""; }
+// The sections of what other examinations of a disc find. Each returns
+// the whole section, or nothing when there is nothing to say.
+
+// "1-4, 6": title numbers as the overview writes them, runs of three or
+// more as ranges; at(i) gives the i-th of n.
+template <class At> std::string number_list(int n, At at) {
+  std::string s;
+  for (int i = 0; i < n;) {
+    int j = i;
+    while (j + 1 < n && at(j + 1) == at(j) + 1)
+      ++j;
+    s += (i != 0 ? ", " : "") + num(at(i));
+    if (j > i)
+      s += (j == i + 1 ? ", " : "-") + num(at(j));
+    i = j + 1;
+  }
+  return s;
+}
+
+// A table of how each title's cells relate to other titles' (only titles
+// with a relation or a place in a run of episodes), then the runs of
+// episodes.
+std::string relations_section(zurudovoru_catalog_t *cat) {
+  static constexpr int kRelations[] = {ZURUDOVORU_RELATION_SAME_AS, ZURUDOVORU_RELATION_PLAY_ALL_OF,
+                                       ZURUDOVORU_RELATION_PART_OF, ZURUDOVORU_RELATION_SUBSET_OF};
+  std::string rows;
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
+    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    std::string cells;
+    bool any = zurudovoru_title_episode(t) != 0;
+    for (const int rel : kRelations) {
+      const int n = zurudovoru_title_relation_count(t, rel);
+      any = any || n > 0;
+      cells +=
+          "<td>" +
+          (n > 0 ? number_list(n, [t, rel](int k) { return zurudovoru_title_relation(t, rel, k); })
+                 : std::string("-")) +
+          "</td>";
+    }
+    if (!any)
+      continue;
+    const int n = zurudovoru_title_number(t);
+    const int episode = zurudovoru_title_episode(t);
+    rows += "<tr><td><a href=\"#title-" + num(n) + "\">" + num(n) + "</a></td>" + cells + "<td>" +
+            (episode != 0 ? num(episode) : std::string("-")) + "</td></tr>\n";
+  }
+  const int runs = zurudovoru_catalog_episodes_count(cat);
+  if (rows.empty() && runs <= 0)
+    return "";
+  std::string b;
+  if (!rows.empty())
+    b += "<table class=\"sortable\">\n<caption>How titles share their cells</caption>\n"
+         "<thead><tr><th scope=\"col\">Title</th><th scope=\"col\">Same as</th>"
+         "<th scope=\"col\">Play all of</th><th scope=\"col\">Part of</th>"
+         "<th scope=\"col\">Subset of</th><th scope=\"col\">Episode</th></tr></thead>\n<tbody>\n" +
+         rows + "</tbody>\n</table>\n";
+  if (runs > 0) {
+    b += "<h3>Episodes</h3>\n<ul>\n";
+    for (int i = 0; i < runs; ++i) {
+      const zurudovoru_episodes_t *e = zurudovoru_catalog_episodes(cat, i);
+      b += "<li>episode disc: titles " +
+           number_list(zurudovoru_episodes_title_count(e),
+                       [e](int k) { return zurudovoru_episodes_title(e, k); });
+      if (zurudovoru_episodes_play_all(e) != 0)
+        b += " (play all: " + num(zurudovoru_episodes_play_all(e)) + ")";
+      b += ", title set " + num(zurudovoru_episodes_title_set(e)) + "</li>\n";
+    }
+    b += "</ul>\n";
+  }
+  return section("relations", "Relations between titles", b);
+}
+
+// The forced sub-picture counts (which need every title's sub-picture
+// units read): not on the page yet.
 std::string forced_subtitles_section(const DiscSource & /*src*/) { return ""; }
-std::string unreadable_blocks_section(const DiscSource & /*src*/) { return ""; }
-std::string scrambled_sets_section(const DiscSource & /*src*/) { return ""; }
+
+// What the mapfile (--mapfile) leaves unreadable of each title; nothing
+// without a mapfile or on a DVD-Audio disc.
+std::string unreadable_blocks_section(const DiscSource &src, zurudovoru_catalog_t *cat) {
+  if (mapfile_option().empty() || zurudovoru_catalog_kind(cat) == ZURUDOVORU_KIND_AUDIO)
+    return "";
+  std::string items;
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
+    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    const TitleDamage d = title_damage(src.disc.get(), t);
+    if (d.blocks != 0)
+      items += "<li>" + esc(damage_line(t, d)) + "</li>\n";
+  }
+  const std::string by = "by the mapfile " + html_text(mapfile_option());
+  return section("unreadable-blocks", "Unreadable blocks",
+                 items.empty() ? "<p>None in any title, " + by + ".</p>\n"
+                               : "<p>Blocks of the titles unreadable " + by + ":</p>\n<ul>\n" +
+                                     items + "</ul>\n");
+}
+
+// The title sets whose sampled packs are scrambled (a sample of each set's
+// first title, as info takes it); nothing when none is.
+std::string scrambled_sets_section(const DiscSource &src, zurudovoru_catalog_t *cat) {
+  if (zurudovoru_catalog_kind(cat) == ZURUDOVORU_KIND_AUDIO)
+    return "";
+  std::string items;
+  for (const auto &[set, verdict] : scrambled_sets(src.disc.get(), cat))
+    if (verdict == 1)
+      items += "<li>title set " + num(set) + "</li>\n";
+  if (items.empty())
+    return "";
+  return section("scrambled-sets", "Scrambled title sets",
+                 "<p>The packs sampled from these title sets are scrambled; this tool reads "
+                 "them but does not descramble them.</p>\n<ul>\n" +
+                     items + "</ul>\n");
+}
 
 } // namespace
 
@@ -492,8 +598,8 @@ std::string report_html(const DiscSource &src, const zurudovoru::Catalog &catalo
                          "Nothing was played.");
   }
   body += forced_subtitles_section(src);
-  body += unreadable_blocks_section(src);
-  body += scrambled_sets_section(src);
+  body += unreadable_blocks_section(src, cat);
+  body += scrambled_sets_section(src, cat);
 
   std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   page += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
@@ -504,7 +610,9 @@ std::string report_html(const DiscSource &src, const zurudovoru::Catalog &catalo
   page += "<meta name=\"referrer\" content=\"no-referrer\">\n";
   page += "<title>" + title + "</title>\n<style>" + std::string(kStyle) + "</style>\n</head>\n";
   page += "<body>\n<header><h1>" + title + "</h1></header>\n<nav aria-label=\"Sections\"><ul>";
-  for (const char *s : {"disc", "titles", "chapters", "map", "graph", "menus", "commands", "play"})
+  for (const char *s :
+       {"disc", "titles", "relations", "chapters", "map", "graph", "menus", "commands", "play",
+        "forced-subtitles", "unreadable-blocks", "scrambled-sets"})
     if (body.find(std::string("<section id=\"") + s + "\"") != std::string::npos)
       page += std::string("<li><a href=\"#") + s + "\">" + s + "</a></li>";
   page += "</ul></nav>\n<main>\n" + body + "</main>\n";

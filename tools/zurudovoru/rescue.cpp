@@ -291,4 +291,15 @@ void RescueMap::write() {
   write_output_text(file_, true, src_.path, out.str());
 }
 
+std::map<int, int> scrambled_sets(dvd_disc_t *disc, const zurudovoru_catalog_t *cat) {
+  std::map<int, int> sets;
+  for (int i = 0; i < zurudovoru_catalog_title_count(cat); ++i) {
+    const zurudovoru_title_t *t = zurudovoru_catalog_title(cat, i);
+    const int set = zurudovoru_title_title_set(t);
+    if (sets.count(set) == 0)
+      sets[set] = zurudovoru_title_scrambled(disc, t);
+  }
+  return sets;
+}
+
 } // namespace inspector

@@ -39,6 +39,12 @@ std::string damage_line(const zurudovoru_title_t *t, const TitleDamage &d);
 // scrambled; this tool reads it but does not descramble it".
 void refuse_scrambled(dvd_disc_t *disc, const zurudovoru_catalog_t *cat, int title, bool allowed);
 
+// Whether each title set is scrambled, by a sample of its first title in
+// the catalogue (a set's objects are scrambled or not as a whole; one
+// sample per set keeps the reads of a drive few): 1, 0, or -1 when no
+// pack could be read.
+std::map<int, int> scrambled_sets(dvd_disc_t *disc, const zurudovoru_catalog_t *cat);
+
 // The map copy keeps: the existing mapfile (or the whole disc not tried),
 // with the blocks read marked '+' and those that failed after the retries
 // '-', written back in the format ddrescue writes.
