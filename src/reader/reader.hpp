@@ -32,6 +32,16 @@ constexpr int kInvalid = 5;
 
 constexpr int kMaxRetries = 16;
 
+// What the options of every handle that reads a title (the title reader's,
+// the demultiplexer's, the sub-picture reader's) accept: one rule each.
+// Angles run from 1 to 9; chapters are 0-0 (every one) or first <= last,
+// both from 1; retries from 0 to kMaxRetries.
+constexpr bool valid_angle(int angle) { return angle >= 1 && angle <= 9; }
+constexpr bool valid_chapters(int first, int last) {
+  return first >= 0 && last >= 0 && (first == 0) == (last == 0) && first <= last;
+}
+constexpr bool valid_retries(int retries) { return retries >= 0 && retries <= kMaxRetries; }
+
 struct Options {
   bool skip_errors = false; // skip unreadable stretches instead of stopping
   int retries = 0;          // further attempts at an unreadable block (0 to kMaxRetries)

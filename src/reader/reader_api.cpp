@@ -64,7 +64,7 @@ ZURU_API zurudovoru_reader_options_t *zurudovoru_reader_options_new(void) {
 ZURU_API void zurudovoru_reader_options_free(zurudovoru_reader_options_t *o) { zuru::mem_free(o); }
 
 ZURU_API int zurudovoru_reader_options_set_angle(zurudovoru_reader_options_t *o, int angle) {
-  if (o == nullptr || angle < 1 || angle > 9)
+  if (o == nullptr || !zuru::reader::valid_angle(angle))
     return ZURUDOVORU_INVALID_ARGUMENT;
   o->angle = angle;
   return ZURUDOVORU_OK;
@@ -72,7 +72,7 @@ ZURU_API int zurudovoru_reader_options_set_angle(zurudovoru_reader_options_t *o,
 
 ZURU_API int zurudovoru_reader_options_set_chapters(zurudovoru_reader_options_t *o, int first,
                                                     int last) {
-  if (o == nullptr || first < 0 || last < 0 || (first == 0) != (last == 0) || last < first)
+  if (o == nullptr || !zuru::reader::valid_chapters(first, last))
     return ZURUDOVORU_INVALID_ARGUMENT;
   o->first_chapter = first;
   o->last_chapter = last;
@@ -87,7 +87,7 @@ ZURU_API int zurudovoru_reader_options_set_skip_errors(zurudovoru_reader_options
 }
 
 ZURU_API int zurudovoru_reader_options_set_retries(zurudovoru_reader_options_t *o, int retries) {
-  if (o == nullptr || retries < 0 || retries > ZURUDOVORU_READER_MAX_RETRIES)
+  if (o == nullptr || !zuru::reader::valid_retries(retries))
     return ZURUDOVORU_INVALID_ARGUMENT;
   o->retries = retries;
   return ZURUDOVORU_OK;

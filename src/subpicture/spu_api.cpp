@@ -4,6 +4,7 @@
 
 #include "base/alloc.hpp"
 #include "catalog/model.hpp"
+#include "reader/reader.hpp"
 #include "subpicture/spu_demux.hpp"
 #include "zurudovoru/reader.h"
 #include "zurudovoru/subpicture.h"
@@ -85,7 +86,7 @@ ZURU_API zurudovoru_spu_options_t *zurudovoru_spu_options_new(void) {
 ZURU_API void zurudovoru_spu_options_free(zurudovoru_spu_options_t *o) { zuru::mem_free(o); }
 
 ZURU_API int zurudovoru_spu_options_set_angle(zurudovoru_spu_options_t *o, int angle) {
-  if (o == nullptr || angle < 1 || angle > 9)
+  if (o == nullptr || !zuru::reader::valid_angle(angle))
     return ZURUDOVORU_INVALID_ARGUMENT;
   o->angle = angle;
   return ZURUDOVORU_OK;

@@ -15,6 +15,7 @@
 #include "zurudovoru/catalog.h"
 #include "zurudovoru/demux.h"
 #include "zurudovoru/reader.h"
+#include "zurudovoru/subpicture.h"
 
 namespace {
 
@@ -151,6 +152,47 @@ TEST(ReaderTitles, RefusalsAndArguments) {
   EXPECT_EQ(zurudovoru_reader_read(nullptr, nullptr, 1), -ZURUDOVORU_INVALID_ARGUMENT);
   EXPECT_EQ(zurudovoru_reader_error_block(nullptr), -1);
   zurudovoru_reader_close(nullptr);
+}
+
+// Every handle that reads a title takes the same angles, chapters and
+// retries: rows at each limit, one value either side, through each family.
+TEST(ReaderOptions, EveryReadingHandleTakesTheSameValues) {
+  constexpr int ok = ZURUDOVORU_OK, bad = ZURUDOVORU_INVALID_ARGUMENT;
+  constexpr int max = ZURUDOVORU_READER_MAX_RETRIES;
+  zurudovoru_reader_options_t *r = zurudovoru_reader_options_new();
+  zurudovoru_demux_options_t *d = zurudovoru_demux_options_new();
+  zurudovoru_spu_options_t *s = zurudovoru_spu_options_new();
+  ASSERT_TRUE(r != nullptr && d != nullptr && s != nullptr);
+  for (const auto &[angle, want] : {std::pair{0, bad}, {1, ok}, {9, ok}, {10, bad}, {-1, bad}}) {
+    SCOPED_TRACE(angle);
+    EXPECT_EQ(zurudovoru_reader_options_set_angle(r, angle), want);
+    EXPECT_EQ(zurudovoru_demux_options_set_angle(d, angle), want);
+    EXPECT_EQ(zurudovoru_spu_options_set_angle(s, angle), want);
+  }
+  struct Chapters {
+    int first, last, want;
+  };
+  for (const Chapters &c : {Chapters{0, 0, ok},
+                            {1, 1, ok},
+                            {2, 2, ok},
+                            {1, 3, ok},
+                            {3, 2, bad},
+                            {0, 2, bad},
+                            {2, 0, bad},
+                            {-1, 1, bad},
+                            {1, -1, bad}}) {
+    SCOPED_TRACE(std::to_string(c.first) + "-" + std::to_string(c.last));
+    EXPECT_EQ(zurudovoru_reader_options_set_chapters(r, c.first, c.last), c.want);
+    EXPECT_EQ(zurudovoru_demux_options_set_chapters(d, c.first, c.last), c.want);
+  }
+  for (const auto &[retries, want] : {std::pair{-1, bad}, {0, ok}, {max, ok}, {max + 1, bad}}) {
+    SCOPED_TRACE(retries);
+    EXPECT_EQ(zurudovoru_reader_options_set_retries(r, retries), want);
+    EXPECT_EQ(zurudovoru_demux_options_set_retries(d, retries), want);
+  }
+  zurudovoru_reader_options_free(r);
+  zurudovoru_demux_options_free(d);
+  zurudovoru_spu_options_free(s);
 }
 
 // A title the catalogue lists but that cannot be read fails at the open,
